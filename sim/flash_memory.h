@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cv1::sim {
+
+// The converter's 512 KiB SPI flash. Erased bytes read 0xFF and programming can
+// only clear bits, as on the real part. With a backing file every change is
+// written through at once, so a later run (or another process) sees it.
+class FlashMemory {
+public:
+    static constexpr std::uint32_t Size = 0x80000;
+    static constexpr std::uint32_t BlockSize = 0x8000;
+
+    // In memory only, fully erased.
+    FlashMemory();
+    // Backed by `path`: an existing file must hold exactly Size bytes; a missing
+    // one is created erased. Throws std::runtime_error (and leaves the file
+    // alone) when the file cannot be read or has the wrong size.
+    explicit FlashMemory(const std::string& path);
+
+    std::uint8_t read(std::uint32_t address) const { return bytes_[address % Size]; }
+    // Erases the 32 KiB block that holds `address`.
+    void eraseBlock(std::uint32_t address);
+    // ANDs `data` into the flash from `address`, wrapping at the end.
+    void program(std::uint32_t address, const std::vector<std::uint8_t>& data);
+
+private:
+    void writeThrough(std::uint32_t address, std::uint32_t length);
+
+    std::vector<std::uint8_t> bytes_;
+    std::optional<std::fstream> file_;
+};
+
+}  // namespace cv1::sim

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "sim_converter.h"
+#include "sim_options.h"
+
+namespace cv1::sim {
+
+// One call that reached the bridge, as the simulator saw it.
+struct BusTransaction {
+    enum class Kind { SetDeviceNotify, OpenDevice, CloseDevice, GetVerIC, SetStream, StreamI2C, GetInput, SetOutput, Reload };
+    Kind kind;
+    std::vector<std::uint8_t> write;  // StreamI2C: the bytes sent, address first
+    std::vector<std::uint8_t> read;   // StreamI2C: the bytes handed back
+    std::uint32_t value = 0;          // SetStream: mode; SetOutput: data; GetInput: pins; GetVerIC: answer
+    bool acknowledged = true;         // false when no device answered
+};
+
+// A CH341 bridge with a simulated converter behind it, in this process. Plug
+// and unplug events reach the registered notify routine on the caller's thread.
+class SimBridge final : public Bridge {
+public:
+    static constexpr std::uint32_t ChipVersionAnswer = 0x30;
+    static constexpr std::uint32_t ResetPin = 0x400;
+
+    explicit SimBridge(const SimOptions& options);
+
+    bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override;
+    bool CH341OpenDevice(std::uint32_t index) override;
+    void CH341CloseDevice(std::uint32_t index) override;
+    std::uint32_t CH341GetVerIC(std::uint32_t index) override;
+    bool CH341SetStream(std::uint32_t index, std::uint32_t mode) override;
+    bool CH341StreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+                        std::span<std::uint8_t> read) override;
+    bool CH341GetInput(std::uint32_t index, std::uint32_t& pinStates) override;
+    bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
+                        std::uint32_t data) override;
+    void reload() override;
+
+    // Device events: unplugging reports "removal pending" then "removed".
+    void plug();
+    void unplug();
+    bool plugged() const;
+
+    std::vector<BusTransaction> trace() const;
+    // Only the StreamI2C transactions.
+    std::vector<BusTransaction> i2cTrace() const;
+    void clearTrace();
+
+    SimConverter& converter() { return converter_; }
+    std::uint32_t pins() const;
+    std::uint32_t streamMode() const;
+
+private:
+    void record(BusTransaction transaction);
+    void notify(std::uint32_t event);
+
+    mutable std::mutex mutex_;
+    SimConverter converter_;
+    std::optional<std::uint64_t> unplugAfter_;
+    bool plugged_;
+    DeviceNotifyRoutine notify_;
+    std::vector<BusTransaction> trace_;
+    std::uint64_t i2cCount_ = 0;
+    std::uint32_t pins_ = 0x008004FF;  // reset line (bit 10) released high
+    std::uint32_t streamMode_ = 0;
+};
+
+}  // namespace cv1::sim

@@ -1,0 +1,74 @@
+#include "sim_options.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+namespace cv1::sim {
+
+namespace {
+
+constexpr std::string_view Usage =
+    "expected split, emulator, flash=FILE, absent, busy=N, unplug-after=N or flip=ADDR:BIT";
+
+std::uint64_t parseNumber(std::string_view text, std::string_view word) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw std::invalid_argument("simulator option '" + std::string(word) + "' needs a number");
+    return value;
+}
+
+FlippedBit parseFlip(std::string_view value, std::string_view word) {
+    const auto colon = value.find(':');
+    if (colon == std::string_view::npos) throw std::invalid_argument("simulator option '" + std::string(word) + "' needs ADDR:BIT");
+    const std::uint64_t address = parseNumber(value.substr(0, colon), word);
+    const std::uint64_t bit = parseNumber(value.substr(colon + 1), word);
+    if (address >= 0x80000 || bit > 7)
+        throw std::invalid_argument("simulator option '" + std::string(word) + "' lies outside the 512 KiB flash");
+    return {static_cast<std::uint32_t>(address), static_cast<std::uint8_t>(bit)};
+}
+
+}  // namespace
+
+SimOptions parseSimOptions(const std::string& words) {
+    SimOptions options;
+    std::string_view rest = words;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string_view word = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        if (word.empty()) continue;
+
+        const auto equals = word.find('=');
+        const std::string_view key = word.substr(0, equals);
+        const std::string_view value = equals == std::string_view::npos ? std::string_view{} : word.substr(equals + 1);
+        const bool hasValue = equals != std::string_view::npos;
+
+        if (key == "split" && !hasValue) {
+            options.model = Model::Split;
+        } else if (key == "emulator" && !hasValue) {
+            options.model = Model::Emulator;
+        } else if (key == "absent" && !hasValue) {
+            options.absent = true;
+        } else if (key == "flash" && hasValue && !value.empty()) {
+            options.flashFile = std::string(value);
+        } else if (key == "busy" && hasValue) {
+            options.busyPolls = static_cast<std::uint32_t>(parseNumber(value, word));
+        } else if (key == "unplug-after" && hasValue) {
+            options.unplugAfter = parseNumber(value, word);
+        } else if (key == "flip" && hasValue) {
+            options.flippedBits.push_back(parseFlip(value, word));
+        } else {
+            throw std::invalid_argument("unknown simulator option '" + std::string(word) + "' (" + std::string(Usage) + ")");
+        }
+    }
+    return options;
+}
+
+}  // namespace cv1::sim

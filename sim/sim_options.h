@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/state_cells.h"
+
+namespace cv1::sim {
+
+// A bit of flash that reads back inverted, as a worn cell would.
+struct FlippedBit {
+    std::uint32_t address;
+    std::uint8_t bit;
+};
+
+// How the simulated converter is set up, from comma-separated words:
+//   split | emulator        the model (default emulator)
+//   flash=FILE              keep the whole flash in FILE (created erased when missing)
+//   absent                  no bridge answers at all
+//   busy=N                  the flash reports busy for N status polls after an erase
+//   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
+//   flip=ADDR:BIT           that flash bit reads back inverted (ADDR decimal or 0x hex)
+struct SimOptions {
+    Model model = Model::Emulator;
+    std::optional<std::string> flashFile;
+    bool absent = false;
+    std::uint32_t busyPolls = 2;
+    std::optional<std::uint64_t> unplugAfter;
+    std::vector<FlippedBit> flippedBits;
+};
+
+// Throws std::invalid_argument with an operator-readable message for an
+// unknown word or a malformed value.
+SimOptions parseSimOptions(const std::string& words);
+
+}  // namespace cv1::sim

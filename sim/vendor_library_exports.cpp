@@ -1,0 +1,93 @@
+// The simulated converter built as a stand-in for the bridge vendor's library:
+// it exports the same entry points, so the program's run-time loading path can
+// be exercised for real. It is set up from the environment variable CV1_SIM,
+// with the same words as a `sim:` bridge spec (default: a connected
+// "DP Emulator").
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "bridge/vendor_api.h"
+#include "sim_bridge.h"
+
+#if defined(_WIN32)
+#define CV1_EXPORT extern "C" __declspec(dllexport)
+#else
+#define CV1_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+using namespace cv1;
+using namespace cv1::vendor;
+
+namespace {
+
+sim::SimBridge* simulator() {
+    static std::once_flag once;
+    static std::unique_ptr<sim::SimBridge> bridge;
+    std::call_once(once, [] {
+        const char* words = std::getenv("CV1_SIM");
+        try {
+            bridge = std::make_unique<sim::SimBridge>(sim::parseSimOptions(words != nullptr ? words : "emulator"));
+        } catch (const std::exception& error) {
+            // A library cannot refuse to load; it answers as an absent bridge.
+            std::fprintf(stderr, "CV1_SIM: %s\n", error.what());
+        }
+    });
+    return bridge.get();
+}
+
+}  // namespace
+
+CV1_EXPORT void* CV1_VENDOR_CALL CH341OpenDevice(ULong index) {
+    sim::SimBridge* bridge = simulator();
+    if (bridge != nullptr && bridge->CH341OpenDevice(index)) return bridge;
+    return reinterpret_cast<void*>(~std::uintptr_t{0});
+}
+
+CV1_EXPORT void CV1_VENDOR_CALL CH341CloseDevice(ULong index) {
+    if (sim::SimBridge* bridge = simulator()) bridge->CH341CloseDevice(index);
+}
+
+CV1_EXPORT ULong CV1_VENDOR_CALL CH341GetVerIC(ULong index) {
+    sim::SimBridge* bridge = simulator();
+    return bridge != nullptr ? bridge->CH341GetVerIC(index) : 0;
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetStream(ULong index, ULong mode) {
+    sim::SimBridge* bridge = simulator();
+    return bridge != nullptr && bridge->CH341SetStream(index, mode);
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341StreamI2C(ULong index, ULong writeLength, void* writeBuffer, ULong readLength,
+                                               void* readBuffer) {
+    sim::SimBridge* bridge = simulator();
+    if (bridge == nullptr) return 0;
+    if ((writeLength != 0 && writeBuffer == nullptr) || (readLength != 0 && readBuffer == nullptr)) return 0;
+    return bridge->CH341StreamI2C(index, {static_cast<const std::uint8_t*>(writeBuffer), writeLength},
+                                  {static_cast<std::uint8_t*>(readBuffer), readLength});
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341GetInput(ULong index, ULong* pinStates) {
+    sim::SimBridge* bridge = simulator();
+    if (bridge == nullptr || pinStates == nullptr) return 0;
+    std::uint32_t pins = *pinStates;
+    const bool ok = bridge->CH341GetInput(index, pins);
+    *pinStates = pins;
+    return ok;
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetOutput(ULong index, ULong enable, ULong directionMask, ULong data) {
+    sim::SimBridge* bridge = simulator();
+    return bridge != nullptr && bridge->CH341SetOutput(index, enable, directionMask, data);
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char*, NotifyRoutine routine) {
+    sim::SimBridge* bridge = simulator();
+    if (bridge == nullptr) return 0;
+    DeviceNotifyRoutine forward;
+    if (routine != nullptr) forward = [routine](std::uint32_t event) { routine(event); };
+    return bridge->CH341SetDeviceNotify(index, std::move(forward));
+}

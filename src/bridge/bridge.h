@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace cv1 {
+
+// Called with the bridge's device events (0 removed, 1 removal pending,
+// 3 arrived). A backend may call it on a thread of its own.
+using DeviceNotifyRoutine = std::function<void(std::uint32_t eventStatus)>;
+
+// One CH341-family USB-to-I2C bridge, with the operations the converter tool
+// uses from the vendor's library. Every backend (the vendor library, the
+// simulated converter, ...) implements this; nothing above it asks which one it
+// has. As with the vendor library, results are reported but callers are free
+// to ignore them: an absent bridge shows as CH341GetVerIC() == 0.
+class Bridge {
+public:
+    virtual ~Bridge() = default;
+
+    virtual bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) = 0;
+    virtual bool CH341OpenDevice(std::uint32_t index) = 0;
+    virtual void CH341CloseDevice(std::uint32_t index) = 0;
+    // Non-zero when a bridge device answers.
+    virtual std::uint32_t CH341GetVerIC(std::uint32_t index) = 0;
+    // mode bits 1..0: I2C clock 0 = 20 kHz, 1 = 100 kHz, 2 = 400 kHz, 3 = 750 kHz.
+    virtual bool CH341SetStream(std::uint32_t index, std::uint32_t mode) = 0;
+    // One I2C transaction: `write` is sent (its first byte is the 8-bit device
+    // address), then `read.size()` bytes are read from the same device.
+    virtual bool CH341StreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+                                std::span<std::uint8_t> read) = 0;
+    virtual bool CH341GetInput(std::uint32_t index, std::uint32_t& pinStates) = 0;
+    virtual bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
+                                std::uint32_t data) = 0;
+
+    // Unloads and reloads whatever stands behind the bridge (the vendor's
+    // library re-reads the USB device list this way after an arrival). The
+    // notify routine stays registered.
+    virtual void reload() = 0;
+
+    // Why the backend cannot reach a bridge at all (library or entry point
+    // missing), or empty. An absent device is not a load problem.
+    virtual std::string loadProblem() const { return {}; }
+};
+
+}  // namespace cv1

@@ -1,0 +1,72 @@
+#include "bridge/connection_monitor.h"
+
+#include <utility>
+
+namespace cv1 {
+
+void StartBridge(ConverterBus& bus) {
+    StateCells& cells = bus.cells();
+    Bridge& bridge = bus.bridge();
+    bridge.CH341SetDeviceNotify(0, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
+    cells.BridgeIndex.store(0);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
+    if (cells.ChipVersion.load() != 0) cells.DeviceNotifyState.store(DeviceEvent::Arrived);
+}
+
+void ApplySpeed(ConverterBus& bus, std::uint32_t speedPosition) {
+    if (!bus.bridgePresent()) return;
+    bus.bridge().CH341SetStream(bus.cells().BridgeIndex.load(), speedPosition & 3);
+}
+
+ConnectionMonitor::ConnectionMonitor(ConverterBus& bus, std::string baseCaption)
+    : bus_(bus), baseCaption_(std::move(baseCaption)) {}
+
+ConnectionChange ConnectionMonitor::tick(std::uint32_t speedPosition) {
+    const std::int32_t state = bus_.cells().DeviceNotifyState.load();
+    if (state == lastNotifyState_) return {};
+
+    ConnectionChange change;
+    if (state == DeviceEvent::Removed) {
+        StateCells& cells = bus_.cells();
+        cells.StudyPrepPending.store(0);
+        cells.ConverterConnected.store(0);
+        change.indicator = IndicatorLook{"Connect...", IndicatorLook::Colour::Black};
+        change.updateEnabled = false;
+    } else if (state == DeviceEvent::Arrived) {
+        change = arrive(speedPosition);
+    }
+    change.acted = true;
+    lastNotifyState_ = state;
+    return change;
+}
+
+ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
+    StateCells& cells = bus_.cells();
+    Bridge& bridge = bus_.bridge();
+    auto lock = bus_.exclusive();
+
+    bridge.CH341CloseDevice(cells.BridgeIndex.load());
+    bridge.reload();
+    cells.BridgeIndex.store(0);
+    bridge.CH341OpenDevice(0);
+
+    ConnectionChange change;
+    change.indicator = IndicatorLook{"Connect", IndicatorLook::Colour::Black};
+    change.updateEnabled = true;
+
+    cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
+    if (cells.ChipVersion.load() == 0) return change;
+
+    cells.ConverterConnected.store(1);
+    change.indicator = IndicatorLook{"Connected 2", IndicatorLook::Colour::Blue};
+    ApplySpeed(bus_, speedPosition);
+    ReadFirmwareVersion(bus_, change.versionBytes);
+    VersionCaption version = BuildVersionCaption(bus_, baseCaption_, change.versionBytes);
+    change.caption = std::move(version.caption);
+    change.model = version.model;
+    cells.StudyPrepPending.store(1);
+    return change;
+}
+
+}  // namespace cv1

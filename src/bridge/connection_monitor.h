@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bridge/converter_bus.h"
+#include "bridge/firmware_version.h"
+
+namespace cv1 {
+
+// What the connection indicator shows.
+struct IndicatorLook {
+    enum class Colour { Black, Blue };
+    std::string caption;  // "Connect...", "Connect" or "Connected 2"
+    Colour colour;
+};
+
+// What one tick of the connection monitor changed, for the window to show.
+// Empty members mean "leave as it is".
+struct ConnectionChange {
+    bool acted = false;  // the device state differed from the one handled last
+    std::optional<IndicatorLook> indicator;
+    std::optional<bool> updateEnabled;   // the firmware "Update" button
+    std::optional<std::string> caption;  // the main window's caption
+    std::optional<Model> model;          // the model the firmware version reveals
+    FirmwareVersionBytes versionBytes{};
+};
+
+// Registers the notification routine and opens bridge 0, as the program does
+// at start-up. When a bridge already answers, the device is marked arrived so
+// that the first tick of the monitor connects without waiting for an event.
+void StartBridge(ConverterBus& bus);
+
+// Applies the selected I2C speed (the position in the speed list) while a
+// bridge answers.
+void ApplySpeed(ConverterBus& bus, std::uint32_t speedPosition);
+
+// The once-a-second connection monitor: follows `DeviceNotifyState`, reopens
+// the bridge after an arrival, applies the speed and reads the converter's
+// firmware version. Only a state different from the last one handled acts, so
+// an unplug and re-plug between two ticks is no change.
+class ConnectionMonitor {
+public:
+    ConnectionMonitor(ConverterBus& bus, std::string baseCaption);
+
+    ConnectionChange tick(std::uint32_t speedPosition);
+    std::int32_t lastNotifyState() const { return lastNotifyState_; }
+
+private:
+    ConnectionChange arrive(std::uint32_t speedPosition);
+
+    ConverterBus& bus_;
+    std::string baseCaption_;
+    std::int32_t lastNotifyState_ = 255;
+};
+
+}  // namespace cv1

@@ -1,0 +1,101 @@
+#include "bridge/converter_bus.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+#include "bridge/register_tables.h"
+
+namespace cv1 {
+
+namespace {
+constexpr std::size_t FlashChunk = 32;
+constexpr std::uint32_t ResetPin = 0x400;  // pin bit 10
+constexpr std::uint32_t ResetOutputEnable = 3;
+constexpr std::uint32_t ResetPulseMs = 10;
+}  // namespace
+
+ConverterBus::ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock)
+    : bridge_(bridge), cells_(cells), clock_(clock) {}
+
+void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    std::lock_guard lock(mutex_);
+    bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read);
+}
+
+void ConverterBus::WriteRegister(std::uint8_t reg, std::uint8_t value) {
+    if (!bridgePresent()) return;
+    const std::array<std::uint8_t, 3> frame{ConverterAddress, reg, value};
+    transfer(frame, {});
+}
+
+void ConverterBus::ReadRegisters(std::uint8_t reg, std::span<std::uint8_t> destination) {
+    if (!bridgePresent()) return;
+    const std::array<std::uint8_t, 2> frame{ConverterAddress, reg};
+    transfer(frame, destination);
+}
+
+std::uint8_t ConverterBus::WriteThenReadByte(std::uint8_t reg, std::uint8_t value) {
+    std::array<std::uint8_t, 1> answer{0};
+    if (!bridgePresent()) return 0;
+    const std::array<std::uint8_t, 3> frame{ConverterAddress, reg, value};
+    transfer(frame, answer);
+    return answer[0];
+}
+
+void ConverterBus::WriteDataPort(std::span<const std::uint8_t> data) {
+    if (!bridgePresent()) return;
+    std::vector<std::uint8_t> frame;
+    frame.reserve(data.size() + 2);
+    frame.push_back(ConverterAddress);
+    frame.push_back(Reg::FlashDataPort);
+    frame.insert(frame.end(), data.begin(), data.end());
+    transfer(frame, {});
+}
+
+std::size_t ConverterBus::WriteRegisterPairs(std::span<const std::uint8_t> table) {
+    if (table.size() % 2 != 0) throw std::invalid_argument("register pair table of odd length");
+    if (!bridgePresent()) return 0;
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < table.size(); i += 2) WriteRegister(table[i], table[i + 1]);
+    return table.size();
+}
+
+void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t> destination,
+                                  ProgressSink& progress) {
+    if (!bridgePresent() || destination.empty()) return;
+    std::lock_guard lock(mutex_);
+    WriteRegisterPairs(FlashOpenTable);
+    WriteRegisterPairs(FlashModeTable);
+    const std::size_t count = destination.size();
+    for (std::size_t offset = 0; offset < count; offset += FlashChunk, address += FlashChunk) {
+        WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, address));
+        const std::size_t n = std::min(FlashChunk, count - offset);
+        const std::array<std::uint8_t, 3> frame{ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(n)};
+        transfer(frame, destination.subspan(offset, n));
+        // Share already read before this chunk, rounded up; 64-bit because
+        // offset * 100 overflows 32 bits for large reads.
+        const auto done = static_cast<std::uint64_t>(offset) * 100;
+        progress.reportProgress(static_cast<std::int32_t>((done + count - 1) / count));
+    }
+}
+
+void ConverterBus::SetResetLine(int level) {
+    std::lock_guard lock(mutex_);
+    const std::uint32_t index = cells_.BridgeIndex.load();
+    std::uint32_t pins = 0;
+    bridge_.CH341GetInput(index, pins);
+    const std::uint32_t data = (pins & ~ResetPin) | (static_cast<std::uint32_t>(level & 1) << 10);
+    bridge_.CH341SetOutput(index, ResetOutputEnable, ResetPin, data);
+}
+
+void ConverterBus::ResetPulse(Model model) {
+    std::lock_guard lock(mutex_);
+    SetResetLine(0);
+    clock_.sleepMs(ResetPulseMs);
+    SetResetLine(1);
+    if (model == Model::Split) cells_.StudyPrepPending.store(1);
+}
+
+}  // namespace cv1

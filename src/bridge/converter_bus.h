@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "bridge/bridge.h"
+#include "bridge/progress_sink.h"
+#include "bridge/state_cells.h"
+#include "platform/clock.h"
+
+namespace cv1 {
+
+// The 8-bit I2C address the converter answers at.
+inline constexpr std::uint8_t ConverterAddress = 0x9E;
+
+// Register-level access to the converter: the one path every transfer takes.
+// While `ChipVersion` is 0 every transfer is skipped (the bridge is absent) and
+// reads leave their destination as the caller filled it.
+//
+// Each transfer is serialised; an operation made of many transfers (a firmware
+// update, an EDID write) holds `exclusive()` for its whole length so that two
+// threads never interleave their register sequences.
+class ConverterBus {
+public:
+    ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock);
+
+    std::unique_lock<std::recursive_mutex> exclusive() { return std::unique_lock(mutex_); }
+
+    Bridge& bridge() { return bridge_; }
+    StateCells& cells() { return cells_; }
+    Clock& clock() { return clock_; }
+    bool bridgePresent() const { return cells_.ChipVersion.load() != 0; }
+
+    void WriteRegister(std::uint8_t reg, std::uint8_t value);
+    // Reads destination.size() bytes starting at `reg`.
+    void ReadRegisters(std::uint8_t reg, std::span<std::uint8_t> destination);
+    // Writes `value` to `reg` and reads one byte in the same transfer; 0 when
+    // nothing was read.
+    std::uint8_t WriteThenReadByte(std::uint8_t reg, std::uint8_t value);
+    // Sends `data` (32 or 256 bytes) through the flash data port in one transfer.
+    void WriteDataPort(std::span<const std::uint8_t> data);
+    // One WriteRegister per pair; returns the table length, or 0 when the bridge
+    // is absent.
+    std::size_t WriteRegisterPairs(std::span<const std::uint8_t> table);
+    // Reads destination.size() (at least 1) bytes of flash from the 24-bit
+    // `address` in chunks of 32, reporting the share already read before each
+    // chunk, rounded up.
+    void ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t> destination, ProgressSink& progress);
+
+    // Drives the converter's reset line (bridge pin bit 10), leaving the other
+    // pins as they are. Not gated: the line is driven even without ChipVersion.
+    void SetResetLine(int level);
+    // Low, 10 ms, high. A "DP Split" converter needs its EDID study
+    // preparation again after a reset, so this marks it pending for that model.
+    void ResetPulse(Model model);
+
+private:
+    void transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+
+    Bridge& bridge_;
+    StateCells& cells_;
+    Clock& clock_;
+    std::recursive_mutex mutex_;
+};
+
+}  // namespace cv1

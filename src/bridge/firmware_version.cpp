@@ -1,0 +1,43 @@
+#include "bridge/firmware_version.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "bridge/register_tables.h"
+
+namespace cv1 {
+
+namespace {
+constexpr std::uint8_t FirstVersionRegister = 0x89;
+constexpr std::size_t VersionRegisterCount = 5;
+constexpr std::uint8_t SplitVersionRegister = 0x81;
+}  // namespace
+
+void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
+    auto lock = bus.exclusive();
+    bus.WriteRegister(Reg::BankSelect, Bank::Main);
+    for (std::size_t i = 0; i < VersionRegisterCount; ++i)
+        bus.ReadRegisters(static_cast<std::uint8_t>(FirstVersionRegister + i), std::span(bytes).subspan(i, 1));
+}
+
+VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCaption, FirmwareVersionBytes& bytes) {
+    std::string caption = baseCaption + "   <V";
+    for (std::size_t i = 0; i < VersionRegisterCount; ++i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X.", bytes[i]);
+        caption += digits;
+    }
+    caption += ">";
+    const auto nonZero = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
+                                       [](std::uint8_t b) { return b != 0; });
+    if (nonZero >= 2) return {caption, Model::Emulator};
+
+    auto lock = bus.exclusive();
+    bus.WriteRegister(Reg::BankSelect, Bank::Main);
+    bus.ReadRegisters(SplitVersionRegister, std::span(bytes).first(3));
+    return {baseCaption + "  <V" + std::to_string(bytes[0]) + std::to_string(bytes[1]) + std::to_string(bytes[2]) + ">",
+            Model::Split};
+}
+
+}  // namespace cv1

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "bridge/converter_bus.h"
+
+namespace cv1 {
+
+// The main window's title, to which the firmware version is appended.
+inline constexpr char BaseCaptionText[] = "Zorvan USB V2.10";
+
+// Eight bytes, the first five used.
+using FirmwareVersionBytes = std::array<std::uint8_t, 8>;
+
+// Fills bytes 0..4 from bank 0xE0 registers 0x89..0x8D, one read each. A read
+// that does not happen (no bridge) leaves the byte as it was, so callers clear
+// the bytes first.
+void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes);
+
+// The version text put into the main window's caption, and the model the
+// version reveals.
+struct VersionCaption {
+    std::string caption;
+    Model model;
+};
+
+// Builds the caption from `bytes` as ReadFirmwareVersion left them. Firmware of
+// a "DP Emulator" fills at least two of the five registers, giving the form
+// "<base>   <V01.02.0A.00.00.>". A "DP Split" does not; its version sits in
+// registers 0x81..0x83 instead, which are read into bytes 0..2 and shown in
+// decimal: "<base>  <V105>".
+VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCaption, FirmwareVersionBytes& bytes);
+
+}  // namespace cv1

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace cv1 {
+
+// Which register protocol the converter speaks (the `ModelFlag` values).
+enum class Model : std::uint8_t { Split = 0, Emulator = 1 };
+
+const char* modelName(Model model);  // "DP Split" / "DP Emulator"
+
+// Device events as the bridge reports them, stored in `DeviceNotifyState`.
+namespace DeviceEvent {
+inline constexpr std::int32_t Removed = 0;
+inline constexpr std::int32_t RemovePending = 1;
+inline constexpr std::int32_t Arrived = 3;
+}  // namespace DeviceEvent
+
+// The state that the GUI thread, the firmware-update worker and the bridge's
+// notification thread share. One object per program run, passed to whoever
+// needs it; atomics because those threads read and write the cells without
+// further coordination.
+struct StateCells {
+    std::atomic<std::int32_t> DeviceNotifyState{DeviceEvent::Removed};
+    std::atomic<std::uint32_t> BridgeIndex{0};
+    std::atomic<std::uint32_t> ChipVersion{0};
+    std::atomic<std::int32_t> ConverterConnected{0};
+    std::atomic<Model> ModelFlag{Model::Emulator};
+    std::atomic<std::int32_t> StudyPrepPending{0};
+    std::atomic<std::int32_t> ProgressValue{0};
+};
+
+// The bridge's notification routine: stores events 0, 1 and 3, ignores others.
+void OnDeviceNotify(StateCells& cells, std::uint32_t eventStatus);
+
+}  // namespace cv1

@@ -1,0 +1,33 @@
+#pragma once
+
+// The bridge vendor's library entry points as this program calls them, written
+// from what the program relies on. Both the vendor-library backend (which looks
+// them up by name) and the simulated converter's library build (which exports
+// them) use these declarations, so the two cannot drift apart.
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define CV1_VENDOR_CALL __stdcall
+#else
+#define CV1_VENDOR_CALL
+#endif
+
+namespace cv1::vendor {
+
+using ULong = std::uint32_t;  // the library's 32-bit unsigned integer
+using Bool = int;             // non-zero for success
+
+using NotifyRoutine = void(CV1_VENDOR_CALL*)(ULong eventStatus);
+
+using OpenDeviceFn = void*(CV1_VENDOR_CALL*)(ULong index);
+using CloseDeviceFn = void(CV1_VENDOR_CALL*)(ULong index);
+using GetVerICFn = ULong(CV1_VENDOR_CALL*)(ULong index);
+using SetStreamFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong mode);
+using StreamI2CFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong writeLength, void* writeBuffer, ULong readLength,
+                                           void* readBuffer);
+using GetInputFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong* pinStates);
+using SetOutputFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong enable, ULong directionMask, ULong data);
+using SetDeviceNotifyFn = Bool(CV1_VENDOR_CALL*)(ULong index, const char* deviceId, NotifyRoutine routine);
+
+}  // namespace cv1::vendor

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace cv1::cli {
+
+// What every command shares: the global options.
+struct GlobalOptions {
+    std::string bridgeSpec = "vendor";
+};
+
+void addStatusCommand(CLI::App& app, const GlobalOptions& options);
+void addResetCommand(CLI::App& app, const GlobalOptions& options);
+
+}  // namespace cv1::cli

@@ -1,0 +1,31 @@
+#include "cli/device_session.h"
+
+#include "bridge/firmware_version.h"
+#include "bridge/make_bridge.h"
+
+namespace cv1::cli {
+
+namespace {
+constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
+}
+
+DeviceSession::DeviceSession(const std::string& bridgeSpec)
+    : bridge_(makeBridge(bridgeSpec)), bus_(*bridge_, cells_, clock_) {}
+
+ConnectionChange DeviceSession::connect() {
+    StartBridge(bus_);
+    ConnectionChange change;
+    if (cells_.ChipVersion.load() != 0) {
+        ConnectionMonitor monitor(bus_, BaseCaptionText);
+        change = monitor.tick(DefaultSpeedPosition);
+    }
+    if (cells_.ChipVersion.load() == 0) {
+        const std::string problem = bridge_->loadProblem();
+        throw NoBridgeError(problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"
+                                            : "no bridge answers: " + problem);
+    }
+    if (change.model) cells_.ModelFlag.store(*change.model);
+    return change;
+}
+
+}  // namespace cv1::cli

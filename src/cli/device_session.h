@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/bridge.h"
+#include "bridge/connection_monitor.h"
+#include "bridge/converter_bus.h"
+#include "bridge/state_cells.h"
+#include "platform/clock.h"
+
+namespace cv1::cli {
+
+// Raised when no bridge answers; the message says what to check.
+class NoBridgeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A bridge opened from a --bridge spec, with the converter reached through it
+// the way the main window does on connection.
+class DeviceSession {
+public:
+    explicit DeviceSession(const std::string& bridgeSpec);
+
+    // Opens the bridge and runs the connection sequence (speed, firmware
+    // version, model). Throws NoBridgeError when no bridge answers.
+    ConnectionChange connect();
+
+    ConverterBus& bus() { return bus_; }
+    StateCells& cells() { return cells_; }
+
+private:
+    std::unique_ptr<Bridge> bridge_;
+    StateCells cells_;
+    SystemClock clock_;
+    ConverterBus bus_;
+};
+
+}  // namespace cv1::cli

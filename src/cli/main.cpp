@@ -1,0 +1,49 @@
+// cv1: the converter service tool's command line.
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/commands.h"
+#include "cli/device_session.h"
+
+namespace {
+constexpr int ExitDeviceProblem = 1;
+constexpr int ExitUsage = 2;
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"cv1: service tool for the DP Split and DP Emulator converters"};
+    app.footer("Exit codes: 0 done, 1 no bridge answers or the device work failed, 2 wrong arguments or input.");
+    app.require_subcommand(1);
+
+    cv1::cli::GlobalOptions options;
+    app.add_option("--bridge", options.bridgeSpec,
+                   "Bridge to use: vendor (the vendor's library), lib:PATH, sim:split or sim:emulator "
+                   "(a sim: spec may add ,flash=FILE)")
+        ->capture_default_str();
+
+    cv1::cli::addStatusCommand(app, options);
+    cv1::cli::addResetCommand(app, options);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "cv1: " << error.what() << " (see cv1 --help)\n";
+        return ExitUsage;
+    } catch (const cv1::cli::NoBridgeError& error) {
+        std::cerr << "cv1: " << error.what() << '\n';
+        return ExitDeviceProblem;
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "cv1: " << error.what() << '\n';
+        return ExitUsage;
+    } catch (const std::exception& error) {
+        std::cerr << "cv1: " << error.what() << '\n';
+        return ExitDeviceProblem;
+    }
+    return 0;
+}

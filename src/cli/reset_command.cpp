@@ -1,0 +1,19 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/device_session.h"
+
+namespace cv1::cli {
+
+void addResetCommand(CLI::App& app, const GlobalOptions& options) {
+    auto* reset = app.add_subcommand("reset", "Pulse the converter's reset line (low for 10 ms)");
+    reset->callback([&options] {
+        DeviceSession session(options.bridgeSpec);
+        session.connect();
+        session.bus().ResetPulse(session.cells().ModelFlag.load());
+        std::cout << "Reset pulse sent\n";
+    });
+}
+
+}  // namespace cv1::cli

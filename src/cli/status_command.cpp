@@ -1,0 +1,49 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "cli/device_session.h"
+
+namespace cv1::cli {
+
+namespace {
+
+void printStatus(const GlobalOptions& options, bool asJson) {
+    DeviceSession session(options.bridgeSpec);
+    const ConnectionChange change = session.connect();
+    const std::uint32_t chipVersion = session.cells().ChipVersion.load();
+    const std::string model = modelName(session.cells().ModelFlag.load());
+    const std::string caption = change.caption.value_or("");
+    const auto& bytes = change.versionBytes;
+
+    if (asJson) {
+        nlohmann::json status = {{"ChipVersion", chipVersion},
+                                 {"caption", caption},
+                                 {"model", model},
+                                 {"FirmwareVersionBytes", {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]}}};
+        std::cout << status.dump() << '\n';
+        return;
+    }
+    char version[32];
+    std::snprintf(version, sizeof version, "%02X %02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);
+    char chip[16];
+    std::snprintf(chip, sizeof chip, "0x%02X", chipVersion);
+    std::cout << "Bridge: answers (ChipVersion " << chip << ")\n"
+              << "Caption: " << caption << '\n'
+              << "Model: " << model << '\n'
+              << "Firmware version bytes: " << version << '\n';
+}
+
+}  // namespace
+
+void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
+    auto* status = app.add_subcommand("status", "Show whether a bridge answers, the converter's firmware version and model");
+    auto asJson = std::make_shared<bool>(false);
+    status->add_flag("--json", *asJson, "Print one JSON object with ChipVersion, caption, model and FirmwareVersionBytes");
+    status->callback([&options, asJson] { printStatus(options, *asJson); });
+}
+
+}  // namespace cv1::cli
