@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 namespace cv1 {
 
@@ -17,6 +19,24 @@ inline constexpr std::int32_t RemovePending = 1;
 inline constexpr std::int32_t Arrived = 3;
 }  // namespace DeviceEvent
 
+// Words shown before the firmware-update percentage. The update worker replaces
+// them while the GUI copies them, so every access takes the lock.
+class ProgressCaptionCell {
+public:
+    std::string get() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+    void set(std::string text) {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_ = "Upgrade by";
+};
+
 // The state that the GUI thread, the firmware-update worker and the bridge's
 // notification thread share. One object per program run, passed to whoever
 // needs it; atomics because those threads read and write the cells without
@@ -29,6 +49,7 @@ struct StateCells {
     std::atomic<Model> ModelFlag{Model::Emulator};
     std::atomic<std::int32_t> StudyPrepPending{0};
     std::atomic<std::int32_t> ProgressValue{0};
+    ProgressCaptionCell ProgressCaption;
 };
 
 // The bridge's notification routine: stores events 0, 1 and 3, ignores others.
