@@ -2,7 +2,8 @@
 // it exports the same entry points, so the program's run-time loading path can
 // be exercised for real. It is set up from the environment variable CV1_SIM,
 // with the same words as a `sim:` bridge spec (default: a connected
-// "DP Emulator").
+// "DP Emulator"). Besides the vendor's entry points it exports Cv1SimPlug, so
+// tests and demonstrations can plug and unplug the simulated bridge.
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,4 +91,15 @@ CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char*, N
     DeviceNotifyRoutine forward;
     if (routine != nullptr) forward = [routine](std::uint32_t event) { routine(event); };
     return bridge->CH341SetDeviceNotify(index, std::move(forward));
+}
+
+// Not a vendor entry point: plugs (non-zero) or unplugs (zero) the simulated
+// bridge, which reports the event through the registered notify routine.
+CV1_EXPORT void CV1_VENDOR_CALL Cv1SimPlug(int plugged) {
+    sim::SimBridge* bridge = simulator();
+    if (bridge == nullptr) return;
+    if (plugged != 0)
+        bridge->plug();
+    else
+        bridge->unplug();
 }

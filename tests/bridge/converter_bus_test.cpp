@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+#include "bridge/register_tables.h"
+#include "bus_fixture.h"
+
+namespace cv1::test {
+namespace {
+
+using Kind = sim::BusTransaction::Kind;
+
+class ConverterBusTest : public BusFixture {};
+
+TEST_F(ConverterBusTest, SingleTransfersHaveTheirShapes) {
+    bus.WriteRegister(0xFF, 0xE0);
+    std::uint8_t three[3] = {};
+    bus.ReadRegisters(0x81, three);
+    bus.WriteThenReadByte(0x5F, 0x01);
+    const Bytes page(32, 0xA5);
+    bus.WriteDataPort(page);
+
+    const auto trace = bridge.i2cTrace();
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_EQ(trace[0].write, (Bytes{0x9E, 0xFF, 0xE0}));
+    EXPECT_TRUE(trace[0].read.empty());
+    EXPECT_EQ(trace[1].write, (Bytes{0x9E, 0x81}));
+    EXPECT_EQ(trace[1].read.size(), 3u);
+    EXPECT_EQ(trace[2].write, (Bytes{0x9E, 0x5F, 0x01}));
+    EXPECT_EQ(trace[2].read.size(), 1u);
+    ASSERT_EQ(trace[3].write.size(), 34u);
+    EXPECT_EQ(Bytes(trace[3].write.begin(), trace[3].write.begin() + 2), (Bytes{0x9E, 0x59}));
+    EXPECT_TRUE(std::all_of(trace[3].write.begin() + 2, trace[3].write.end(), [](auto b) { return b == 0xA5; }));
+}
+
+TEST_F(ConverterBusTest, ReadsReturnTheConverterRegisters) {
+    bridge.converter().setRegister(0xE0, 0x81, 1);
+    bridge.converter().setRegister(0xE0, 0x83, 5);
+    std::uint8_t three[3] = {9, 9, 9};
+    bus.ReadRegisters(0x81, three);
+    EXPECT_EQ(Bytes(three, three + 3), (Bytes{1, 0, 5}));
+}
+
+TEST_F(ConverterBusTest, RegisterPairsAreWrittenInOrder) {
+    EXPECT_EQ(bus.WriteRegisterPairs(FlashOpenTable), 16u);
+    EXPECT_EQ(i2cWrites(), tableWrites(FlashOpenTable));
+    EXPECT_EQ(bus.WriteRegisterPairs(std::span<const std::uint8_t>{}), 0u);
+}
+
+TEST_F(ConverterBusTest, NothingReachesTheBridgeWhileChipVersionIsZero) {
+    cells.ChipVersion = 0;
+    RecordingProgress progress;
+    cells.ProgressValue = 42;
+    std::uint8_t destination[8];
+    std::fill(std::begin(destination), std::end(destination), 0xAA);
+
+    bus.WriteRegister(0xFF, 0xE0);
+    bus.ReadRegisters(0x81, std::span(destination, 3));
+    EXPECT_EQ(bus.WriteThenReadByte(0x5F, 0x01), 0);
+    bus.WriteDataPort(Bytes(32, 0));
+    EXPECT_EQ(bus.WriteRegisterPairs(FlashModeTable), 0u);
+    bus.ReadFlashBlock(0, destination, progress);
+
+    EXPECT_TRUE(bridge.i2cTrace().empty());
+    EXPECT_TRUE(std::all_of(std::begin(destination), std::end(destination), [](auto b) { return b == 0xAA; }));
+    EXPECT_TRUE(progress.values.empty());
+    EXPECT_EQ(cells.ProgressValue, 42);
+
+    // The reset line is a pin of the bridge, not an I2C transfer: still driven.
+    bus.SetResetLine(0);
+    EXPECT_EQ(bridge.pins() & 0x400, 0u);
+}
+
+// The traffic ReadFlashBlock must produce: the two opening tables once, then
+// per chunk the address table and one read of up to 32 bytes.
+std::vector<Bytes> expectedFlashRead(std::uint32_t address, std::size_t count) {
+    std::vector<Bytes> frames = tableWrites(FlashOpenTable);
+    append(frames, tableWrites(FlashModeTable));
+    for (std::size_t offset = 0; offset < count; offset += 32, address += 32) {
+        append(frames, registerWrites({{0x5E, 0x5F}, {0x5A, 0x20}, {0x5A, 0x00},
+                                       {0x5B, static_cast<std::uint8_t>(address >> 16)},
+                                       {0x5C, static_cast<std::uint8_t>(address >> 8)},
+                                       {0x5D, static_cast<std::uint8_t>(address)},
+                                       {0x5A, 0x10}, {0x5A, 0x00}, {0x58, 0x21}}));
+        frames.push_back({0x9E, 0x5F, static_cast<std::uint8_t>(std::min<std::size_t>(32, count - offset))});
+    }
+    return frames;
+}
+
+struct FlashReadCase {
+    const char* name;
+    std::uint32_t address;
+    std::size_t count;
+    std::vector<std::int32_t> firstProgress;
+    std::size_t chunks;
+};
+
+class ReadFlashBlockTest : public BusFixture, public ::testing::WithParamInterface<FlashReadCase> {};
+
+TEST_P(ReadFlashBlockTest, ChunksTrafficProgressAndData) {
+    const FlashReadCase& c = GetParam();
+    Bytes content(c.count);
+    std::iota(content.begin(), content.end(), std::uint8_t{3});
+    bridge.converter().flash().program(c.address, content);
+
+    RecordingProgress progress;
+    Bytes destination(c.count, 0);
+    bus.ReadFlashBlock(c.address, destination, progress);
+
+    EXPECT_EQ(destination, content);
+    EXPECT_EQ(i2cWrites(), expectedFlashRead(c.address, c.count));
+    const auto reads = bridge.i2cTrace();
+    EXPECT_EQ(reads.back().read.size(), c.count % 32 == 0 ? 32u : c.count % 32);
+
+    ASSERT_EQ(progress.values.size(), c.chunks);
+    EXPECT_TRUE(std::equal(c.firstProgress.begin(), c.firstProgress.end(), progress.values.begin()));
+    EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+    EXPECT_LE(progress.values.back(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ReadFlashBlockTest,
+    ::testing::Values(FlashReadCase{"Bytes100", 0x3FC00, 100, {0, 32, 64, 96}, 4},
+                      FlashReadCase{"Bytes512", 0x000000, 512,
+                                    {0, 7, 13, 19, 25, 32, 38, 44, 50, 57, 63, 69, 75, 82, 88, 94}, 16},
+                      FlashReadCase{"Bytes65536", 0x010000, 65536, {0, 1, 1, 1}, 2048}),
+    [](const ::testing::TestParamInfo<FlashReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConverterBusTest, LargeReadEndsAtOneHundredPercent) {
+    RecordingProgress progress;
+    Bytes destination(65536);
+    bus.ReadFlashBlock(0, destination, progress);
+    EXPECT_EQ(progress.values.back(), 100);
+    EXPECT_EQ(*std::max_element(progress.values.begin(), progress.values.end()), 100);
+}
+
+TEST_F(ConverterBusTest, ResetPulseDrivesOnlyPinTenAndWaitsTenMilliseconds) {
+    const std::uint32_t otherPins = bridge.pins() & ~0x400u;
+    bus.ResetPulse(Model::Emulator);
+
+    std::vector<std::uint32_t> outputs;
+    for (const auto& t : bridge.trace())
+        if (t.kind == Kind::SetOutput) outputs.push_back(t.value);
+    EXPECT_EQ(outputs, (std::vector<std::uint32_t>{otherPins, otherPins | 0x400}));
+    EXPECT_EQ(clock.waits, (std::vector<std::uint32_t>{10}));
+    EXPECT_EQ(bridge.converter().restarts(), 1u);
+}
+
+TEST_F(ConverterBusTest, ResetPulseMarksTheSplitterStudyPreparationPending) {
+    bus.ResetPulse(Model::Emulator);
+    EXPECT_EQ(cells.StudyPrepPending, 0);
+    bus.ResetPulse(Model::Split);
+    EXPECT_EQ(cells.StudyPrepPending, 1);
+}
+
+TEST_F(ConverterBusTest, ExclusiveSequenceIsNotInterleavedByAnotherThread) {
+    std::atomic<bool> otherStarted{false};
+    std::thread other;
+    {
+        auto lock = bus.exclusive();
+        other = std::thread([&] {
+            otherStarted = true;
+            bus.WriteRegister(0x10, 0x99);
+        });
+        while (!otherStarted) std::this_thread::yield();
+        for (int i = 0; i < 200; ++i) bus.WriteRegister(0x20, static_cast<std::uint8_t>(i));
+    }
+    other.join();
+    const auto writes = i2cWrites();
+    ASSERT_EQ(writes.size(), 201u);
+    EXPECT_EQ(writes.back(), (Bytes{0x9E, 0x10, 0x99}));
+}
+
+}  // namespace
+}  // namespace cv1::test

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bridge/connection_monitor.h"
+#include "bridge/firmware_version.h"
+#include "bridge/vendor_library_bridge.h"
+#include "platform/dynamic_library.h"
+#include "environment.h"
+#include "virtual_clock.h"
+
+namespace cv1::test {
+namespace {
+
+// The simulated converter built as the vendor's library, reached through the
+// real run-time loading path.
+class VendorLibraryBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override { setEnvironment("CV1_SIM", "emulator"); }
+    void TearDown() override { setEnvironment("CV1_SIM", nullptr); }
+
+    ConnectionChange connect(Bridge& bridge) {
+        ConverterBus bus(bridge, cells, clock);
+        StartBridge(bus);
+        ConnectionMonitor monitor(bus, BaseCaptionText);
+        return monitor.tick(1);
+    }
+
+    StateCells cells;
+    VirtualClock clock;
+};
+
+TEST_F(VendorLibraryBridgeTest, SimulatorLibraryAnswersLikeTheConverter) {
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
+    EXPECT_EQ(bridge.loadProblem(), "");
+    const ConnectionChange change = connect(bridge);
+    EXPECT_EQ(cells.ChipVersion, 0x30u);
+    EXPECT_EQ(change.caption, "Zorvan USB V2.10   <V01.02.0A.00.00.>");
+    EXPECT_EQ(change.model, Model::Emulator);
+}
+
+TEST_F(VendorLibraryBridgeTest, SimulatorLibraryTakesItsSetUpFromTheEnvironment) {
+    setEnvironment("CV1_SIM", "split");
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
+    const ConnectionChange change = connect(bridge);
+    EXPECT_EQ(change.caption, "Zorvan USB V2.10  <V105>");
+    EXPECT_EQ(change.model, Model::Split);
+}
+
+TEST_F(VendorLibraryBridgeTest, ReloadStartsTheLibraryAfresh) {
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
+    ConverterBus bus(bridge, cells, clock);
+    StartBridge(bus);
+    bus.WriteRegister(0x10, 0x55);
+    std::uint8_t value = 0;
+    bus.ReadRegisters(0x10, std::span(&value, 1));
+    ASSERT_EQ(value, 0x55);
+
+    bridge.reload();
+    bus.ReadRegisters(0x10, std::span(&value, 1));
+    EXPECT_EQ(value, 0x00) << "the library kept its state, so it was not unloaded";
+}
+
+TEST_F(VendorLibraryBridgeTest, DeviceEventsReachTheNotifyRoutineAlsoAfterAReload) {
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
+    ConverterBus bus(bridge, cells, clock);
+    StartBridge(bus);
+    ASSERT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
+
+    // A second handle on the same loaded library reaches the simulator's test hook.
+    auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    ASSERT_NE(plug, nullptr);
+    plug(0);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
+    plug(1);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
+
+    hook.unload();
+    bridge.reload();
+    hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
+    plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    ASSERT_NE(plug, nullptr);
+    plug(0);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
+}
+
+struct UnusableLibrary {
+    const char* name;
+    const char* path;
+    const char* problem;
+};
+
+class UnusableLibraryTest : public VendorLibraryBridgeTest, public ::testing::WithParamInterface<UnusableLibrary> {};
+
+TEST_P(UnusableLibraryTest, BehavesAsAnAbsentBridge) {
+    VendorLibraryBridge bridge(GetParam().path);
+    EXPECT_NE(bridge.loadProblem().find(GetParam().problem), std::string::npos) << bridge.loadProblem();
+
+    const ConnectionChange change = connect(bridge);
+    EXPECT_EQ(cells.ChipVersion, 0u);
+    EXPECT_FALSE(change.caption);
+    std::uint8_t read[1] = {7};
+    const std::uint8_t write[] = {0x9E, 0x80};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 7);
+    std::uint32_t pins = 0;
+    EXPECT_FALSE(bridge.CH341GetInput(0, pins));
+    EXPECT_FALSE(bridge.CH341SetOutput(0, 3, 0x400, 0));
+    bridge.reload();
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0u);
+}
+
+// The partial library exports CH341GetVerIC answering 0x30; the bridge must
+// still answer 0 since the other entry points are missing.
+INSTANTIATE_TEST_SUITE_P(Libraries, UnusableLibraryTest,
+                         ::testing::Values(UnusableLibrary{"Missing", "/nonexistent/libbridge.so", "cannot load"},
+                                           UnusableLibrary{"LacksEntryPoints", CV1_PARTIAL_LIBRARY,
+                                                           "no entry point CH341OpenDevice"}),
+                         [](const ::testing::TestParamInfo<UnusableLibrary>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cv1::test

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "environment.h"
+#include "run_command.h"
+
+namespace cv1::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
+
+bool isOneLine(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+TEST(Cv1Status, EmulatorAnswersWithTheHexadecimalCaption) {
+    const CommandResult result = cv1("--bridge sim:emulator status --json");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto status = nlohmann::json::parse(result.out);
+    EXPECT_EQ(status["ChipVersion"], 0x30);
+    EXPECT_EQ(status["caption"], "Zorvan USB V2.10   <V01.02.0A.00.00.>");
+    EXPECT_EQ(status["model"], "DP Emulator");
+    EXPECT_EQ(status["FirmwareVersionBytes"], nlohmann::json::array({1, 2, 10, 0, 0}));
+}
+
+TEST(Cv1Status, SplitterAnswersWithTheDecimalCaption) {
+    const CommandResult result = cv1("--bridge sim:split status --json");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto status = nlohmann::json::parse(result.out);
+    EXPECT_EQ(status["caption"], "Zorvan USB V2.10  <V105>");
+    EXPECT_EQ(status["model"], "DP Split");
+    EXPECT_EQ(status["FirmwareVersionBytes"], nlohmann::json::array({1, 0, 5, 0, 0}));
+
+    const CommandResult text = cv1("--bridge sim:split status");
+    EXPECT_NE(text.out.find("Model: DP Split"), std::string::npos) << text.out;
+}
+
+TEST(Cv1Status, SimulatorLibraryAnswersLikeTheInProcessSimulator) {
+    for (const char* model : {"emulator", "split"}) {
+        setEnvironment("CV1_SIM", model);
+        const CommandResult throughLibrary = cv1("--bridge " + quoted(std::string("lib:") + CV1_SIM_LIBRARY) + " status --json");
+        const CommandResult inProcess = cv1(std::string("--bridge sim:") + model + " status --json");
+        EXPECT_EQ(throughLibrary.exitCode, 0) << throughLibrary.err;
+        EXPECT_EQ(throughLibrary.out, inProcess.out);
+    }
+    setEnvironment("CV1_SIM", nullptr);
+}
+
+struct Refusal {
+    const char* name;
+    std::string arguments;
+    int exitCode;
+    std::string message;
+};
+
+class Cv1Refusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Cv1Refusal, OneLineOnStandardErrorAndAnExitCode) {
+    const CommandResult result = cv1(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cv1Refusal,
+    ::testing::Values(Refusal{"MissingLibrary", "--bridge lib:/nonexistent status", 1, "no bridge answers"},
+                      Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status --json", 1, "no bridge answers"},
+                      Refusal{"AbsentBridgeReset", "--bridge sim:emulator,absent reset", 1, "no bridge answers"},
+                      Refusal{"UnknownBridge", "--bridge usb:0 status", 2, "unknown bridge 'usb:0'"},
+                      Refusal{"UnknownSimulatorWord", "--bridge sim:emulator,speed=9 status", 2,
+                              "unknown simulator option 'speed=9'"},
+                      Refusal{"UnknownOption", "--bridge sim:emulator status --yaml", 2, "--yaml"},
+                      Refusal{"NoCommand", "--bridge sim:emulator", 2, "subcommand"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+class Cv1FlashFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() /
+                    ("cv1-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        path = (directory / "flash.bin").string();
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    fs::path directory;
+    std::string path;
+};
+
+TEST_F(Cv1FlashFile, MissingFlashFileIsCreatedErased) {
+    const CommandResult result = cv1("--bridge " + quoted("sim:split,flash=" + path) + " reset");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(bytes.size(), 0x80000u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) == 0xFF; }));
+}
+
+TEST_F(Cv1FlashFile, WronglySizedFlashFileIsRefusedAndUnchanged) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(1000, '\x5A');
+    }
+    const CommandResult result = cv1("--bridge " + quoted("sim:emulator,flash=" + path) + " status");
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find("524288"), std::string::npos) << result.err;
+    EXPECT_EQ(fs::file_size(path), 1000u);
+}
+
+TEST(Cv1Help, EveryLevelAnswersHelp) {
+    const std::pair<const char*, const char*> levels[] = {
+        {"--help", "--bridge"}, {"status --help", "--json"}, {"reset --help", "reset line"}};
+    for (const auto& [arguments, mention] : levels) {
+        const CommandResult result = cv1(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments;
+        EXPECT_NE(result.out.find(mention), std::string::npos) << arguments << result.out;
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test

@@ -1,0 +1,52 @@
+#include "run_command.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace cv1::test {
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int exitCodeOf(int status) {
+#if defined(_WIN32)
+    return status;
+#else
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+}  // namespace
+
+std::string quoted(const std::string& argument) {
+#if defined(_WIN32)
+    return "\"" + argument + "\"";
+#else
+    std::string text = "'";
+    for (char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+#endif
+}
+
+CommandResult runCommand(const std::string& commandLine) {
+    static std::atomic<int> counter{0};
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("cv1-run-" + std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
+    const auto outPath = base.string() + ".out";
+    const auto errPath = base.string() + ".err";
+    const int status = std::system((commandLine + " >" + quoted(outPath) + " 2>" + quoted(errPath)).c_str());
+    CommandResult result{exitCodeOf(status), slurp(outPath), slurp(errPath)};
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return result;
+}
+
+}  // namespace cv1::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace cv1::test {
+
+struct CommandResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line, capturing its standard output and error.
+CommandResult runCommand(const std::string& commandLine);
+
+// Quotes one argument for the shell that runCommand uses.
+std::string quoted(const std::string& argument);
+
+}  // namespace cv1::test

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "flash_memory.h"
+
+namespace cv1::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FlashFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() /
+                    ("cv1-flash-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        path = (directory / "flash.bin").string();
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::vector<char> fileBytes() const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path directory;
+    std::string path;
+};
+
+TEST(FlashMemory, ProgrammingOnlyClearsBitsAndEraseRestoresTheBlock) {
+    FlashMemory flash;
+    EXPECT_EQ(flash.read(0x12345), 0xFF);
+    flash.program(0x8000, {0xF0});
+    flash.program(0x8000, {0x3C});
+    EXPECT_EQ(flash.read(0x8000), 0x30);
+    flash.program(0x7FFF, {0x00});
+    flash.eraseBlock(0x8123);
+    EXPECT_EQ(flash.read(0x8000), 0xFF);
+    EXPECT_EQ(flash.read(0x7FFF), 0x00) << "the erase reached into the block below";
+}
+
+TEST_F(FlashFileTest, MissingFileIsCreatedErasedAndKeepsWhatWasWritten) {
+    {
+        FlashMemory flash(path);
+        flash.program(0x3FC00, {0x00, 0xFF, 0x12});
+        flash.program(0x7FFFF, {0xAB, 0xCD});  // wraps to address 0
+    }
+    const auto bytes = fileBytes();
+    ASSERT_EQ(bytes.size(), FlashMemory::Size);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[0x1000]), 0xFF);
+
+    FlashMemory again(path);
+    EXPECT_EQ(again.read(0x3FC00), 0x00);
+    EXPECT_EQ(again.read(0x3FC02), 0x12);
+    EXPECT_EQ(again.read(0x7FFFF), 0xAB);
+    EXPECT_EQ(again.read(0), 0xCD);
+    again.eraseBlock(0x38000);
+    EXPECT_EQ(FlashMemory(path).read(0x3FC00), 0xFF);
+}
+
+TEST_F(FlashFileTest, WronglySizedFileIsRefusedAndLeftAlone) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a flash image";
+    }
+    EXPECT_THROW(FlashMemory{path}, std::runtime_error);
+    const auto bytes = fileBytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "not a flash image");
+}
+
+TEST_F(FlashFileTest, FileInAMissingFolderIsRefused) {
+    EXPECT_THROW(FlashMemory{(directory / "no" / "flash.bin").string()}, std::runtime_error);
+}
+
+}  // namespace
+}  // namespace cv1::sim

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "bridge/register_tables.h"
+#include "bus_fixture.h"
+
+namespace cv1::test {
+namespace {
+
+sim::SimOptions withFaults(std::uint32_t busyPolls, std::optional<std::uint64_t> unplugAfter = {},
+                           std::vector<sim::FlippedBit> flips = {}) {
+    sim::SimOptions options;
+    options.busyPolls = busyPolls;
+    options.unplugAfter = unplugAfter;
+    options.flippedBits = std::move(flips);
+    return options;
+}
+
+// Drives the simulated flash controller with the register sequences the
+// converter's flash expects.
+class SimFlashTest : public BusFixture {
+protected:
+    explicit SimFlashTest(sim::SimOptions options = withFaults(3)) : BusFixture(options) {}
+
+    void eraseBlock(std::uint32_t address, bool writeEnable = true) {
+        bus.WriteRegister(0xFF, 0xE0);
+        bus.WriteRegister(0xEE, 0x01);
+        if (writeEnable) {
+            bus.WriteRegister(0x5A, 0x04);
+            bus.WriteRegister(0x5A, 0x00);
+        }
+        bus.WriteRegisterPairs(withFlashAddress(RegisterPairTable<6>{0x5B, 0, 0x5C, 0, 0x5D, 0}, 0, address));
+        bus.WriteRegister(0x5A, 0x01);
+        bus.WriteRegister(0x5A, 0x00);
+    }
+
+    std::uint8_t readStatus() {
+        for (auto [reg, value] : std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>{
+                 {0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40}, {0x56, 0x05}, {0x55, 0x25},
+                 {0x55, 0x01}, {0x58, 0x21}})
+            bus.WriteRegister(reg, value);
+        return bus.WriteThenReadByte(0x5F, 0x01);
+    }
+
+    // One 32-byte chunk at an address, as the emulator's firmware programming sends it.
+    void programChunk(std::uint32_t address, const Bytes& data) {
+        bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+        bus.WriteDataPort(data);
+        bus.WriteRegisterPairs(
+            withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, address));
+    }
+
+    // One 256-byte page at the controller's running page pointer, as the
+    // splitter's firmware programming sends it (no address goes with a page).
+    void programNextPage(const Bytes& page) {
+        for (auto [reg, value] : std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>{
+                 {0xFF, 0xE0}, {0x55, 0x80}, {0x5E, 0xC0}, {0x58, 0x21}})
+            bus.WriteRegister(reg, value);
+        bus.WriteDataPort(page);
+        for (std::uint8_t command : {0x04, 0x00, 0x30, 0x00}) bus.WriteRegister(0x5A, command);
+    }
+
+    Bytes readBack(std::uint32_t address, std::size_t count) {
+        Bytes data(count);
+        NoProgress none;
+        bus.ReadFlashBlock(address, data, none);
+        return data;
+    }
+};
+
+TEST_F(SimFlashTest, EraseNeedsWriteEnableAndReportsBusyForTheConfiguredPolls) {
+    bridge.converter().flash().program(0x38000, Bytes(16, 0x00));
+    eraseBlock(0x3FC00, /*writeEnable=*/false);
+    EXPECT_EQ(bridge.converter().refusedFlashCommands(), 1u);
+    EXPECT_EQ(readBack(0x38000, 1)[0], 0x00);
+
+    eraseBlock(0x3FC00);
+    EXPECT_EQ(readStatus() & 1, 1);
+    EXPECT_EQ(readStatus() & 1, 1);
+    EXPECT_EQ(readStatus() & 1, 1);
+    EXPECT_EQ(readStatus() & 1, 0);
+    EXPECT_EQ(readBack(0x38000, 16), Bytes(16, 0xFF));
+}
+
+TEST_F(SimFlashTest, ChunksProgramAtTheirAddressAndOnlyClearBits) {
+    bus.WriteRegisterPairs(FlashOpenTable);
+    Bytes chunk(32);
+    std::iota(chunk.begin(), chunk.end(), std::uint8_t{0x40});
+    programChunk(0x0020, chunk);
+    EXPECT_EQ(readBack(0x0020, 32), chunk);
+    EXPECT_EQ(readBack(0x0000, 32), Bytes(32, 0xFF));
+
+    programChunk(0x0020, Bytes(32, 0x0F));
+    const Bytes merged = readBack(0x0020, 32);
+    for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(merged[i], chunk[i] & 0x0F);
+}
+
+TEST_F(SimFlashTest, PagesGoToConsecutiveAddressesFromZeroAfterTheFlashIsOpened) {
+    bus.WriteRegisterPairs(FlashOpenTable);
+    programNextPage(Bytes(256, 0x11));
+    programNextPage(Bytes(256, 0x22));
+    EXPECT_EQ(readBack(0x0000, 256), Bytes(256, 0x11));
+    EXPECT_EQ(readBack(0x0100, 256), Bytes(256, 0x22));
+
+    bus.WriteRegisterPairs(FlashOpenTable);
+    programNextPage(Bytes(256, 0x01));
+    EXPECT_EQ(readBack(0x0000, 1)[0], 0x01);
+}
+
+class FlippedBitTest : public SimFlashTest {
+protected:
+    FlippedBitTest() : SimFlashTest(withFaults(0, {}, {{0x100, 0}, {0x100, 7}})) {}
+};
+
+TEST_F(FlippedBitTest, FlippedBitsReadBackInvertedWhileTheCellKeepsItsValue) {
+    bridge.converter().flash().program(0x100, {0x55});
+    EXPECT_EQ(readBack(0x0FF, 3), (Bytes{0xFF, 0xD4, 0xFF}));
+    EXPECT_EQ(bridge.converter().flash().read(0x100), 0x55);
+}
+
+class SimFaultTest : public SimFlashTest {
+protected:
+    SimFaultTest() : SimFlashTest(withFaults(0, 5)) {}
+};
+
+TEST_F(SimFaultTest, UnplugsAfterTheConfiguredTransactionAndReportsIt) {
+    std::vector<std::uint32_t> events;
+    bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { events.push_back(event); });
+    for (int i = 0; i < 5; ++i) bus.WriteRegister(0x10, static_cast<std::uint8_t>(i));
+    EXPECT_FALSE(bridge.plugged());
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{1, 0}));
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0u);
+
+    const std::uint8_t write[] = {0x9E, 0x10};
+    std::uint8_t read[1] = {0xEE};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0xEE);
+
+    bridge.plug();
+    EXPECT_EQ(events.back(), 3u);
+    EXPECT_TRUE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 4);
+}
+
+TEST_F(SimFlashTest, OtherAddressesAreNotAcknowledged) {
+    const std::uint8_t write[] = {0xA0, 0x00};
+    std::uint8_t read[1] = {0x77};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0x77);
+    EXPECT_FALSE(bridge.i2cTrace().back().acknowledged);
+}
+
+TEST_F(SimFlashTest, ReleasingTheResetLineRestartsTheConverter) {
+    bus.WriteRegister(0xFF, 0xE1);
+    bus.SetResetLine(0);
+    EXPECT_EQ(bridge.converter().restarts(), 0u);
+    bus.SetResetLine(1);
+    EXPECT_EQ(bridge.converter().restarts(), 1u);
+    EXPECT_EQ(bridge.converter().selectedBank(), 0xE0);
+}
+
+}  // namespace
+}  // namespace cv1::test
