@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <atomic>
 #include <numeric>
@@ -97,6 +99,9 @@ struct FlashReadCase {
     std::vector<std::int32_t> firstProgress;
     std::size_t chunks;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FlashReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFlashBlockTest : public BusFixture, public ::testing::WithParamInterface<FlashReadCase> {};
 

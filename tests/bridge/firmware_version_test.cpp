@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "bridge/firmware_version.h"
 #include "bus_fixture.h"
 
@@ -65,6 +67,9 @@ struct CaptionCase {
     const char* caption;
     Model model;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
 
 class CaptionFormTest : public FirmwareVersionTest, public ::testing::WithParamInterface<CaptionCase> {};
 

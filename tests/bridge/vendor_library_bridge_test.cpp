@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 
 #include "bridge/connection_monitor.h"
@@ -90,6 +92,9 @@ struct UnusableLibrary {
     const char* path;
     const char* problem;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const UnusableLibrary& c, std::ostream* os) { *os << c.name; }
 
 class UnusableLibraryTest : public VendorLibraryBridgeTest, public ::testing::WithParamInterface<UnusableLibrary> {};
 
