@@ -1,0 +1,114 @@
+#include "edid/edid_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "edid/edid_text.h"
+
+namespace cv1::edid {
+
+namespace {
+
+EdidFileError importRefusal(std::string_view message, std::string detail) {
+    return EdidFileError(std::string(message), std::string(ImportCaption), std::move(detail));
+}
+
+EdidFileError openFailure(const std::filesystem::path& path, int cause) {
+    return EdidFileError(FileOpenFailureMessage(cause), "",
+                         path.string() + ": " + (cause != 0 ? std::strerror(cause) : "cannot be opened"));
+}
+
+std::string tooLongDetail(std::size_t size) {
+    return "the file holds " + std::to_string(size) + " bytes; an EDID file may hold at most " +
+           std::to_string(EdidFileMaxBytes);
+}
+
+}  // namespace
+
+std::string FileOpenFailureMessage(int cause) { return "File could not be opend " + std::to_string(cause) + "\r\n"; }
+
+bool IsBinaryEdidFileName(std::string_view name) {
+    if (name.size() < 3) return false;
+    std::string last(name.substr(name.size() - 3));
+    std::transform(last.begin(), last.end(), last.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return last == "bin";
+}
+
+std::vector<std::uint8_t> ImportEdidBytes(std::span<const std::uint8_t> fileBytes, std::string_view fileName) {
+    if (fileBytes.size() > EdidFileMaxBytes) throw importRefusal(EdidFileErrMessage, tooLongDetail(fileBytes.size()));
+    // An empty file passes: it stands for an all-zero image.
+    if (!fileBytes.empty() && fileBytes[0] != 0x00 && fileBytes[0] != '0') {
+        throw importRefusal(EdidDataErrMessage, "an EDID file starts with the byte 0x00 or the character \"0\"");
+    }
+    std::vector<std::uint8_t> bytes;
+    if (IsBinaryEdidFileName(fileName)) {
+        bytes.assign(fileBytes.begin(), fileBytes.end());
+    } else {
+        const auto end = std::find(fileBytes.begin(), fileBytes.end(), std::uint8_t{0});
+        bytes = ParseEdidText(std::string_view(reinterpret_cast<const char*>(fileBytes.data()),
+                                               static_cast<std::size_t>(end - fileBytes.begin())));
+    }
+    // The working image holds four blocks; a longer EDID would lose its end
+    // unnoticed, so it is refused whole.
+    if (bytes.size() > EdidImageSize) {
+        throw importRefusal(EdidFileErrMessage, "the file holds " + std::to_string(bytes.size()) +
+                                                    " EDID bytes; at most " + std::to_string(EdidImageSize) +
+                                                    " (four blocks) can be taken");
+    }
+    return bytes;
+}
+
+EdidBuffer EdidWorkImage(std::span<const std::uint8_t> bytes) {
+    EdidBuffer image{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+    return image;
+}
+
+std::vector<std::uint8_t> EdidSaveBytes(std::string_view editorText, std::string_view path) {
+    if (IsBinaryEdidFileName(path)) {
+        std::vector<std::uint8_t> bytes = ParseEdidText(editorText);
+        bytes.resize(EdidBinaryFileBytes, 0x00);
+        return bytes;
+    }
+    return {editorText.begin(), editorText.end()};
+}
+
+std::string CompleteSaveFileName(std::string path, bool binaryTypeSelected) {
+    if (std::filesystem::path(path).extension().empty()) path += binaryTypeSelected ? ".bin" : ".txt";
+    return path;
+}
+
+std::vector<std::uint8_t> ReadEdidFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw openFailure(path, EISDIR);
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw openFailure(path, errno);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw openFailure(path, errno);
+    if (static_cast<std::uint64_t>(size) > EdidFileMaxBytes) {
+        throw importRefusal(EdidFileErrMessage, tooLongDetail(static_cast<std::size_t>(size)));
+    }
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) throw openFailure(path, errno);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ImportEdidFile(const std::filesystem::path& path) {
+    return ImportEdidBytes(ReadEdidFile(path), path.string());
+}
+
+void WriteEdidFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw openFailure(path, errno);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw openFailure(path, errno);
+}
+
+}  // namespace cv1::edid

@@ -1,0 +1,76 @@
+#pragma once
+
+// EDID files: hex text or raw bytes, told apart by the last three letters of
+// the file name. The rules are pure functions over bytes and names; the thin
+// wrappers at the end do the file system work.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "edid/edid_image.h"
+
+namespace cv1::edid {
+
+inline constexpr std::size_t EdidFileMaxBytes = 4096;
+inline constexpr std::size_t EdidBinaryFileBytes = 256;
+
+inline constexpr std::string_view ImportCaption = "Inport Edid";
+inline constexpr std::string_view EdidFileErrMessage = "Edid file err!!!";
+inline constexpr std::string_view EdidDataErrMessage = "Edid data err!!!";
+
+// A refused file. message() and caption() are what the operator's message box
+// shows, exactly; detail() says in plain words what was wrong with the file.
+class EdidFileError : public std::invalid_argument {
+public:
+    EdidFileError(std::string message, std::string caption, std::string detail)
+        : std::invalid_argument(message), caption_(std::move(caption)), detail_(std::move(detail)) {}
+
+    std::string message() const { return what(); }
+    const std::string& caption() const { return caption_; }
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string caption_;
+    std::string detail_;
+};
+
+// "File could not be opend %d\r\n" with the cause number (errno).
+std::string FileOpenFailureMessage(int cause);
+
+// True when the name's last three characters are "bin" in any letter case
+// ("cabin" and "edid.BIN" are binary files too).
+bool IsBinaryEdidFileName(std::string_view name);
+
+// The EDID bytes an imported file holds: the raw bytes of a binary file, the
+// parsed pairs of a text file (read up to its first zero byte). Refuses,
+// with nothing taken, a file over 4096 bytes or whose first byte is neither
+// 0x00 nor "0", and a file yielding more bytes than the image holds.
+std::vector<std::uint8_t> ImportEdidBytes(std::span<const std::uint8_t> fileBytes, std::string_view fileName);
+
+// The imported bytes at the start of an all-zero image, which is what the
+// editor decodes its fields from.
+EdidBuffer EdidWorkImage(std::span<const std::uint8_t> bytes);
+
+// What Save writes for the editor's text: for a binary file the first 256
+// parsed bytes, zero-filled when the text holds fewer; for a text file the
+// text itself, byte for byte, however long.
+std::vector<std::uint8_t> EdidSaveBytes(std::string_view editorText, std::string_view path);
+
+// A name chosen without an extension gets the one of the selected file type.
+std::string CompleteSaveFileName(std::string path, bool binaryTypeSelected);
+
+// Reads a file for import; refuses it unread when it is over 4096 bytes.
+std::vector<std::uint8_t> ReadEdidFile(const std::filesystem::path& path);
+
+// ReadEdidFile, then ImportEdidBytes.
+std::vector<std::uint8_t> ImportEdidFile(const std::filesystem::path& path);
+
+// Creates or empties the file and writes the bytes.
+void WriteEdidFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace cv1::edid
