@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "edid/edid_files.h"
+#include "edid/edid_templates.h"
+#include "edid/edid_text.h"
+
+namespace cv1::edid {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> templateBytes() { return {EdidTemplate.begin(), EdidTemplate.end()}; }
+
+// Runs the import and returns the refusal's message and caption.
+std::pair<std::string, std::string> refusalOf(const std::vector<std::uint8_t>& file, std::string_view name) {
+    try {
+        ImportEdidBytes(file, name);
+    } catch (const EdidFileError& error) {
+        return {error.message(), error.caption()};
+    }
+    return {"accepted", ""};
+}
+
+TEST(IsBinaryEdidFileName, LastThreeLettersAnyCase) {
+    for (const char* name : {"cabin", "edid.BIN", "x.Bin", "bin", "/tmp/dir.txt/abin"}) EXPECT_TRUE(IsBinaryEdidFileName(name)) << name;
+    for (const char* name : {"edid.txt", "edid.bin.txt", "in", "", "edid.bi", "/tmp/bin/edid"}) EXPECT_FALSE(IsBinaryEdidFileName(name)) << name;
+}
+
+TEST(ImportEdidBytes, TextAndBinaryFiles) {
+    const std::string text = ShowEdidText(EdidTemplate, false);
+    EXPECT_EQ(ImportEdidBytes(bytesOf(text), "edid.txt"), templateBytes());
+    EXPECT_EQ(ImportEdidBytes(bytesOf(ShowEdidText(EdidTemplate, true)), "edid"), templateBytes());
+    EXPECT_EQ(ImportEdidBytes(templateBytes(), "cabin"), templateBytes());
+
+    // Text ends at the first zero byte.
+    std::vector<std::uint8_t> withZero = bytesOf("00 FF 12");
+    withZero.push_back(0);
+    for (char c : std::string("34 56")) withZero.push_back(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(ImportEdidBytes(withZero, "edid.txt"), (std::vector<std::uint8_t>{0x00, 0xFF, 0x12}));
+
+    // One block of text gives 128 bytes, and the image decodes with zeros after them.
+    const std::vector<std::uint8_t> block0(EdidTemplate.begin(), EdidTemplate.begin() + 128);
+    const std::vector<std::uint8_t> imported = ImportEdidBytes(bytesOf(ShowEdidText(block0, false)), "b0.txt");
+    EXPECT_EQ(imported, block0);
+    const EdidBuffer work = EdidWorkImage(imported);
+    EXPECT_TRUE(std::equal(block0.begin(), block0.end(), work.begin()));
+    EXPECT_TRUE(std::all_of(work.begin() + 128, work.end(), [](std::uint8_t b) { return b == 0; }));
+
+    EXPECT_TRUE(ImportEdidBytes({}, "empty.txt").empty());
+    EXPECT_TRUE(ImportEdidBytes({}, "empty.bin").empty());
+}
+
+TEST(ImportEdidBytes, Refusals) {
+    const std::string fileErr(EdidFileErrMessage);
+    const std::string dataErr(EdidDataErrMessage);
+    const std::string caption(ImportCaption);
+    EXPECT_EQ(fileErr, "Edid file err!!!");
+    EXPECT_EQ(dataErr, "Edid data err!!!");
+    EXPECT_EQ(caption, "Inport Edid");
+
+    std::vector<std::uint8_t> atLimit(4096, 0x00);
+    std::vector<std::uint8_t> overLimit(4097, 0x00);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"4097 bytes", overLimit, "edid.txt", fileErr},
+        {"4097 bytes binary", overLimit, "edid.bin", fileErr},
+        {"starts with a blank", bytesOf(" 00 FF"), "edid.txt", dataErr},
+        {"starts with 0xFF", {0xFF, 0x00}, "edid.bin", dataErr},
+        {"starts with the letter O", bytesOf("O0 FF"), "edid.txt", dataErr},
+        // The image holds four blocks; more is refused whole, not cut.
+        {"513 bytes binary", std::vector<std::uint8_t>(513, 0x00), "edid.bin", fileErr},
+        {"4096 bytes binary", atLimit, "edid.bin", fileErr},
+        {"513 pairs of text", bytesOf("00" + std::string(1024, 'A')), "edid.txt", fileErr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusalOf(c.file, c.name), std::make_pair(c.expected, caption)) << c.what;
+    }
+    EXPECT_EQ(ImportEdidBytes(std::vector<std::uint8_t>(512, 0x00), "edid.bin").size(), 512u);
+}
+
+TEST(EdidSaveBytes, BinaryIs256BytesAndTextIsVerbatim) {
+    const std::string text = ShowEdidText(EdidTemplate, true);
+    EXPECT_EQ(EdidSaveBytes(text, "out.BIN"), templateBytes());
+    EXPECT_EQ(EdidSaveBytes(text, "out.txt"), bytesOf(text));
+
+    std::vector<std::uint8_t> fourBlocks(512, 0x11);
+    const std::vector<std::uint8_t> cut = EdidSaveBytes(ShowEdidText(fourBlocks, false), "out.bin");
+    EXPECT_EQ(cut, std::vector<std::uint8_t>(256, 0x11));
+
+    std::vector<std::uint8_t> short3 = EdidSaveBytes("00 FF 12", "cabin");
+    ASSERT_EQ(short3.size(), 256u);
+    EXPECT_EQ(short3[1], 0xFF);
+    EXPECT_TRUE(std::all_of(short3.begin() + 3, short3.end(), [](std::uint8_t b) { return b == 0; }));
+
+    const std::string longText(5000, '0');
+    EXPECT_EQ(EdidSaveBytes(longText, "long.txt").size(), 5000u);
+}
+
+TEST(CompleteSaveFileName, AddsTheSelectedTypesExtensionOnlyWhenThereIsNone) {
+    EXPECT_EQ(CompleteSaveFileName("/tmp/edid", true), "/tmp/edid.bin");
+    EXPECT_EQ(CompleteSaveFileName("/tmp/edid", false), "/tmp/edid.txt");
+    EXPECT_EQ(CompleteSaveFileName("/tmp/edid.dat", true), "/tmp/edid.dat");
+}
+
+class EdidFileIo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("cv1_edid_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(EdidFileIo, SaveThenImportGivesTheSameBytes) {
+    for (bool prefix : {false, true}) {
+        const std::string text = ShowEdidText(EdidTemplate, prefix);
+        for (const char* name : {"edid.txt", "edid.bin"}) {
+            const fs::path path = dir_ / name;
+            WriteEdidFile(path, EdidSaveBytes(text, path.string()));
+            EXPECT_EQ(ImportEdidFile(path), templateBytes()) << name << " " << prefix;
+        }
+        EXPECT_EQ(fs::file_size(dir_ / "edid.bin"), 256u);
+    }
+}
+
+TEST_F(EdidFileIo, UnreadableOrOversizedFilesAreRefusedWithTheirCause) {
+    try {
+        ImportEdidFile(dir_ / "missing.txt");
+        ADD_FAILURE() << "missing file accepted";
+    } catch (const EdidFileError& error) {
+        EXPECT_EQ(error.message(), "File could not be opend 2\r\n");
+        EXPECT_EQ(error.caption(), "");
+        EXPECT_NE(error.detail().find("missing.txt"), std::string::npos);
+    }
+    EXPECT_THROW(ImportEdidFile(dir_), EdidFileError);
+    EXPECT_THROW(WriteEdidFile(dir_ / "no" / "such" / "dir.bin", templateBytes()), EdidFileError);
+
+    write(dir_ / "big.txt", std::vector<std::uint8_t>(4097, '0'));
+    try {
+        ImportEdidFile(dir_ / "big.txt");
+        ADD_FAILURE() << "oversized file accepted";
+    } catch (const EdidFileError& error) {
+        EXPECT_EQ(error.message(), "Edid file err!!!");
+        EXPECT_EQ(error.caption(), "Inport Edid");
+    }
+}
+
+}  // namespace
+}  // namespace cv1::edid
