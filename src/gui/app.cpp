@@ -1,0 +1,88 @@
+#include "gui/app.h"
+
+#include <wx/msgout.h>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "bridge/make_bridge.h"
+#include "gui/app_state.h"
+#include "gui/main_dlg.h"
+#include "gui/wx_operator.h"
+#include "resources/strings.h"
+
+namespace cv1::gui {
+namespace {
+
+constexpr int ExitUsage = 2;
+
+void Complain(const std::string& text) {
+    wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(text));
+}
+
+}  // namespace
+
+void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    parser.AddOption("", "bridge",
+                     "bridge to use: vendor (the vendor's library, the default), lib:PATH, sim:split or "
+                     "sim:emulator (a sim: spec may add ,flash=FILE)");
+}
+
+bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (!wxApp::OnCmdLineParsed(parser)) return false;
+    wxString spec;
+    if (parser.Found("bridge", &spec)) bridgeSpec_ = spec.utf8_string();
+    return true;
+}
+
+bool CZorvanCV1App::OnCmdLineHelp(wxCmdLineParser& parser) {
+    parser.Usage();
+    runWindow_ = false;
+    exitCode_ = 0;
+    return false;
+}
+
+bool CZorvanCV1App::OnCmdLineError(wxCmdLineParser& parser) {
+    parser.Usage();
+    runWindow_ = false;
+    exitCode_ = ExitUsage;
+    return false;
+}
+
+bool CZorvanCV1App::OnInit() {
+    // Message boxes without a title of their own show the program file's
+    // base name, which wx takes from argv[0].
+    if (GetAppName().empty()) SetAppName(resources::ProgramName);
+    SetVendorName(wxString::FromUTF8(resources::SettingsKeyName));
+    // A failed command line has already said why; the run then ends with its
+    // exit code instead of a window.
+    wxApp::OnInit();
+    return true;
+}
+
+int CZorvanCV1App::OnRun() {
+    if (!runWindow_) return exitCode_;
+
+    std::unique_ptr<Bridge> bridge;
+    try {
+        bridge = makeBridge(bridgeSpec_);
+    } catch (const std::exception& error) {
+        Complain(error.what());
+        return ExitUsage;
+    }
+    // A missing library is an absent bridge: the window opens and shows it
+    // as unconnected; the reason goes to the terminal for whoever started it.
+    if (const std::string problem = bridge->loadProblem(); !problem.empty()) Complain(problem);
+
+    AppState state(std::move(bridge), std::make_unique<SystemClock>());
+    WxOperator op(GetAppName());
+    CZorvanCV1Dlg window(state, op);
+    op.setOwner(&window);
+    SetTopWindow(&window);
+    window.ShowModal();
+    return 0;
+}
+
+}  // namespace cv1::gui

@@ -1,0 +1,8 @@
+#include "gui/app_state.h"
+
+namespace cv1::gui {
+
+AppState::AppState(std::unique_ptr<Bridge> bridge, std::unique_ptr<Clock> clock)
+    : bridge_(std::move(bridge)), clock_(std::move(clock)), bus(*bridge_, cells, *clock_) {}
+
+}  // namespace cv1::gui

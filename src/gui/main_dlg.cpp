@@ -1,0 +1,273 @@
+#include "gui/main_dlg.h"
+
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "edid/edid_preset_names.h"
+#include "edid/edid_templates.h"
+#include "resources/program_icon.xpm.h"
+#include "resources/strings.h"
+#include "resources/vocabulary.h"
+
+namespace cv1::gui {
+
+wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, wxDialog)
+    EVT_TIMER(wxID_ANY, CZorvanCV1Dlg::OnTimer)
+    EVT_CHOICE(MainId::Speed, CZorvanCV1Dlg::OnSpeed)
+    EVT_CHOICE(MainId::Model, CZorvanCV1Dlg::OnModel)
+    EVT_CHOICE(MainId::EdidList, CZorvanCV1Dlg::OnEdidList)
+    EVT_BUTTON(MainId::Usb30, CZorvanCV1Dlg::OnUsb30)
+    EVT_BUTTON(MainId::Reset, CZorvanCV1Dlg::OnReset)
+    EVT_BUTTON(MainId::Ok, CZorvanCV1Dlg::OnOk)
+    EVT_BUTTON(MainId::Cancel, CZorvanCV1Dlg::OnCancel)
+    EVT_MENU(resources::AboutMenuCommand, CZorvanCV1Dlg::OnSysCommand)
+    EVT_CONTEXT_MENU(CZorvanCV1Dlg::OnContextMenu)
+    EVT_PAINT(CZorvanCV1Dlg::OnPaint)
+    EVT_CHAR_HOOK(CZorvanCV1Dlg::OnCharHook)
+    EVT_CLOSE(CZorvanCV1Dlg::OnClose)
+wxEND_EVENT_TABLE()
+
+CZorvanCV1Dlg::CZorvanCV1Dlg(AppState& state, Operator& op) : state_(state), op_(op) {
+    icons_.AddIcon(wxIcon(ProgramIcon32));
+    icons_.AddIcon(wxIcon(ProgramIcon16));
+    CreateFromTemplate(nullptr, resources::MainWindowTemplate());
+    OnInitDialog();
+}
+
+CZorvanCV1Dlg::~CZorvanCV1Dlg() {
+    connectionTimer_.Stop();
+    updateStartTimer_.Stop();
+    updatePollTimer_.Stop();
+}
+
+void CZorvanCV1Dlg::OnInitDialog() {
+    // The extra system-menu item. Windows has a system menu to put it in;
+    // elsewhere the same item sits in the window's right-click menu.
+#ifdef __WXMSW__
+    if (wxMenu* systemMenu = MSWGetSystemMenu(); systemMenu && *resources::AboutMenuText) {
+        systemMenu->AppendSeparator();
+        systemMenu->Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
+    }
+#endif
+    SetIcons(icons_);
+
+    // Created hidden, in this order, owned by this window.
+    progress_ = new DialogProgress(this);
+    editor_ = new CAboutDlg(this);
+    usb30_ = new CUsb30Dllg(this);
+
+    std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());
+    FillSortedList(MainId::EdidList, presets, static_cast<int>(presets.size()) - 1);
+    FillSortedList(MainId::Speed, {resources::SpeedNames.begin(), resources::SpeedNames.end()}, 1);
+    FillSortedList(MainId::OutPort, {resources::OutputNames.begin(), resources::OutputNames.end()}, 0);
+    auto* model = control<wxChoice>(MainId::Model);
+    for (std::string_view name : resources::ModelNames) model->Append(Utf8(std::string(name)));
+    model->SetSelection(1);
+    control<wxCheckBox>(MainId::Down)->SetValue(true);
+
+    state_.cells.ModelFlag.store(Model::Emulator);
+    state_.BaseCaption = GetTitle().utf8_string();
+    connectionTimer_.Start(1000);
+
+    // Notification routine, bridge 0 opened, its answer kept; a bridge that
+    // answers now counts as arrived so that the first tick connects.
+    StartBridge(state_.bus);
+    monitor_ = std::make_unique<ConnectionMonitor>(state_.bus, state_.BaseCaption);
+    runner_ = std::make_unique<OperationRunner>(state_, op_, *progress_);
+
+    std::fill(state_.EdidImage.begin(), state_.EdidImage.end(), 0);
+    std::copy(edid::EdidTemplate.begin(), edid::EdidTemplate.end(), state_.EdidImage.begin());
+    editor_->FillLists();
+}
+
+// Sorted lists are filled in the operator-visible order ourselves: the
+// toolkits sort by locale, which skips the leading blanks the entries rely
+// on. `selection` is a position in that sorted order.
+void CZorvanCV1Dlg::FillSortedList(int id, std::vector<std::string> entries, int selection) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::string& a, const std::string& b) { return edid::ListTextLess(a, b); });
+    auto* list = control<wxChoice>(id);
+    for (const std::string& entry : entries) list->Append(Utf8(entry));
+    list->SetSelection(selection);
+}
+
+wxTimer& CZorvanCV1Dlg::timer(int id) {
+    switch (id) {
+        case TimerId::Connection: return connectionTimer_;
+        case TimerId::UpdateStart: return updateStartTimer_;
+        default: return updatePollTimer_;
+    }
+}
+
+std::uint32_t CZorvanCV1Dlg::SpeedPosition() const {
+    return static_cast<std::uint32_t>(std::max(control<wxChoice>(MainId::Speed)->GetSelection(), 0));
+}
+
+void CZorvanCV1Dlg::ApplyModelMode(int emulator) {
+    const Model model = emulator == 0 ? Model::Split : Model::Emulator;
+    state_.cells.ModelFlag.store(model);
+    control<wxChoice>(MainId::Model)->SetSelection(static_cast<int>(model));
+}
+
+void CZorvanCV1Dlg::ShowProgress(const wxString& text, std::int32_t percent) { progress_->ShowProgress(text, percent); }
+
+void CZorvanCV1Dlg::StartUpdateDisplay() { updateStartTimer_.Start(10); }
+
+void CZorvanCV1Dlg::OnTimer(wxTimerEvent& event) {
+    switch (event.GetId()) {
+        case TimerId::Connection: OnConnectionTick(); break;
+        case TimerId::UpdateStart: OnUpdateStartTick(); break;
+        case TimerId::UpdatePoll: OnUpdatePollTick(); break;
+        default: break;
+    }
+    event.Skip();
+}
+
+void CZorvanCV1Dlg::OnConnectionTick() {
+    // While an operation holds the converter the ticks wait, as they did when
+    // the operation kept the GUI thread; the state is compared, not counted,
+    // so the next tick catches up with whatever happened meanwhile.
+    if (runner_->running()) return;
+
+    const ConnectionChange change = monitor_->tick(SpeedPosition());
+    if (!change.acted) return;
+    if (change.indicator) {
+        auto* indicator = control<wxButton>(MainId::Indicator);
+        indicator->SetLabel(Utf8(change.indicator->caption));
+        indicator->SetForegroundColour(change.indicator->colour == IndicatorLook::Colour::Blue ? wxColour(0, 0, 255)
+                                                                                                : wxColour(0, 0, 0));
+#ifdef __WXGTK__
+        // GTK themes draw a coloured label only on a face whose colour is
+        // set too; keep the face as it was.
+        indicator->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+#endif
+    }
+    if (change.updateEnabled) control<wxButton>(MainId::Update)->Enable(*change.updateEnabled);
+    if (change.caption) SetTitle(Utf8(*change.caption));
+    if (change.model) ApplyModelMode(*change.model == Model::Emulator ? 1 : 0);
+    Refresh();
+}
+
+void CZorvanCV1Dlg::OnUpdateStartTick() {
+    ShowProgress("Start upgrading...", 0);
+    state_.cells.ProgressValue.store(0);
+    updateStartTimer_.Stop();
+    updatePollTimer_.Start(10);
+}
+
+void CZorvanCV1Dlg::OnUpdatePollTick() {
+    StateCells& cells = state_.cells;
+    const std::int32_t value = cells.ProgressValue.load();
+    if (cells.DeviceNotifyState.load() == DeviceEvent::Removed || value > 150) {
+        updatePollTimer_.Stop();
+        control<wxButton>(MainId::Update)->Disable();
+        ShowProgress("Start upgrading...", 200);
+        op_.tell("Upgrade failed！！！");
+    } else if (value <= 100) {
+        // A value below 0 is no result of the worker; it is shown as it
+        // stands (empty bar) rather than taken for the end of the update.
+        ShowProgress(Utf8(cells.ProgressCaption.get()), value);
+    } else if (value == 101) {
+        cells.ProgressValue.store(102);
+        ShowProgress(Utf8(cells.ProgressCaption.get()), 100);
+    } else {
+        ShowProgress("Upgrade completed.", 200);
+        updatePollTimer_.Stop();
+        op_.tell("Upgrade completed.");
+    }
+}
+
+void CZorvanCV1Dlg::OnSpeed(wxCommandEvent&) {
+    if (state_.cells.ChipVersion.load() == 0) return;
+    ApplySpeed(state_.bus, SpeedPosition());
+}
+
+void CZorvanCV1Dlg::OnModel(wxCommandEvent&) {
+    const int position = control<wxChoice>(MainId::Model)->GetSelection();
+    if (position < 0 || position >= static_cast<int>(resources::ModelNames.size())) return;
+    const std::string_view name = resources::ModelNames[static_cast<std::size_t>(position)];
+    if (name == "DP Split") ApplyModelMode(0);
+    if (name == "DP Emulator") ApplyModelMode(1);
+}
+
+void CZorvanCV1Dlg::OnEdidList(wxCommandEvent&) {
+    // The size fields are for "Customize" only; leaving it keeps what was
+    // typed for the next time.
+    const bool custom = control<wxChoice>(MainId::EdidList)->GetStringSelection() == Utf8(std::string(edid::CustomizeChoice));
+    for (int id : {MainId::CustomWidth, MainId::CustomHeight, MainId::CustomRate}) control<wxTextCtrl>(id)->Enable(custom);
+}
+
+void CZorvanCV1Dlg::OnUsb30(wxCommandEvent&) { usb30_->ShowFresh(); }
+
+void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
+    try {
+        runner_->run([](OperationContext& context) {
+            auto lock = context.bus.exclusive();
+            context.bus.ResetPulse(context.cells.ModelFlag.load());
+        });
+    } catch (const std::exception& error) {
+        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
+    }
+}
+
+void CZorvanCV1Dlg::OnOk(wxCommandEvent&) { EndProgram(MainId::Ok); }
+void CZorvanCV1Dlg::OnCancel(wxCommandEvent&) { EndProgram(MainId::Cancel); }
+void CZorvanCV1Dlg::OnClose(wxCloseEvent&) { EndProgram(MainId::Cancel); }
+
+void CZorvanCV1Dlg::EndProgram(int returnCode) { EndDialogOrHide(returnCode); }
+
+void CZorvanCV1Dlg::OnCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            EndProgram(MainId::Cancel);
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: {
+            // Enter on a focused push button presses that button; anywhere
+            // else it is the hidden default button, which ends the program.
+            auto* button = dynamic_cast<wxButton*>(FindFocus());
+            if (button && button->GetParent() == this && button->IsShownOnScreen() && button->IsEnabled()) break;
+            EndProgram(MainId::Ok);
+            return;
+        }
+        default:
+            break;
+    }
+    event.Skip();
+}
+
+void CZorvanCV1Dlg::AppendSystemMenuItem(wxMenu& menu) {
+    menu.Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
+}
+
+void CZorvanCV1Dlg::OnContextMenu(wxContextMenuEvent&) {
+    wxMenu menu;
+    AppendSystemMenuItem(menu);
+    PopupMenu(&menu);
+}
+
+void CZorvanCV1Dlg::OnSysCommand(wxCommandEvent&) {
+    // A separate editor of its own, nothing filled in, run until closed.
+    CAboutDlg about(this);
+    about.ShowModal();
+}
+
+wxPoint CZorvanCV1Dlg::IconOrigin(wxSize client, wxSize icon) {
+    return {(client.x - icon.x + 1) / 2, (client.y - icon.y + 1) / 2};
+}
+
+void CZorvanCV1Dlg::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!IsIconized()) return;
+    const wxSize iconSize(wxSystemSettings::GetMetric(wxSYS_ICON_X, this), wxSystemSettings::GetMetric(wxSYS_ICON_Y, this));
+    const wxIcon icon = icons_.GetIcon(iconSize, wxIconBundle::FALLBACK_NEAREST_LARGER);
+    dc.Clear();
+    dc.DrawIcon(icon, IconOrigin(GetClientSize(), iconSize));
+}
+
+}  // namespace cv1::gui

@@ -1,0 +1,58 @@
+#include "gui/wx_operator.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "gui/template_dialog.h"
+
+namespace cv1::gui {
+
+WxOperator::WxOperator(wxString programName, wxWindow* owner) : programName_(std::move(programName)), owner_(owner) {}
+
+Answer WxOperator::showMessage(const Message& message) {
+    long style = 0;
+    switch (message.buttons) {
+        case MessageButtons::Ok: style = wxOK; break;
+        case MessageButtons::OkCancel: style = wxOK | wxCANCEL; break;
+        case MessageButtons::YesNo: style = wxYES_NO; break;
+        case MessageButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
+    }
+    switch (message.icon) {
+        case MessageIcon::None: style |= wxICON_NONE; break;
+        case MessageIcon::Information: style |= wxICON_INFORMATION; break;
+        case MessageIcon::Warning: style |= wxICON_WARNING; break;
+        case MessageIcon::Error: style |= wxICON_ERROR; break;
+        case MessageIcon::Question: style |= wxICON_QUESTION; break;
+    }
+    const wxString title = message.title.empty() ? programName_ : Utf8(message.title);
+    wxMessageDialog box(owner_, Utf8(message.text), title, style);
+    switch (box.ShowModal()) {
+        case wxID_YES: return Answer::Yes;
+        case wxID_NO: return Answer::No;
+        case wxID_CANCEL: return Answer::Cancel;
+        default: return Answer::Ok;
+    }
+}
+
+wxString WildcardOf(const std::string& filter) {
+    std::string trimmed = filter;
+    while (!trimmed.empty() && trimmed.back() == '|') trimmed.pop_back();
+    return Utf8(trimmed);
+}
+
+std::optional<std::string> WxOperator::choose(const FileRequest& request, long style) {
+    wxFileDialog chooser(owner_, Utf8(request.title), wxEmptyString, Utf8(request.defaultName),
+                         WildcardOf(request.filter), style);
+    if (chooser.ShowModal() != wxID_OK) return std::nullopt;
+    return chooser.GetPath().utf8_string();
+}
+
+std::optional<std::string> WxOperator::chooseFileToOpen(const FileRequest& request) {
+    return choose(request, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+}
+
+std::optional<std::string> WxOperator::chooseFileToSave(const FileRequest& request) {
+    return choose(request, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+}
+
+}  // namespace cv1::gui

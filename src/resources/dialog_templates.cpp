@@ -1,0 +1,159 @@
+// The four windows of the program as data: ids, kinds, captions and places in
+// dialog units, in template order. The windows are built from these tables and
+// the event tables use the same ids.
+
+#include "resources/dialog_template.h"
+
+#include <array>
+
+namespace cv1::resources {
+namespace {
+
+using K = ControlKind;
+namespace S = ControlStyle;
+namespace I = InitialState;
+constexpr std::uint32_t Hidden = I::Hidden;
+constexpr std::uint32_t Disabled = I::Disabled;
+constexpr std::uint32_t Normal = I::Normal;
+
+// Main window, resource 102.
+constexpr std::array MainControls = std::to_array<ControlTemplate>({
+    {1, K::DefaultButton, "确定", 213, 194, 50, 14, S::None, Hidden},
+    {2, K::Button, "取消", 263, 194, 43, 14, S::None, Hidden},
+    {1000, K::Button, "Open", 14, 34, 71, 10, S::None, Hidden | Disabled},
+    {1006, K::StaticText, "Path:", 9, 177, 20, 8, S::None, Normal},
+    {1001, K::Button, "Load", 200, 150, 49, 16, S::None, Normal},
+    {1002, K::Button, "ToBin", 141, 153, 40, 15, S::None, Hidden},
+    {1003, K::Button, "Update", 254, 150, 49, 16, S::None, Disabled},
+    {1004, K::ProgressBar, "", 3, 200, 307, 16, S::None, Hidden},
+    {1005, K::StaticText, "Static", 108, 189, 92, 8, S::None, Hidden},
+    {1007, K::StaticText, "Date:", 9, 188, 95, 8, S::None, Normal},
+    {1010, K::Edit, "", 26, 176, 279, 12, S::ReadOnly | S::AlignRight | S::AutoScroll, Normal},
+    {1012, K::Button, "EDID Set", 200, 66, 49, 16, S::None, Normal},
+    {1013, K::Button, "EDID Export", 255, 66, 49, 16, S::None, Normal},
+    {1014, K::DropDownList, "", 33, 69, 99, 18, S::Sorted, Normal},
+    {1015, K::Edit, "", 33, 89, 36, 14, S::DigitsOnly, Disabled},
+    {1016, K::Edit, "", 85, 89, 36, 14, S::DigitsOnly, Disabled},
+    {1017, K::Edit, "", 137, 89, 36, 14, S::DigitsOnly, Disabled},
+    {NoId, K::StaticText, "EDID:", 12, 71, 19, 8, S::None, Normal},
+    {NoId, K::StaticText, "W:", 21, 91, 10, 8, S::None, Normal},
+    {NoId, K::StaticText, "H:", 74, 91, 8, 8, S::AlignRight, Normal},
+    {NoId, K::StaticText, "F:", 127, 91, 8, 8, S::AlignRight, Normal},
+    {NoId, K::GroupBox, "EDID", 2, 57, 309, 73, S::None, Normal},
+    {NoId, K::GroupBox, "Update", 2, 133, 309, 75, S::None, Normal},
+    {1019, K::DropDownList, "", 147, 16, 37, 14, S::Sorted, Normal},
+    {NoId, K::StaticText, "Speed:", 123, 17, 23, 8, S::None, Normal},
+    {1020, K::Button, "EDID Import", 255, 87, 49, 16, S::None, Normal},
+    {1021, K::Button, "EDID Study", 200, 108, 49, 16, S::None, Normal},
+    {1022, K::Button, "Debug", 256, 8, 49, 16, S::None, Normal},
+    {1031, K::DropDownList, "", 38, 15, 75, 12, S::None, Normal},
+    {NoId, K::StaticText, "MODEL:", 10, 17, 28, 9, S::None, Normal},
+    {1018, K::Edit, "", 20, 145, 24, 12, S::None, Hidden | Disabled},
+    {1023, K::Edit, "", 72, 145, 24, 12, S::None, Hidden | Disabled},
+    {1024, K::Edit, "", 125, 145, 24, 12, S::None, Hidden | Disabled},
+    {NoId, K::StaticText, "Hb:", 6, 147, 12, 8, S::None, Hidden},
+    {NoId, K::StaticText, "Hf:", 61, 147, 10, 8, S::None, Hidden},
+    {NoId, K::StaticText, "Hs:", 113, 147, 12, 8, S::None, Hidden},
+    {1038, K::UpDown, "", 158, 114, 10, 14, S::ArrowKeys | S::AlignRight, Hidden},
+    {1037, K::UpDown, "", 105, 114, 10, 14, S::ArrowKeys, Hidden},
+    {1036, K::UpDown, "", 53, 114, 10, 14, S::ArrowKeys, Hidden},
+    {1039, K::Indicator, "Open", 10, 33, 74, 13, S::None, Normal},
+    {1041, K::CheckBox, "Down", 145, 71, 38, 11, S::None, Normal},
+    {1025, K::Button, "USB 3.0", 256, 31, 49, 16, S::None, Normal},
+    {1026, K::Button, "Advanced", 255, 108, 49, 16, S::None, Normal},
+    {NoId, K::GroupBox, "Status", 2, 0, 309, 54, S::None, Normal},
+    {1027, K::DropDownList, "", 33, 110, 36, 14, S::Sorted, Normal},
+    {NoId, K::StaticText, "OutPort:", 4, 112, 27, 10, S::AlignRight, Normal},
+    {1029, K::Button, "Reset", 201, 31, 49, 16, S::None, Normal},
+});
+
+// Progress window, resource 130.
+constexpr std::array ProgressControls = std::to_array<ControlTemplate>({
+    {1, K::DefaultButton, "确定", 198, 53, 50, 14, S::None, Hidden},
+    {2, K::Button, "取消", 270, 53, 50, 14, S::None, Hidden},
+    {1016, K::ProgressBar, "", 7, 27, 313, 28, S::None, Normal},
+    {1017, K::StaticText, "Static", 7, 14, 313, 8, S::AlignCentre, Normal},
+});
+
+// EDID editor, resource 100. The labels in front of the fields have no ids;
+// they sit to the left of the field they name, text baseline on the field's.
+constexpr std::array EditorControls = std::to_array<ControlTemplate>({
+    {1, K::DefaultButton, "Cancel", 211, 278, 44, 14, S::None, Normal},
+    {1018, K::Edit, "", 7, 0, 247, 149, S::MultiLine, Normal},
+    {1021, K::Button, "Save", 147, 278, 44, 14, S::None, Normal},
+    {1015, K::Edit, "", 42, 204, 35, 12, S::DigitsOnly, Normal},
+    {1016, K::Edit, "", 122, 204, 34, 12, S::DigitsOnly, Normal},
+    {1017, K::Edit, "", 199, 204, 45, 12, S::DigitsOnly, Normal},
+    {1019, K::Edit, "", 42, 261, 49, 12, S::ReadOnly, Normal},
+    {1022, K::Button, "Refresh", 7, 278, 44, 14, S::None, Normal},
+    {1023, K::Button, "EDID Write", 69, 278, 44, 14, S::None, Normal},
+    {1040, K::CheckBox, "0x", 119, 283, 20, 9, S::None, Normal},
+    {1020, K::Edit, "", 42, 190, 34, 12, S::ReadOnly, Normal},
+    {1024, K::Edit, "", 122, 190, 34, 12, S::ReadOnly, Normal},
+    {1025, K::Edit, "", 199, 189, 45, 12, S::ReadOnly, Normal},
+    {1050, K::DropDownList, "", 42, 152, 32, 12, S::None, Normal},
+    {1051, K::DropDownList, "", 115, 153, 51, 12, S::None, Normal},
+    {1052, K::DropDownList, "", 205, 153, 49, 12, S::None, Normal},
+    {1053, K::DropDownList, "", 42, 171, 163, 12, S::None, Normal},
+    {1041, K::CheckBox, "sRGB", 218, 172, 27, 9, S::None, Normal},
+    {1026, K::Edit, "", 42, 218, 35, 12, S::DigitsOnly, Normal},
+    {1027, K::Edit, "", 42, 232, 35, 12, S::DigitsOnly, Normal},
+    {1028, K::Edit, "", 42, 246, 35, 12, S::DigitsOnly, Normal},
+    {1029, K::Edit, "", 122, 218, 35, 12, S::DigitsOnly, Normal},
+    {1030, K::Edit, "", 122, 232, 35, 12, S::DigitsOnly, Normal},
+    {1031, K::Edit, "", 122, 246, 35, 12, S::DigitsOnly, Normal},
+    {1042, K::CheckBox, "DIV", 122, 263, 34, 9, S::None, Normal},
+    {NoId, K::StaticText, "EDID Ver:", 7, 154, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "Color Bit:", 80, 155, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "Interface:", 170, 155, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "RGB YCrCb:", 7, 173, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "H Total:", 7, 192, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, " H Total:", 85, 192, 36, 8, S::None, Normal},
+    {NoId, K::StaticText, "PClock:", 165, 191, 33, 8, S::None, Normal},
+    {NoId, K::StaticText, "H Active:", 7, 206, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "H Active:", 85, 206, 36, 8, S::None, Normal},
+    {NoId, K::StaticText, "Refresh:", 165, 206, 33, 8, S::None, Normal},
+    {NoId, K::StaticText, "H Blank:", 7, 220, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "H Front:", 7, 234, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "H Sync:", 7, 248, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "V Blank:", 85, 220, 36, 8, S::None, Normal},
+    {NoId, K::StaticText, "V Front:", 85, 234, 36, 8, S::None, Normal},
+    {NoId, K::StaticText, "V Sync:", 85, 248, 36, 8, S::None, Normal},
+    {NoId, K::StaticText, "Name:", 7, 263, 34, 8, S::None, Normal},
+});
+
+// USB 3.0 dialog, resource 136.
+constexpr std::array Usb30Controls = std::to_array<ControlTemplate>({
+    {1, K::DefaultButton, "确定", 198, 112, 50, 14, S::None, Hidden},
+    {2, K::Button, "取消", 252, 112, 50, 14, S::None, Normal},
+    {1021, K::Button, "Scan", 252, 6, 50, 14, S::None, Normal},
+    {1022, K::Button, "Load Hub", 252, 33, 50, 14, S::None, Normal},
+    {1029, K::Button, "Load PD", 252, 60, 50, 14, S::None, Normal},
+    {1003, K::Button, "Update", 252, 87, 50, 14, S::None, Disabled},
+    {1056, K::StaticText, "VER...", 7, 7, 237, 14, S::AlignCentre | S::Border, Normal},
+    {1018, K::Edit, "", 37, 34, 207, 13, S::ReadOnly | S::AlignRight | S::AutoScroll, Normal},
+    {1019, K::Edit, "", 37, 60, 207, 13, S::ReadOnly | S::AlignRight | S::AutoScroll, Normal},
+    {NoId, K::StaticText, "Hub File:", 4, 35, 30, 12, S::None, Normal},
+    {NoId, K::StaticText, "PD File:", 7, 62, 27, 9, S::None, Normal},
+    {1016, K::ProgressBar, "", 7, 102, 295, 24, S::None, Hidden},
+    {1057, K::StaticText, "...", 7, 89, 244, 8, S::AlignCentre, Hidden},
+});
+
+namespace W = WindowStyle;
+
+constexpr DialogTemplate Main{102, "Zorvan USB V2.10", 312, 215, 9,
+                              W::Caption | W::SystemMenu | W::MinimizeBox | W::SizingBorder | W::Centred,
+                              MainControls};
+constexpr DialogTemplate Progress{130, "", 327, 74, 8, W::ThinBorder | W::StayOnTop | W::Centred, ProgressControls};
+constexpr DialogTemplate Editor{100, "EDID", 261, 299, 9, W::Caption | W::SystemMenu | W::ModalFrame, EditorControls};
+constexpr DialogTemplate Usb30{136, "USB3.0", 309, 133, 8, W::Caption | W::SystemMenu | W::ModalFrame | W::StayOnTop,
+                               Usb30Controls};
+
+}  // namespace
+
+const DialogTemplate& MainWindowTemplate() { return Main; }
+const DialogTemplate& ProgressWindowTemplate() { return Progress; }
+const DialogTemplate& EdidEditorTemplate() { return Editor; }
+const DialogTemplate& Usb30DialogTemplate() { return Usb30; }
+
+}  // namespace cv1::resources

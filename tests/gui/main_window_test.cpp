@@ -1,0 +1,271 @@
+// Start-up of the main window and its own handlers: lists, speed, model,
+// "Customize", "USB 3.0", Reset, the system-menu item and ending the program.
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "edid/edid_templates.h"
+#include "gui_fixture.h"
+
+namespace cv1::test {
+namespace {
+
+using Kind = sim::BusTransaction::Kind;
+
+std::vector<std::string> Entries(wxChoice* list) {
+    std::vector<std::string> entries;
+    for (unsigned i = 0; i < list->GetCount(); ++i) entries.push_back(list->GetString(i).utf8_string());
+    return entries;
+}
+
+std::vector<Kind> Kinds(const std::vector<sim::BusTransaction>& trace) {
+    std::vector<Kind> kinds;
+    for (const auto& t : trace) kinds.push_back(t.kind);
+    return kinds;
+}
+
+class MainWindow : public MainWindowFixture {};
+
+TEST_F(MainWindow, StartUpWithABridgeOpensItAndMarksTheDeviceArrived) {
+    start("emulator");
+    // Notify routine, open, version; no I2C and no speed before the first tick.
+    EXPECT_EQ(Kinds(sim->trace()), (std::vector<Kind>{Kind::SetDeviceNotify, Kind::OpenDevice, Kind::GetVerIC}));
+    EXPECT_EQ(state->cells.ChipVersion.load(), sim::SimBridge::ChipVersionAnswer);
+    EXPECT_EQ(state->cells.DeviceNotifyState.load(), DeviceEvent::Arrived);
+    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Emulator);
+    EXPECT_EQ(state->BaseCaption, "Zorvan USB V2.10");
+    EXPECT_EQ(window->LastNotifyState(), 255);
+    EXPECT_TRUE(window->timer(gui::TimerId::Connection).IsRunning());
+    EXPECT_EQ(window->timer(gui::TimerId::Connection).GetInterval(), 1000);
+    EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+    EXPECT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "Open");
+    EXPECT_FALSE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+
+    // The working EDID starts as the built-in template, the rest zero.
+    EXPECT_TRUE(std::equal(edid::EdidTemplate.begin(), edid::EdidTemplate.end(), state->EdidImage.begin()));
+    EXPECT_TRUE(std::all_of(state->EdidImage.begin() + 256, state->EdidImage.end(), [](auto b) { return b == 0; }));
+}
+
+TEST_F(MainWindow, StartUpWithoutABridgeLeavesTheDeviceRemoved) {
+    start("absent");
+    EXPECT_EQ(state->cells.ChipVersion.load(), 0u);
+    EXPECT_EQ(state->cells.DeviceNotifyState.load(), DeviceEvent::Removed);
+    EXPECT_TRUE(sim->i2cTrace().empty());
+}
+
+TEST_F(MainWindow, ListsShowTheOperatorOrderWithTheStartSelections) {
+    start();
+    const std::vector<std::string> edidOrder{
+        " 1280x720@60", "1280x1024@60", "1280x1080@60", "1536x1536@60", "1680x1080@60", "1680x1200@60",
+        "1920x1080@120", "1920x1080@60", "1920x1200@60", "1920x1440@60", "1920x1600@60", "1920x2160@60",
+        "1920x3240@60", "1920x3840@60", "1920x4320@60", "2048x1152@60", "2048x1536@60", "2048x2048@60",
+        "2560x1080@60", "2560x1200@60", "2560x1440@120", "2560x1440@60", "2560x1600@120", "2560x1600@60",
+        "3840x1080@120", "3840x1080@60", "3840x2160@120", "3840x2160@30", "3840x2160@50", "3840x2160@60",
+        "4096x2160@60", "5760x1080@60", "5760x1200@60", "7680x1080@30", "7680x1080@60", "7680x1200@60",
+        "7680x2160@30", "7680x2160@60", "7680x4320@30", "Customize", "Default"};
+    struct Case {
+        int id;
+        std::vector<std::string> entries;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {gui::MainId::EdidList, edidOrder, "Default"},
+        {gui::MainId::Speed, {" 20KHz", "100KHz", "400KHz", "750KHz"}, "100KHz"},
+        {gui::MainId::OutPort, {"Out1", "Out2"}, "Out1"},
+        {gui::MainId::Model, {"DP Split", "DP Emulator"}, "DP Emulator"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* list = control<wxChoice>(c.id);
+        EXPECT_EQ(Entries(list), c.entries);
+        EXPECT_EQ(list->GetStringSelection().utf8_string(), c.selected);
+    }
+    EXPECT_TRUE(control<wxCheckBox>(gui::MainId::Down)->GetValue());
+
+    gui::CAboutDlg& editor = window->editor();
+    EXPECT_EQ(Entries(editor.control<wxChoice>(1050)), (std::vector<std::string>{"1.3", "1.4"}));
+    EXPECT_EQ(Entries(editor.control<wxChoice>(1051)),
+              (std::vector<std::string>{"Undefined", "6Bit", "8Bit", "10Bit", "12Bit", "14Bit", "16Bit", "Space"}));
+    EXPECT_EQ(Entries(editor.control<wxChoice>(1052)),
+              (std::vector<std::string>{"Undefined", "DVI", "HDMI-a", "HDMI-B", "MDDI", "DisplayPort", "Space"}));
+    EXPECT_EQ(Entries(editor.control<wxChoice>(1053)),
+              (std::vector<std::string>{"RGB 4:4:4", "RGB 4:4:4 & YCrCb 4:4:4", "RGB 4:4:4 & YCrCb 4:2:2",
+                                        "RGB 4:4:4 & YCrCb 4:4:4 & 4:2:2"}));
+    EXPECT_EQ(editor.control<wxChoice>(1050)->GetStringSelection(), "1.3");
+    EXPECT_EQ(editor.control<wxChoice>(1051)->GetStringSelection(), "Undefined");
+    EXPECT_EQ(editor.control<wxChoice>(1052)->GetStringSelection(), "Undefined");
+    EXPECT_EQ(editor.control<wxChoice>(1053)->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(MainWindow, SpeedReachesTheBridgeOnlyWhileItAnswers) {
+    start("absent");
+    select(gui::MainId::Speed, 3);
+    for (const auto& t : sim->trace()) EXPECT_NE(t.kind, Kind::SetStream);
+
+    sim->plug();
+    state->cells.ChipVersion = sim->CH341GetVerIC(0);
+    for (int position : {0, 3, 2, 1}) {
+        select(gui::MainId::Speed, position);
+        EXPECT_EQ(sim->streamMode(), static_cast<std::uint32_t>(position));
+    }
+}
+
+TEST_F(MainWindow, ModelListSetsTheModelFlag) {
+    start();
+    select(gui::MainId::Model, 0);
+    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Split);
+    select(gui::MainId::Model, 1);
+    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Emulator);
+
+    window->ApplyModelMode(0);
+    EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetSelection(), 0);
+    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Split);
+    window->ApplyModelMode(7);  // any non-zero value means "DP Emulator"
+    EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetSelection(), 1);
+    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Emulator);
+}
+
+TEST_F(MainWindow, CustomizeEnablesTheSizeFieldsAndLeavingItKeepsWhatWasTyped) {
+    start();
+    auto* list = control<wxChoice>(gui::MainId::EdidList);
+    const std::vector<int> fields{gui::MainId::CustomWidth, gui::MainId::CustomHeight, gui::MainId::CustomRate};
+
+    select(gui::MainId::EdidList, list->FindString("Customize"));
+    for (int id : fields) EXPECT_TRUE(control<wxTextCtrl>(id)->IsEnabled()) << id;
+    control<wxTextCtrl>(gui::MainId::CustomWidth)->ChangeValue("1234");
+
+    select(gui::MainId::EdidList, list->FindString("1920x1080@60"));
+    for (int id : fields) EXPECT_FALSE(control<wxTextCtrl>(id)->IsEnabled()) << id;
+    EXPECT_EQ(control<wxTextCtrl>(gui::MainId::CustomWidth)->GetValue(), "1234");
+}
+
+TEST_F(MainWindow, Usb30ButtonShowsTheDialogFresh) {
+    start();
+    gui::CUsb30Dllg& usb = window->usb30();
+    usb.control<wxStaticText>(1056)->SetLabel("Hub[1] FW Version is 0123");
+    usb.control<wxButton>(1003)->Enable();
+
+    click(gui::MainId::Usb30);
+    EXPECT_TRUE(usb.IsShown());
+    EXPECT_EQ(usb.control<wxStaticText>(1056)->GetLabel(), "VER...");
+    EXPECT_FALSE(usb.control<wxButton>(1003)->IsEnabled());
+
+    // Its Cancel hides it again; it lives on for the next showing.
+    wxCommandEvent cancel(wxEVT_BUTTON, 2);
+    usb.GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_FALSE(usb.IsShown());
+}
+
+TEST_F(MainWindow, ResetPulsesTheLineAndMarksTheSplitStudyPending) {
+    struct Case {
+        const char* sim;
+        Model model;
+        std::int32_t pendingAfter;
+    };
+    for (const Case c : {Case{"split", Model::Split, 1}, Case{"emulator", Model::Emulator, 0}}) {
+        SCOPED_TRACE(c.sim);
+        start(c.sim);
+        window->ApplyModelMode(c.model == Model::Emulator);
+        sim->clearTrace();
+        click(gui::MainId::Reset);
+
+        std::vector<std::uint32_t> outputs;
+        for (const auto& t : sim->trace()) {
+            if (t.kind == Kind::SetOutput) outputs.push_back(t.value & sim::SimBridge::ResetPin);
+        }
+        EXPECT_EQ(outputs, (std::vector<std::uint32_t>{0, sim::SimBridge::ResetPin}));
+        EXPECT_EQ(clock->waits, (std::vector<std::uint32_t>{10}));
+        EXPECT_EQ(state->cells.StudyPrepPending.load(), c.pendingAfter);
+        EXPECT_TRUE(sim->i2cTrace().empty());
+        closeWindow();
+    }
+}
+
+TEST_F(MainWindow, EnterAndEscEndTheProgram) {
+    struct Case {
+        int key;
+        int returnCode;
+    };
+    for (const Case c : {Case{WXK_ESCAPE, 2}, Case{WXK_RETURN, 1}}) {
+        start();
+        window->Show();
+        control<wxChoice>(gui::MainId::Speed)->SetFocus();
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = c.key;
+        send(key);
+        EXPECT_FALSE(window->IsShown()) << c.key;
+        EXPECT_EQ(window->GetReturnCode(), c.returnCode) << c.key;
+        closeWindow();
+    }
+}
+
+TEST_F(MainWindow, HiddenOkAndCancelEndTheProgram) {
+    for (int id : {1, 2}) {
+        start();
+        window->Show();
+        click(id);
+        EXPECT_FALSE(window->IsShown()) << id;
+        EXPECT_EQ(window->GetReturnCode(), id);
+        closeWindow();
+    }
+}
+
+// The editor the system-menu item opens: a second one, modal, nothing in it.
+class ExpectEmptyEditor : public wxExpectModalBase<gui::CAboutDlg, ExpectEmptyEditor> {
+public:
+    ExpectEmptyEditor(gui::CAboutDlg* modeless, bool* seen) : modeless_(modeless), seen_(seen) {}
+
+protected:
+    int OnInvoked(gui::CAboutDlg* editor) const override {
+        *seen_ = true;
+        EXPECT_NE(editor, modeless_);
+        EXPECT_EQ(editor->GetTitle(), "EDID");
+        for (int id : {1050, 1051, 1052, 1053}) EXPECT_EQ(editor->control<wxChoice>(id)->GetCount(), 0u) << id;
+        for (int id : {1018, 1015, 1016, 1017, 1019, 1020, 1024, 1025}) {
+            EXPECT_EQ(editor->control<wxTextCtrl>(id)->GetValue(), "") << id;
+        }
+        return wxID_OK;
+    }
+
+private:
+    gui::CAboutDlg* modeless_;
+    bool* seen_;
+};
+
+TEST_F(MainWindow, SystemMenuItemOpensAnEmptyModalEditor) {
+    start();
+    wxMenu menu;
+    gui::CZorvanCV1Dlg::AppendSystemMenuItem(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 1u);
+    wxMenuItem* item = menu.FindItemByPosition(0);
+    EXPECT_EQ(item->GetId(), 0x0010);
+    EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8("关于 ZorvanC_V1(&A)..."));
+
+    bool seen = false;
+    wxCommandEvent command(wxEVT_MENU, 0x0010);
+    wxTEST_DIALOG(send(command), ExpectEmptyEditor(&window->editor(), &seen));
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(window->editor().IsShown());
+}
+
+TEST(MainWindowIcon, MinimisedIconIsCentredWithTheRoundingOfTheOriginal) {
+    struct Case {
+        wxSize client, icon;
+        wxPoint origin;
+    };
+    const Case cases[] = {
+        {{160, 28}, {32, 32}, {64, -1}},
+        {{161, 33}, {32, 32}, {65, 1}},
+        {{0, 0}, {32, 32}, {-15, -15}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gui::CZorvanCV1Dlg::IconOrigin(c.client, c.icon), c.origin);
+}
+
+}  // namespace
+}  // namespace cv1::test
