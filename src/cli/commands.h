@@ -15,5 +15,6 @@ struct GlobalOptions {
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);
 void addResetCommand(CLI::App& app, const GlobalOptions& options);
+void addEdidCommand(CLI::App& app);
 
 }  // namespace cv1::cli

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
 
     cv1::cli::addStatusCommand(app, options);
     cv1::cli::addResetCommand(app, options);
+    cv1::cli::addEdidCommand(app);
 
     try {
         app.parse(argc, argv);

@@ -4,6 +4,7 @@
 // hold it.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ std::string ShowEdidText(std::span<const std::uint8_t> bytes, bool hexPrefix);
 // digits are not refused but count as 0xF0 (first of a pair) or 0xFF (second),
 // and an odd last character is paired with such a bad second one.
 std::vector<std::uint8_t> ParseEdidText(std::string_view text);
+
+// What ParseEdidText would silently take its own way: the first character that
+// is not a hexadecimal digit, or an odd digit count. Nothing when the text is
+// clean. For callers that would rather refuse such a text than convert it.
+std::optional<std::string> EdidTextFault(std::string_view text);
 
 }  // namespace cv1::edid

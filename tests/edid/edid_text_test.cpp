@@ -55,6 +55,16 @@ TEST(ParseEdidText, AcceptedForms) {
     }
 }
 
+TEST(EdidTextFault, NamesWhatParsingWouldPassOverQuietly) {
+    EXPECT_EQ(EdidTextFault(ShowEdidText(EdidTemplate, true)), std::nullopt);
+    EXPECT_EQ(EdidTextFault("0X00,0Xff,0x12"), std::nullopt);
+    EXPECT_EQ(EdidTextFault(""), std::nullopt);
+    EXPECT_EQ(EdidTextFault("00 FF G1"), "byte 3 holds \"G\", which is not a hexadecimal digit");
+    EXPECT_EQ(EdidTextFault("0x1 0x2"), "byte 2 holds \"x\", which is not a hexadecimal digit");
+    EXPECT_EQ(EdidTextFault("00\xC3\xA9"), "byte 2 holds 0xC3, which is not a hexadecimal digit");
+    EXPECT_EQ(EdidTextFault("ABC"), "the text holds an odd number of hexadecimal digits (3): its last byte has only one");
+}
+
 TEST(ParseEdidText, ReadsBackWhatShowEdidTextWrote) {
     std::vector<std::uint8_t> bytes(512);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);

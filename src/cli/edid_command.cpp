@@ -1,0 +1,259 @@
+// cv1 edid: the EDID content functions without a converter — list, build,
+// decode and convert EDID files.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "cli/commands.h"
+#include "edid/edid_checksums.h"
+#include "edid/edid_fields.h"
+#include "edid/edid_files.h"
+#include "edid/edid_generation.h"
+#include "edid/edid_preset_names.h"
+#include "edid/edid_text.h"
+
+namespace cv1::cli {
+
+namespace {
+
+using namespace cv1::edid;
+
+struct GenerateOptions {
+    std::string choice;
+    std::vector<std::string> custom;
+    std::string model = "emulator";
+    bool down = true;
+    bool hexPrefix = false;
+    std::string output;
+};
+
+struct DecodeOptions {
+    std::string input;
+    bool asJson = false;
+};
+
+struct ConvertOptions {
+    std::string input;
+    std::string output;
+    bool hexPrefix = false;
+};
+
+// File refusals carry the message box text exactly, which for an open failure
+// ends in a line break; the command line gets one line with the reason added.
+template <typename Work>
+void reportingFileErrors(Work work) {
+    try {
+        work();
+    } catch (const EdidFileError& error) {
+        std::string message = error.message();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+        throw std::invalid_argument(message + " (" + error.detail() + ")");
+    }
+}
+
+// The import rules, and then stricter: on a command line there is no editor
+// to show what a stray character or a lone digit turned into, so such a text
+// is refused, and so is a file that holds no EDID at all.
+std::vector<std::uint8_t> readEdidInput(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    reportingFileErrors([&] {
+        const std::vector<std::uint8_t> file = ReadEdidFile(path);
+        bytes = ImportEdidBytes(file, path);
+        if (!IsBinaryEdidFileName(path)) {
+            const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
+            const std::string text(file.begin(), end);
+            if (const auto fault = EdidTextFault(text)) throw std::invalid_argument(path + ": " + *fault);
+        }
+    });
+    if (bytes.empty()) throw std::invalid_argument(path + " holds no EDID bytes");
+    return bytes;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The list's entries as typed on a command line: " 1280x720@60" may be given
+// without its leading blank.
+std::string listEntryFor(const std::string& typed) {
+    if (std::find(EdidPresetNames.begin(), EdidPresetNames.end(), typed) != EdidPresetNames.end()) return typed;
+    for (std::string_view entry : EdidPresetNames) {
+        if (trimmed(entry) == trimmed(typed)) return std::string(entry);
+    }
+    throw std::invalid_argument("\"" + typed + "\" is not an entry of the EDID list (see cv1 edid presets)");
+}
+
+const char* formName(EdidForm form) {
+    switch (form) {
+        case EdidForm::Blank: return "blank";
+        case EdidForm::DetailedTiming: return "detailed timing descriptor";
+        case EdidForm::DisplayId: return "DisplayID block";
+    }
+    return "";
+}
+
+void generate(const GenerateOptions& options) {
+    EdidChoice choice;
+    if (!options.custom.empty()) {
+        choice.listText = std::string(CustomizeChoice);
+        choice.widthText = options.custom[0];
+        choice.heightText = options.custom[1];
+        choice.rateText = options.custom[2];
+    } else if (!options.choice.empty()) {
+        choice.listText = listEntryFor(options.choice);
+    } else {
+        throw std::invalid_argument("give an EDID list entry (see cv1 edid presets) or --custom W H F");
+    }
+    choice.model = options.model == "split" ? Model::Split : Model::Emulator;
+    choice.down = options.down;
+    const BuiltEdid built = BuildEdidImage(choice);
+
+    reportingFileErrors([&] {
+        const std::vector<std::uint8_t> file =
+            IsBinaryEdidFileName(options.output)
+                ? std::vector<std::uint8_t>(built.bytes.begin(), built.bytes.end())
+                : EdidSaveBytes(ShowEdidText(built.bytes, options.hexPrefix), options.output);
+        WriteEdidFile(options.output, file);
+    });
+    std::cout << "EDID \"" << choice.listText << "\" for " << modelName(choice.model) << " ("
+              << formName(built.form) << ") written to " << options.output << '\n';
+}
+
+std::string itemText(std::int32_t index, std::span<const std::string_view> items) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return "(none: code " + std::to_string(index) + ")";
+    return std::string(items[static_cast<std::size_t>(index)]);
+}
+
+const char* validityText(std::uint8_t code) {
+    switch (code) {
+        case EdidValidity::Good: return "good";
+        case EdidValidity::Block0ChecksumWrong: return "block 0 checksum wrong";
+        case EdidValidity::Block1ChecksumWrong: return "block 1 checksum wrong";
+        default: return "header wrong";
+    }
+}
+
+void decode(const DecodeOptions& options) {
+    const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
+    // Fields are decoded from the file's bytes with zeros after them.
+    const EdidBuffer image = EdidWorkImage(bytes);
+    const EdidFields f = DecodeEdidFields(image);
+    const std::uint8_t valid = ValidateEdid(image);
+
+    if (options.asJson) {
+        const nlohmann::json json = {
+            {"PixelClock", f.PixelClock},
+            {"Refresh", f.Refresh},
+            {"HTotal", f.HTotal},
+            {"HActive", f.HActive},
+            {"HBlank", f.HBlank},
+            {"HFront", f.HFront},
+            {"HSync", f.HSync},
+            {"VTotal", f.VTotal},
+            {"VActive", f.VActive},
+            {"VBlank", f.VBlank},
+            {"VFront", f.VFront},
+            {"VSync", f.VSync},
+            {"VersionIndex", f.VersionIndex},
+            {"ColorDepthIndex", f.ColorDepthIndex},
+            {"InterfaceIndex", f.InterfaceIndex},
+            {"ColorFormatIndex", f.ColorFormatIndex},
+            {"Srgb", f.Srgb},
+            {"ExtensionTag", f.ExtensionTag},
+            {"Name", f.Name},
+            {"valid", valid},
+        };
+        std::cout << json.dump() << '\n';
+        return;
+    }
+    // As the editor shows them.
+    const EdidFieldTexts shown = ShowEdidFields(f);
+    std::cout << "Bytes: " << bytes.size() << '\n'
+              << "PClock: " << shown.PixelClock << '\n'
+              << "Refresh: " << shown.Refresh << '\n'
+              << "H Total: " << shown.HTotal << '\n'
+              << "H Active: " << shown.HActive << '\n'
+              << "H Blank: " << shown.HBlank << '\n'
+              << "H Front: " << shown.HFront << '\n'
+              << "H Sync: " << shown.HSync << '\n'
+              << "V Total: " << shown.VTotal << '\n'
+              << "V Active: " << shown.VActive << '\n'
+              << "V Blank: " << shown.VBlank << '\n'
+              << "V Front: " << shown.VFront << '\n'
+              << "V Sync: " << shown.VSync << '\n'
+              << "EDID Ver: " << itemText(f.VersionIndex, EdidVersionItems) << '\n'
+              << "Color Bit: " << itemText(f.ColorDepthIndex, ColorDepthItems) << '\n'
+              << "Interface: " << itemText(f.InterfaceIndex, InterfaceItems) << '\n'
+              << "RGB YCrCb: " << itemText(f.ColorFormatIndex, ColorFormatItems) << '\n'
+              << "sRGB: " << (shown.Srgb ? "checked" : "unchecked") << '\n'
+              << "Name: " << shown.Name << '\n'
+              << "Valid: " << static_cast<int>(valid) << " (" << validityText(valid) << ")\n";
+}
+
+void convert(const ConvertOptions& options) {
+    const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
+    reportingFileErrors([&] {
+        const std::vector<std::uint8_t> file =
+            EdidSaveBytes(ShowEdidText(bytes, options.hexPrefix), options.output);
+        WriteEdidFile(options.output, file);
+        if (IsBinaryEdidFileName(options.output) && bytes.size() > EdidBinaryFileBytes) {
+            std::cerr << "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to " << bytes.size() - 1
+                      << " of " << options.input << " were left out\n";
+        } else if (IsBinaryEdidFileName(options.output) && bytes.size() < EdidBinaryFileBytes) {
+            std::cerr << "cv1: note: " << options.input << " holds " << bytes.size()
+                      << " bytes; the binary file is filled up to 256 with 00\n";
+        }
+        std::cout << "Wrote " << file.size() << " bytes to " << options.output << '\n';
+    });
+}
+
+}  // namespace
+
+void addEdidCommand(CLI::App& app) {
+    auto* edid = app.add_subcommand("edid", "Build, decode and convert EDID files (no converter needed)");
+    edid->require_subcommand(1);
+
+    auto* presets = edid->add_subcommand("presets", "List the EDID list's entries in the order the operator sees them");
+    presets->callback([] {
+        for (const std::string& name : SortedEdidPresetNames()) std::cout << name << '\n';
+    });
+
+    auto gen = std::make_shared<GenerateOptions>();
+    auto* generateCmd = edid->add_subcommand(
+        "generate", "Build an EDID from a list entry or a custom timing; FILE ending in \"bin\" gets the 256 raw "
+                    "bytes, any other name the hex text");
+    auto* choiceOption = generateCmd->add_option("CHOICE", gen->choice, "List entry: \"Default\" or a preset such as 1920x1080@60");
+    auto* customOption = generateCmd->add_option("--custom", gen->custom, "\"Customize\" with width, height and refresh rate")
+                             ->expected(3)
+                             ->type_name("W H F");
+    choiceOption->excludes(customOption);
+    generateCmd->add_option("--model", gen->model, "Converter model")
+        ->check(CLI::IsMember({"split", "emulator"}))
+        ->capture_default_str();
+    generateCmd->add_flag("--down,!--no-down", gen->down, "The \"Down\" check box (checked unless --no-down)");
+    generateCmd->add_flag("--0x", gen->hexPrefix, "Write the hex text in the \"0x\" form");
+    generateCmd->add_option("-o,--output", gen->output, "File to write")->required();
+    generateCmd->callback([gen] { generate(*gen); });
+
+    auto dec = std::make_shared<DecodeOptions>();
+    auto* decodeCmd = edid->add_subcommand("decode", "Read an EDID file by the import rules and show its fields");
+    decodeCmd->add_option("FILE", dec->input, "EDID file (hex text, or raw bytes when the name ends in \"bin\")")->required();
+    decodeCmd->add_flag("--json", dec->asJson, "Print one JSON object with the stored field values and \"valid\"");
+    decodeCmd->callback([dec] { decode(*dec); });
+
+    auto conv = std::make_shared<ConvertOptions>();
+    auto* convertCmd = edid->add_subcommand("convert", "Convert an EDID file between hex text and raw bytes");
+    convertCmd->add_option("IN", conv->input, "EDID file to read")->required();
+    convertCmd->add_option("OUT", conv->output, "File to write: 256 raw bytes when the name ends in \"bin\", else hex text")
+        ->required();
+    convertCmd->add_flag("--0x", conv->hexPrefix, "Write the hex text in the \"0x\" form");
+    convertCmd->callback([conv] { convert(*conv); });
+}
+
+}  // namespace cv1::cli
