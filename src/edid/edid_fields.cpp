@@ -214,7 +214,7 @@ EdidFields ReadEdidFields(const EdidFieldTexts& texts, std::int32_t previousExte
 
     std::int64_t vTotal = vActive + vBlank;
     std::int64_t hTotal = hActive + hBlank;
-    std::optional<std::int64_t> clockProduct = product(hTotal, vTotal, refresh);
+    const std::optional<std::int64_t> clockProduct = product(hTotal, vTotal, refresh);
     const std::int64_t pixelClock = clockProduct ? *clockProduct / PixelClockDivisor : 0;
 
     std::int32_t tag = previousExtensionTag;
@@ -228,10 +228,11 @@ EdidFields ReadEdidFields(const EdidFieldTexts& texts, std::int32_t previousExte
             *value = madeEven(*value);
         }
     }
+    bool computable = clockProduct && fitsInt32(pixelClock);
     for (std::int64_t value : {hTotal, hActive, hBlank, hFront, hSync, vTotal, vActive, vBlank, vFront, vSync}) {
-        if (!fitsInt32(value)) clockProduct.reset();
+        computable = computable && fitsInt32(value);
     }
-    if (!clockProduct || !fitsInt32(pixelClock)) {
+    if (!computable) {
         throw std::invalid_argument("the typed timing is too large: its totals or pixel clock do not fit 32 bits");
     }
 
