@@ -106,7 +106,7 @@ constexpr std::array EditorControls = std::to_array<ControlTemplate>({
     {NoId, K::StaticText, "EDID Ver:", 7, 154, 34, 8, S::None, Normal},
     {NoId, K::StaticText, "Color Bit:", 80, 155, 34, 8, S::None, Normal},
     {NoId, K::StaticText, "Interface:", 170, 155, 34, 8, S::None, Normal},
-    {NoId, K::StaticText, "RGB YCrCb:", 7, 173, 34, 8, S::None, Normal},
+    {NoId, K::StaticText, "RGB YCrCb:", 1, 173, 40, 8, S::None, Normal},
     {NoId, K::StaticText, "H Total:", 7, 192, 34, 8, S::None, Normal},
     {NoId, K::StaticText, " H Total:", 85, 192, 36, 8, S::None, Normal},
     {NoId, K::StaticText, "PClock:", 165, 191, 33, 8, S::None, Normal},
