@@ -27,13 +27,13 @@ void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
     parser.AddOption("", "bridge",
                      "bridge to use: vendor (the vendor's library, the default), lib:PATH, sim:split or "
-                     "sim:emulator (a sim: spec may add ,flash=FILE)");
+                     "sim:emulator (sim: may add ,flash=FILE)");
 }
 
 bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (!wxApp::OnCmdLineParsed(parser)) return false;
-    wxString spec;
-    if (parser.Found("bridge", &spec)) bridgeSpec_ = spec.utf8_string();
+    wxString choice;
+    if (parser.Found("bridge", &choice)) bridgeChoice_ = choice.utf8_string();
     return true;
 }
 
@@ -67,7 +67,7 @@ int CZorvanCV1App::OnRun() {
 
     std::unique_ptr<Bridge> bridge;
     try {
-        bridge = makeBridge(bridgeSpec_);
+        bridge = makeBridge(bridgeChoice_);
     } catch (const std::exception& error) {
         Complain(error.what());
         return ExitUsage;

@@ -19,7 +19,7 @@ public:
     bool OnCmdLineError(wxCmdLineParser& parser) override;
 
 private:
-    std::string bridgeSpec_ = "vendor";
+    std::string bridgeChoice_ = "vendor";
     // Set when the program must end before its window opens.
     bool runWindow_ = true;
     int exitCode_ = 0;

@@ -1,4 +1,4 @@
-// The program's --bridge option: a spec it cannot use ends the run before
+// The program's --bridge option: a bridge it cannot use ends the run before
 // any window opens, with one line saying why and exit code 2.
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ ProgramRun RunProgram(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-TEST(CommandLine, UnusableBridgeSpecsEndWithAMessageAndExitCodeTwo) {
+TEST(CommandLine, UnusableBridgesEndWithAMessageAndExitCodeTwo) {
     struct Case {
         const char* arguments;
         const char* says;

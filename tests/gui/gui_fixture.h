@@ -21,7 +21,7 @@ namespace cv1::test {
 // shown unless a test shows it.
 class MainWindowFixture : public ::testing::Test {
 protected:
-    // `simWords` as after "sim:" in a --bridge spec.
+    // `simWords` as they follow "sim:" in the --bridge option.
     void start(const std::string& simWords = "emulator") {
         auto bridge = std::make_unique<sim::SimBridge>(sim::parseSimOptions(simWords));
         auto virtualClock = std::make_unique<VirtualClock>();
