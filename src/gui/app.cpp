@@ -17,8 +17,15 @@ namespace {
 
 constexpr int ExitUsage = 2;
 
-void Complain(const std::string& text) {
+// A line on stderr for whoever started the program from a terminal.
+void Note(const std::string& text) {
     wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(text));
+}
+
+// Why the program cannot start: on stderr where there is a terminal, in a
+// message box on Windows, where a window program usually has none.
+void Complain(const std::string& text) {
+    wxMessageOutput::Get()->Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(text));
 }
 
 }  // namespace
@@ -74,7 +81,7 @@ int CZorvanCV1App::OnRun() {
     }
     // A missing library is an absent bridge: the window opens and shows it
     // as unconnected; the reason goes to the terminal for whoever started it.
-    if (const std::string problem = bridge->loadProblem(); !problem.empty()) Complain(problem);
+    if (const std::string problem = bridge->loadProblem(); !problem.empty()) Note(problem);
 
     AppState state(std::move(bridge), std::make_unique<SystemClock>());
     WxOperator op(GetAppName());
