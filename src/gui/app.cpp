@@ -8,6 +8,7 @@
 
 #include "bridge/make_bridge.h"
 #include "gui/app_state.h"
+#include "gui/compact_style.h"
 #include "gui/main_dlg.h"
 #include "gui/wx_operator.h"
 #include "resources/strings.h"
@@ -63,6 +64,7 @@ bool CZorvanCV1App::OnInit() {
     // base name, which wx takes from argv[0].
     if (GetAppName().empty()) SetAppName(resources::ProgramName);
     SetVendorName(wxString::FromUTF8(resources::SettingsKeyName));
+    UseCompactControls();
     // A failed command line has already said why; the run then ends with its
     // exit code instead of a window.
     wxApp::OnInit();
