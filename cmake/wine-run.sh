@@ -5,7 +5,8 @@
 # user's own ~/.wine, and deleting the build folder removes it.
 set -euo pipefail
 
-prefix=$1
+# Wine takes only an absolute prefix.
+prefix=$(realpath -m "$1")
 shift
 
 wine=""
