@@ -12,7 +12,13 @@ namespace cv1::test {
 namespace {
 
 std::string slurp(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    // Text mode: a Windows program's standard output ends its lines in CR LF,
+    // which the tests compare as plain line ends.
+    std::ifstream in(path);
+#else
     std::ifstream in(path, std::ios::binary);
+#endif
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -42,7 +48,13 @@ CommandResult runCommand(const std::string& commandLine) {
                       ("cv1-run-" + std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
     const auto outPath = base.string() + ".out";
     const auto errPath = base.string() + ".err";
-    const int status = std::system((commandLine + " >" + quoted(outPath) + " 2>" + quoted(errPath)).c_str());
+    std::string line = commandLine + " >" + quoted(outPath) + " 2>" + quoted(errPath);
+#if defined(_WIN32)
+    // cmd /c drops the first and the last quote of a line that holds more
+    // than two; one more pair around the whole line keeps the quoting intact.
+    line = "\"" + line + "\"";
+#endif
+    const int status = std::system(line.c_str());
     CommandResult result{exitCodeOf(status), slurp(outPath), slurp(errPath)};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
