@@ -19,13 +19,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
   command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 ||
   skip "the MinGW-w64 cross compiler is not installed (Debian package g++-mingw-w64-x86-64)"
 
-wine=""
-for candidate in wine wine64 /usr/lib/wine/wine64; do
-  if command -v "$candidate" >/dev/null 2>&1; then
-    wine=$(command -v "$candidate")
-    break
-  fi
-done
+build=$root/build-windows
+. cmake/wine-env.sh "$build/wineprefix"
 [ -n "$wine" ] || skip "Wine is not installed (Debian package wine64)"
 wineserver=""
 for candidate in "$(dirname "$wine")/wineserver" wineserver /usr/lib/wine/wineserver; do
@@ -34,14 +29,6 @@ for candidate in "$(dirname "$wine")/wineserver" wineserver /usr/lib/wine/winese
     break
   fi
 done
-
-build=$root/build-windows
-# A private, quiet, headless Wine: its prefix lives in the build folder, no
-# Mono or Gecko installer is offered, and no window can open.
-export WINEPREFIX=$build/wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
 
 echo "== Windows cross build (MinGW-w64)"
 cmake --preset windows >/dev/null

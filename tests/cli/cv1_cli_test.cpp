@@ -10,6 +10,7 @@
 
 #include "environment.h"
 #include "run_command.h"
+#include "scratch_folder.h"
 
 namespace cv1::test {
 namespace {
@@ -17,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
-
-bool isOneLine(const std::string& text) {
-    return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
-}
 
 TEST(Cv1Status, EmulatorAnswersWithTheHexadecimalCaption) {
     const CommandResult result = cv1("--bridge sim:emulator status --json");
@@ -89,17 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Cv1FlashFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() /
-                    ("cv1-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        path = (directory / "flash.bin").string();
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    fs::path directory;
-    std::string path;
+    ScratchFolder folder;
+    std::string path = (folder / "flash.bin").string();
 };
 
 TEST_F(Cv1FlashFile, MissingFlashFileIsCreatedErased) {

@@ -9,6 +9,7 @@
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
 #include "run_command.h"
+#include "scratch_folder.h"
 #include "worked_examples.h"
 
 namespace cv1::test {
@@ -27,24 +28,12 @@ void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-bool isOneLine(const std::string& text) {
-    return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
-}
-
 class Cv1Edid : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("cv1_edid_cli_") + info->name() + "_" +
-                                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return quoted((dir_ / name).string()); }
 
-    fs::path dir_;
+    ScratchFolder folder;
+    const fs::path& dir_ = folder.path();
 };
 
 TEST_F(Cv1Edid, PresetsInTheOperatorsOrder) {

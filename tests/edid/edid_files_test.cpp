@@ -8,6 +8,7 @@
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "scratch_folder.h"
 
 namespace cv1::edid {
 namespace {
@@ -115,19 +116,12 @@ TEST(CompleteSaveFileName, AddsTheSelectedTypesExtensionOnlyWhenThereIsNone) {
 
 class EdidFileIo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("cv1_edid_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
-    fs::path dir_;
+    test::ScratchFolder folder;
+    const fs::path& dir_ = folder.path();
 };
 
 TEST_F(EdidFileIo, SaveThenImportGivesTheSameBytes) {

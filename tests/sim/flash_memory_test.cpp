@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "flash_memory.h"
+#include "scratch_folder.h"
 
 namespace cv1::sim {
 namespace {
@@ -14,22 +15,13 @@ namespace fs = std::filesystem;
 
 class FlashFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() /
-                    ("cv1-flash-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        path = (directory / "flash.bin").string();
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
     std::vector<char> fileBytes() const {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path directory;
-    std::string path;
+    test::ScratchFolder folder;
+    std::string path = (folder / "flash.bin").string();
 };
 
 TEST(FlashMemory, ProgrammingOnlyClearsBitsAndEraseRestoresTheBlock) {
@@ -74,7 +66,7 @@ TEST_F(FlashFileTest, WronglySizedFileIsRefusedAndLeftAlone) {
 }
 
 TEST_F(FlashFileTest, FileInAMissingFolderIsRefused) {
-    EXPECT_THROW(FlashMemory{(directory / "no" / "flash.bin").string()}, std::runtime_error);
+    EXPECT_THROW(FlashMemory{(folder / "no" / "flash.bin").string()}, std::runtime_error);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,10 @@ int exitCodeOf(int status) {
 }
 
 }  // namespace
+
+bool isOneLine(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
 
 std::string quoted(const std::string& argument) {
 #if defined(_WIN32)
