@@ -5,6 +5,7 @@
 namespace cv1 {
 
 void StartBridge(ConverterBus& bus) {
+    auto lock = bus.exclusive();
     StateCells& cells = bus.cells();
     Bridge& bridge = bus.bridge();
     bridge.CH341SetDeviceNotify(0, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
@@ -16,6 +17,7 @@ void StartBridge(ConverterBus& bus) {
 
 void ApplySpeed(ConverterBus& bus, std::uint32_t speedPosition) {
     if (!bus.bridgePresent()) return;
+    auto lock = bus.exclusive();
     bus.bridge().CH341SetStream(bus.cells().BridgeIndex.load(), speedPosition & 3);
 }
 

@@ -13,13 +13,12 @@ namespace {
 std::mutex notifyMutex;
 DeviceNotifyRoutine notifyTarget;
 
+// The call is made under the lock, so that once a bridge has cleared the
+// target no event can still be on its way into cells that are gone; the
+// routine only stores one value.
 void CV1_VENDOR_CALL forwardNotify(vendor::ULong eventStatus) {
-    DeviceNotifyRoutine target;
-    {
-        std::lock_guard lock(notifyMutex);
-        target = notifyTarget;
-    }
-    if (target) target(eventStatus);
+    std::lock_guard lock(notifyMutex);
+    if (notifyTarget) notifyTarget(eventStatus);
 }
 
 template <typename Fn>

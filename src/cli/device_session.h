@@ -32,8 +32,9 @@ public:
     StateCells& cells() { return cells_; }
 
 private:
-    std::unique_ptr<Bridge> bridge_;
+    // The cells outlive the bridge, whose notify routine writes into them.
     StateCells cells_;
+    std::unique_ptr<Bridge> bridge_;
     SystemClock clock_;
     ConverterBus bus_;
 };

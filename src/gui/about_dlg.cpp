@@ -2,6 +2,8 @@
 
 #include <wx/choice.h>
 
+#include "edid/edid_fields.h"
+
 namespace cv1::gui {
 
 wxBEGIN_EVENT_TABLE(CAboutDlg, wxDialog)
@@ -13,19 +15,19 @@ wxEND_EVENT_TABLE()
 CAboutDlg::CAboutDlg(wxWindow* parent) { CreateFromTemplate(parent, resources::EdidEditorTemplate()); }
 
 void CAboutDlg::FillLists() {
-    auto fill = [this](int id, std::initializer_list<const char*> entries, int selection) {
+    // The lists' positions are the field codes the EDID coding uses, so they
+    // are filled from the same tables.
+    auto fill = [this](int id, const auto& entries, int selection) {
         auto* list = control<wxChoice>(id);
         list->Clear();
-        for (const char* entry : entries) list->Append(Utf8(entry));
+        for (std::string_view entry : entries) list->Append(Utf8(std::string(entry)));
         list->SetSelection(selection);
     };
-    fill(VersionListId, {"1.3", "1.4"}, 0);
-    fill(ColourBitsListId, {"Undefined", "6Bit", "8Bit", "10Bit", "12Bit", "14Bit", "16Bit", "Space"}, 0);
-    fill(InterfaceListId, {"Undefined", "DVI", "HDMI-a", "HDMI-B", "MDDI", "DisplayPort", "Space"}, 0);
+    fill(VersionListId, edid::EdidVersionItems, 0);
+    fill(ColourBitsListId, edid::ColorDepthItems, 0);
+    fill(InterfaceListId, edid::InterfaceItems, 0);
     // The colour format list starts with no entry shown.
-    fill(ColourFormatListId,
-         {"RGB 4:4:4", "RGB 4:4:4 & YCrCb 4:4:4", "RGB 4:4:4 & YCrCb 4:2:2", "RGB 4:4:4 & YCrCb 4:4:4 & 4:2:2"},
-         wxNOT_FOUND);
+    fill(ColourFormatListId, edid::ColorFormatItems, wxNOT_FOUND);
 }
 
 // "Cancel" (id 1), the close box and Esc all end the editor without writing

@@ -191,8 +191,8 @@ void CZorvanCV1Dlg::OnModel(wxCommandEvent&) {
     const int position = control<wxChoice>(MainId::Model)->GetSelection();
     if (position < 0 || position >= static_cast<int>(resources::ModelNames.size())) return;
     const std::string_view name = resources::ModelNames[static_cast<std::size_t>(position)];
-    if (name == "DP Split") ApplyModelMode(0);
-    if (name == "DP Emulator") ApplyModelMode(1);
+    if (name == modelName(Model::Split)) ApplyModelMode(0);
+    if (name == modelName(Model::Emulator)) ApplyModelMode(1);
 }
 
 void CZorvanCV1Dlg::OnEdidList(wxCommandEvent&) {
@@ -212,6 +212,8 @@ void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
         });
     } catch (const std::exception& error) {
         op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
+    } catch (...) {
+        op_.showMessage(Message{"The reset failed for an unknown reason.", {}, MessageButtons::Ok, MessageIcon::Error});
     }
 }
 
