@@ -93,6 +93,24 @@ else
   esac
 fi
 
+# Names beyond the ANSI code page reach the program intact, as file and as
+# library names.
+unicode="$check/Prüfung 測試"
+mkdir -p "$unicode"
+cp "$build/sim/CH341DLL.DLL" "$unicode/"
+if (cd "$unicode" && "$wine" ../beside/cv1.exe edid generate Default -o "显示器.bin" >/dev/null 2>&1) &&
+  [ "$(stat -c %s "$unicode/显示器.bin" 2>/dev/null)" = 256 ]; then
+  echo "ok: cv1.exe writes an EDID file under a non-ASCII name"
+else
+  fail "cv1.exe did not write 显示器.bin in a non-ASCII folder"
+fi
+if output=$(cd "$check/elsewhere" && "$wine" ../beside/cv1.exe --bridge "lib:$("$wine" winepath -w "$unicode/CH341DLL.DLL" 2>/dev/null)" status 2>&1); then
+  echo "ok: cv1.exe loads a bridge library from a non-ASCII folder"
+else
+  echo "$output"
+  fail "cv1.exe could not load CH341DLL.DLL from a non-ASCII folder"
+fi
+
 finished=$(date +%s)
 echo "== Windows build $((built - started)) s, Wine tests and checks $((finished - built)) s"
 exit $failed

@@ -5,30 +5,33 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace cv1::sim {
 
 FlashMemory::FlashMemory() : bytes_(Size, 0xFF) {}
 
-FlashMemory::FlashMemory(const std::string& path) : bytes_(Size, 0xFF) {
+FlashMemory::FlashMemory(const std::string& name) : bytes_(Size, 0xFF) {
     namespace fs = std::filesystem;
+    const fs::path path = platform::pathFromUtf8(name);
     std::error_code error;
     const bool exists = fs::exists(path, error);
     if (exists) {
         const auto size = fs::file_size(path, error);
-        if (error) throw std::runtime_error("cannot read the flash file " + path + ": " + error.message());
+        if (error) throw std::runtime_error("cannot read the flash file " + name + ": " + error.message());
         if (size != Size)
-            throw std::runtime_error("the flash file " + path + " holds " + std::to_string(size) +
+            throw std::runtime_error("the flash file " + name + " holds " + std::to_string(size) +
                                      " bytes; a converter flash image holds 524288");
         std::ifstream in(path, std::ios::binary);
         if (!in.read(reinterpret_cast<char*>(bytes_.data()), Size))
-            throw std::runtime_error("cannot read the flash file " + path);
+            throw std::runtime_error("cannot read the flash file " + name);
     } else {
         std::ofstream out(path, std::ios::binary);
         if (!out.write(reinterpret_cast<const char*>(bytes_.data()), Size))
-            throw std::runtime_error("cannot create the flash file " + path);
+            throw std::runtime_error("cannot create the flash file " + name);
     }
     file_.emplace(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!*file_) throw std::runtime_error("cannot open the flash file " + path + " for writing");
+    if (!*file_) throw std::runtime_error("cannot open the flash file " + name + " for writing");
 }
 
 void FlashMemory::eraseBlock(std::uint32_t address) {

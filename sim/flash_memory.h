@@ -18,10 +18,10 @@ public:
 
     // In memory only, fully erased.
     FlashMemory();
-    // Backed by `path`: an existing file must hold exactly Size bytes; a missing
+    // Backed by the file `name` (UTF-8): an existing file must hold exactly Size bytes; a missing
     // one is created erased. Throws std::runtime_error (and leaves the file
     // alone) when the file cannot be read or has the wrong size.
-    explicit FlashMemory(const std::string& path);
+    explicit FlashMemory(const std::string& name);
 
     std::uint8_t read(std::uint32_t address) const { return bytes_[address % Size]; }
     // Erases the 32 KiB block that holds `address`.

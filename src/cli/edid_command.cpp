@@ -15,6 +15,7 @@
 #include "edid/edid_generation.h"
 #include "edid/edid_preset_names.h"
 #include "edid/edid_text.h"
+#include "platform/utf8_path.h"
 
 namespace cv1::cli {
 
@@ -61,7 +62,7 @@ void reportingFileErrors(Work work) {
 std::vector<std::uint8_t> readEdidInput(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     reportingFileErrors([&] {
-        const std::vector<std::uint8_t> file = ReadEdidFile(path);
+        const std::vector<std::uint8_t> file = ReadEdidFile(platform::pathFromUtf8(path));
         bytes = ImportEdidBytes(file, path);
         if (!IsBinaryEdidFileName(path)) {
             const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
@@ -119,7 +120,7 @@ void generate(const GenerateOptions& options) {
             IsBinaryEdidFileName(options.output)
                 ? std::vector<std::uint8_t>(built.bytes.begin(), built.bytes.end())
                 : EdidSaveBytes(ShowEdidText(built.bytes, options.hexPrefix), options.output);
-        WriteEdidFile(options.output, file);
+        WriteEdidFile(platform::pathFromUtf8(options.output), file);
     });
     std::cout << "EDID \"" << choice.listText << "\" for " << modelName(choice.model) << " ("
               << formName(built.form) << ") written to " << options.output << '\n';
@@ -201,7 +202,7 @@ void convert(const ConvertOptions& options) {
     reportingFileErrors([&] {
         const std::vector<std::uint8_t> file =
             EdidSaveBytes(ShowEdidText(bytes, options.hexPrefix), options.output);
-        WriteEdidFile(options.output, file);
+        WriteEdidFile(platform::pathFromUtf8(options.output), file);
         if (IsBinaryEdidFileName(options.output) && bytes.size() > EdidBinaryFileBytes) {
             std::cerr << "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to " << bytes.size() - 1
                       << " of " << options.input << " were left out\n";

@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/device_session.h"
+#include "platform/command_line.h"
 
 namespace {
 constexpr int ExitDeviceProblem = 1;
@@ -27,8 +30,13 @@ int main(int argc, char** argv) {
     cv1::cli::addResetCommand(app, options);
     cv1::cli::addEdidCommand(app);
 
+    // UTF-8 on every system, so file and library names reach the program intact.
+    const std::vector<std::string> arguments = cv1::platform::utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {

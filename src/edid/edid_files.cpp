@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "edid/edid_text.h"
+#include "platform/utf8_path.h"
 
 namespace cv1::edid {
 
@@ -17,7 +18,7 @@ EdidFileError importRefusal(std::string_view message, std::string detail) {
 
 EdidFileError openFailure(const std::filesystem::path& path, int cause) {
     return EdidFileError(FileOpenFailureMessage(cause), "",
-                         path.string() + ": " + (cause != 0 ? std::strerror(cause) : "cannot be opened"));
+                         platform::utf8FromPath(path) + ": " + (cause != 0 ? std::strerror(cause) : "cannot be opened"));
 }
 
 std::string tooLongDetail(std::size_t size) {
@@ -76,7 +77,7 @@ std::vector<std::uint8_t> EdidSaveBytes(std::string_view editorText, std::string
 }
 
 std::string CompleteSaveFileName(std::string path, bool binaryTypeSelected) {
-    if (std::filesystem::path(path).extension().empty()) path += binaryTypeSelected ? ".bin" : ".txt";
+    if (platform::pathFromUtf8(path).extension().empty()) path += binaryTypeSelected ? ".bin" : ".txt";
     return path;
 }
 
@@ -99,7 +100,7 @@ std::vector<std::uint8_t> ReadEdidFile(const std::filesystem::path& path) {
 }
 
 std::vector<std::uint8_t> ImportEdidFile(const std::filesystem::path& path) {
-    return ImportEdidBytes(ReadEdidFile(path), path.string());
+    return ImportEdidBytes(ReadEdidFile(path), platform::utf8FromPath(path));
 }
 
 void WriteEdidFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
