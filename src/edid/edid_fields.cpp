@@ -10,6 +10,7 @@
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
 #include "edid/monitor_name.h"
+#include "edid/timing_layout.h"
 
 namespace cv1::edid {
 
@@ -24,10 +25,8 @@ const std::array<std::string_view, 4> ColorFormatItems = {"RGB 4:4:4", "RGB 4:4:
 
 namespace {
 
-constexpr std::int64_t PixelClockDivisor = 10000;
 // Above this the typed timing no longer fits a detailed timing descriptor.
 constexpr std::int64_t DisplayIdPixelClockFrom = 60000;
-constexpr std::int64_t DisplayIdPixelClockMax = 0xFFFFFF;
 
 std::int32_t u16At(std::span<const std::uint8_t> image, std::size_t at) {
     return image[at] | (image[at + 1] << 8);
@@ -105,44 +104,20 @@ void decodeDetailedTiming(std::span<const std::uint8_t> image, EdidFields& f) {
     f.Refresh = static_cast<std::int32_t>(static_cast<double>(quotient) + 0.2);
 }
 
-void put16(std::span<std::uint8_t> image, std::size_t at, std::int64_t value) {
-    image[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
 std::uint8_t low8(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void encodeDisplayIdTiming(std::span<std::uint8_t> image, const EdidFields& f, std::int64_t p) {
-    image[136] = low8(p);
-    image[137] = low8(p >> 8);
-    image[138] = low8(p >> 16);
-    put16(image, 140, std::int64_t{f.HActive} - 1);
-    put16(image, 142, std::int64_t{f.HBlank} - 1);
-    put16(image, 144, std::int64_t{f.HFront} - 1);
-    put16(image, 146, std::int64_t{f.HSync} - 1);
-    put16(image, 148, std::int64_t{f.VActive} - 1);
-    put16(image, 150, std::int64_t{f.VBlank} - 1);
-    put16(image, 152, std::int64_t{f.VFront} - 1);
-    put16(image, 154, std::int64_t{f.VSync} - 1);
+    // Every field but the clock is stored as value - 1, over all 16 bits.
+    PutDisplayIdTiming(image, {p, std::int64_t{f.HActive} - 1, std::int64_t{f.HBlank} - 1, std::int64_t{f.HFront} - 1,
+                               std::int64_t{f.HSync} - 1, std::int64_t{f.VActive} - 1, std::int64_t{f.VBlank} - 1,
+                               std::int64_t{f.VFront} - 1, std::int64_t{f.VSync} - 1});
     image[EdidByte::ExtensionCount] = 1;
     image[EdidByte::ExtensionTag] = DisplayIdExtensionTag;
 }
 
 // Values wider than their fields are cut to the field widths.
 void encodeDetailedTiming(std::span<std::uint8_t> image, const EdidFields& f, std::int64_t p) {
-    const std::int64_t ha = f.HActive, hb = f.HBlank, va = f.VActive, vb = f.VBlank;
-    const std::int64_t hf = f.HFront, hs = f.HSync, vf = f.VFront, vs = f.VSync;
-    put16(image, 54, p);
-    image[56] = low8(ha);
-    image[57] = low8(hb);
-    image[58] = low8((((ha >> 8) & 0xF) << 4) | ((hb >> 8) & 0xF));
-    image[59] = low8(va);
-    image[60] = low8(vb);
-    image[61] = low8((((va >> 8) & 0xF) << 4) | ((vb >> 8) & 0xF));
-    image[62] = low8(hf);
-    image[63] = low8(hs);
-    image[64] = low8(((vf & 0xF) << 4) | (vs & 0xF));
-    image[65] = low8((((hf >> 8) & 0x3) << 6) | (((hs >> 8) & 0x3) << 4) | (((vf >> 4) & 0x3) << 2) | ((vs >> 4) & 0x3));
+    PutDetailedTiming(image, {p, f.HActive, f.HBlank, f.VActive, f.VBlank, f.HFront, f.HSync, f.VFront, f.VSync});
     image[EdidByte::ExtensionTag] = CtaExtensionTag;
 }
 

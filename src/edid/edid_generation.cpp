@@ -8,15 +8,13 @@
 #include "edid/edid_image.h"
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
+#include "edid/timing_layout.h"
 
 namespace cv1::edid {
 
 namespace {
 
-// Pixel clocks are in units of 10 kHz.
-constexpr std::int64_t PixelClockDivisor = 10000;
 constexpr std::int64_t DtdPixelClockMax = 0xFFFF;
-constexpr std::int64_t DisplayIdPixelClockMax = 0xFFFFFF;
 constexpr std::int64_t DisplayIdFieldMax = 0x10000;  // fields hold value - 1 in 16 bits
 
 struct Timing {
@@ -24,11 +22,6 @@ struct Timing {
     std::int64_t height;
     std::int64_t rate;
 };
-
-void put16(std::array<std::uint8_t, 256>& image, std::size_t at, std::int64_t value) {
-    image[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 bool isListEntry(std::string_view text) {
     return std::find(EdidPresetNames.begin(), EdidPresetNames.end(), text) != EdidPresetNames.end();
@@ -60,19 +53,9 @@ std::int64_t dtdPixelClock(const Timing& t, Model model, bool down) {
 
 void writeDetailedTiming(std::array<std::uint8_t, 256>& image, const Timing& t, Model model, bool down) {
     const bool split = model == Model::Split;
-    const std::int64_t hb = dtdHBlank(t, model, down);
-    const std::int64_t p = dtdPixelClock(t, model, down);
-    put16(image, 54, p);
-    image[56] = static_cast<std::uint8_t>(t.width & 0xFF);
-    image[57] = static_cast<std::uint8_t>(hb & 0xFF);
-    image[58] = static_cast<std::uint8_t>(((t.width >> 4) & 0xF0) + (hb >> 8));
-    image[59] = static_cast<std::uint8_t>(t.height & 0xFF);
-    image[60] = 0x5A;  // V blank 90
-    image[61] = static_cast<std::uint8_t>((t.height >> 4) & 0xF0);
-    image[62] = split ? 96 : 48;  // H front
-    image[63] = split ? 64 : 32;  // H sync
-    image[64] = 0x3A;             // V front 3, V sync 10
-    image[65] = 0x00;
+    PutDetailedTiming(image, {dtdPixelClock(t, model, down), t.width, dtdHBlank(t, model, down), t.height,
+                              /*vBlank=*/90, /*hFront=*/split ? 96 : 48, /*hSync=*/split ? 64 : 32, /*vFront=*/3,
+                              /*vSync=*/10});
     image[71] = 0x18;  // digital separate sync, both polarities negative
 }
 
@@ -105,17 +88,10 @@ DisplayIdTiming displayIdTiming(const Timing& t, Model model, bool down) {
 
 void writeDisplayIdTiming(std::array<std::uint8_t, 256>& image, const Timing& t, const DisplayIdTiming& d) {
     std::copy(DisplayIdTemplate.begin(), DisplayIdTemplate.end(), image.begin() + 128);
-    image[136] = static_cast<std::uint8_t>(d.pixelClock & 0xFF);
-    image[137] = static_cast<std::uint8_t>((d.pixelClock >> 8) & 0xFF);
-    image[138] = static_cast<std::uint8_t>((d.pixelClock >> 16) & 0xFF);
-    put16(image, 140, t.width - 1);
-    put16(image, 142, d.hBlank);
-    put16(image, 144, d.hFront);  // bit 15: positive horizontal sync
-    put16(image, 146, d.hSync);
-    put16(image, 148, t.height - 1);
-    put16(image, 150, d.vBlank);
-    put16(image, 152, 0x0002);  // V front
-    put16(image, 154, 0x0009);  // V sync
+    // The H front field carries bit 15 (positive horizontal sync); V front 2
+    // and V sync 9 are stored values.
+    PutDisplayIdTiming(image, {d.pixelClock, t.width - 1, d.hBlank, d.hFront, d.hSync, t.height - 1, d.vBlank,
+                               /*vFront=*/0x0002, /*vSync=*/0x0009});
 }
 
 Timing timingOf(const EdidChoice& choice) {
