@@ -53,7 +53,13 @@ fail() {
 }
 
 echo "== Windows tests under Wine ($("$wine" --version))"
-ctest --preset windows -j "$(nproc)" || fail "Windows tests under Wine"
+# Now and then Wine fails to start one of many programs launched at once (the
+# test ends at once, without a line of output). Tests that failed are run once
+# more, one at a time, with their output; a real failure fails again.
+if ! ctest --preset windows -j "$(nproc)"; then
+  echo "== running the failed Windows tests once more, one at a time"
+  ctest --preset windows --rerun-failed --output-on-failure || fail "Windows tests under Wine"
+fi
 
 echo "== cv1.exe with the simulated CH341DLL.DLL"
 check=$build/vendor-check
