@@ -16,5 +16,7 @@ struct GlobalOptions {
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);
 void addResetCommand(CLI::App& app, const GlobalOptions& options);
 void addEdidCommand(CLI::App& app);
+// The editor's commands under "cv1 edid".
+void addEdidEditorCommands(CLI::App& edid);
 
 }  // namespace cv1::cli

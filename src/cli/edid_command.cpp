@@ -255,6 +255,8 @@ void addEdidCommand(CLI::App& app) {
         ->required();
     convertCmd->add_flag("--0x", conv->hexPrefix, "Write the hex text in the \"0x\" form");
     convertCmd->callback([conv] { convert(*conv); });
+
+    addEdidEditorCommands(*edid);
 }
 
 }  // namespace cv1::cli

@@ -235,6 +235,13 @@ EdidFields ReadEdidFields(const EdidFieldTexts& texts, std::int32_t previousExte
     return f;
 }
 
+bool TimingNeedsDisplayId(const EdidFields& f) {
+    const std::optional<std::int64_t> clockProduct =
+        product(std::int64_t{f.VActive} + f.VBlank, std::int64_t{f.HBlank} + f.HActive, f.Refresh);
+    return static_cast<std::uint32_t>(f.HActive) > 4095 || static_cast<std::uint32_t>(f.VActive) > 4095 ||
+           !clockProduct || *clockProduct / PixelClockDivisor > DisplayIdPixelClockFrom;
+}
+
 void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::ostream& out) {
     RequireEdidCore(image.size(), "EncodeEdidFields");
     const std::optional<std::int64_t> clockProduct =
@@ -253,9 +260,7 @@ void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::o
     features = static_cast<std::uint8_t>((features & ~0x04) | low8(static_cast<std::uint32_t>(f.Srgb) << 2));
     image[EdidByte::Features] = features;
 
-    const bool displayId = static_cast<std::uint32_t>(f.HActive) > 4095 || static_cast<std::uint32_t>(f.VActive) > 4095 ||
-                           p > DisplayIdPixelClockFrom || usesDisplayIdBlock(image);
-    if (displayId) {
+    if (TimingNeedsDisplayId(f) || usesDisplayIdBlock(image)) {
         encodeDisplayIdTiming(image, f, p);
     } else {
         encodeDetailedTiming(image, f, p);

@@ -88,6 +88,11 @@ EdidFieldTexts ShowEdidFields(const EdidFields& fields);
 EdidFields ReadEdidFields(const EdidFieldTexts& texts, std::int32_t previousExtensionTag,
                           std::ostream& out = std::cout);
 
+// Whether the record's timing is too large for a detailed timing descriptor:
+// an active size over 4095 or a pixel clock, worked out from the typed values,
+// over 600.00 MHz.
+bool TimingNeedsDisplayId(const EdidFields& fields);
+
 // Writes the record into blocks 0 and 1 of the image, in the detailed timing
 // descriptor when it fits there and in the DisplayID block otherwise, then
 // fixes the checksums and writes the "buff[128]=..." line to `out`. Throws

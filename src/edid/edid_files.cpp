@@ -1,9 +1,11 @@
 #include "edid/edid_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "edid/edid_text.h"
 #include "platform/utf8_path.h"
@@ -103,13 +105,60 @@ std::vector<std::uint8_t> ImportEdidFile(const std::filesystem::path& path) {
     return ImportEdidBytes(ReadEdidFile(path), platform::utf8FromPath(path));
 }
 
-void WriteEdidFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A name next to the file, unused by anyone else, for the bytes before they
+// take the file's place.
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path name = path.filename();
+    name += ".part-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++);
+    return path.parent_path() / name;
+}
+
+}  // namespace
+
+void WriteEdidFile(const std::filesystem::path& requested, std::span<const std::uint8_t> bytes) {
+    std::error_code ignored;
+    // Through a link, the file it points to is replaced, not the link.
+    std::filesystem::path path = requested;
+    if (std::filesystem::is_symlink(requested, ignored)) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::weakly_canonical(requested, error);
+        if (!error) path = target;
+    }
+    // A file that could not be written in place is refused as before: the
+    // replacement below would otherwise get past a read-only file.
+    const bool existed = std::filesystem::exists(path, ignored);
+    if (existed) {
+        errno = 0;
+        std::ofstream probe(path, std::ios::binary | std::ios::app);
+        if (!probe) throw openFailure(requested, errno);
+    }
+
+    // The bytes go to a file of their own first and take the old file's place
+    // only when all of them are written, so a failed save leaves it intact.
+    const std::filesystem::path temporary = TemporaryNameFor(path);
     errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw openFailure(path, errno);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) throw openFailure(requested, errno);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw openFailure(path, errno);
+    if (!out) {
+        const int cause = errno;
+        std::filesystem::remove(temporary, ignored);
+        throw openFailure(requested, cause);
+    }
+    if (existed) {
+        const auto permissions = std::filesystem::status(path, ignored).permissions();
+        std::filesystem::permissions(temporary, permissions, ignored);
+    }
+    std::error_code renameError;
+    std::filesystem::rename(temporary, path, renameError);
+    if (renameError) {
+        std::filesystem::remove(temporary, ignored);
+        throw openFailure(requested, renameError.value());
+    }
 }
 
 }  // namespace cv1::edid

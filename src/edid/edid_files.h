@@ -19,6 +19,12 @@ namespace cv1::edid {
 inline constexpr std::size_t EdidFileMaxBytes = 4096;
 inline constexpr std::size_t EdidBinaryFileBytes = 256;
 
+// The file choosers of import and save offer these types; the second is the
+// binary one, whose extension a save without one gets.
+inline constexpr std::string_view EdidFileFilter =
+    "txt Files (*.txt)|*.txt|bin File (*.bin)|*.bin|All Files (*.*)|*.*|";
+inline constexpr int EdidBinaryFilterIndex = 1;
+
 inline constexpr std::string_view ImportCaption = "Inport Edid";
 inline constexpr std::string_view EdidFileErrMessage = "Edid file err!!!";
 inline constexpr std::string_view EdidDataErrMessage = "Edid data err!!!";
@@ -33,6 +39,9 @@ public:
     std::string message() const { return what(); }
     const std::string& caption() const { return caption_; }
     const std::string& detail() const { return detail_; }
+    // The file could not be opened, read or written; its box has no caption
+    // of its own.
+    bool openFailed() const { return caption_.empty(); }
 
 private:
     std::string caption_;
@@ -70,7 +79,8 @@ std::vector<std::uint8_t> ReadEdidFile(const std::filesystem::path& path);
 // ReadEdidFile, then ImportEdidBytes.
 std::vector<std::uint8_t> ImportEdidFile(const std::filesystem::path& path);
 
-// Creates or empties the file and writes the bytes.
+// Writes the bytes as the file's whole content. The old file is replaced
+// only once every byte is written, so a failed save leaves it as it was.
 void WriteEdidFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace cv1::edid

@@ -8,6 +8,8 @@
 #include "bridge/bridge.h"
 #include "bridge/converter_bus.h"
 #include "bridge/state_cells.h"
+#include "edid/edid_editor.h"
+#include "edid/edid_fields.h"
 #include "platform/clock.h"
 
 namespace cv1::gui {
@@ -37,6 +39,10 @@ public:
     // thread only).
     std::array<std::uint8_t, 512> EdidImage{};
     std::array<std::uint8_t, 512> EdidSnapshot{};
+    // The editor's record of fields, filled by each decode and Refresh.
+    edid::EdidFields EditorFields;
+
+    edid::EdidWorkState edidWork() { return {EdidImage, EdidSnapshot, EditorFields}; }
 };
 
 }  // namespace cv1::gui

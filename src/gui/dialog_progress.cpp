@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "resources/progress_window_ids.h"
+
 namespace cv1::gui {
 
-wxBEGIN_EVENT_TABLE(DialogProgress, wxDialog)
-    EVT_BUTTON(1, DialogProgress::OnOk)
-    EVT_BUTTON(2, DialogProgress::OnCancel)
-    EVT_CHAR_HOOK(DialogProgress::OnCharHook)
-    EVT_CLOSE(DialogProgress::OnClose)
-wxEND_EVENT_TABLE()
+using namespace resources;
 
 DialogProgress::DialogProgress(wxWindow* parent) {
     CreateFromTemplate(parent, resources::ProgressWindowTemplate());
-    bar_ = control<wxGauge>(BarId);
-    text_ = control<wxStaticText>(TextId);
+    bar_ = control<wxGauge>(ProgressWindowId::Bar);
+    text_ = control<wxStaticText>(ProgressWindowId::Text);
 }
 
 void DialogProgress::ShowProgress(const std::string& text, std::int32_t percent) {
@@ -34,20 +31,6 @@ void DialogProgress::ShowProgress(const wxString& text, std::int32_t percent) {
     } else {
         Hide();
     }
-}
-
-void DialogProgress::OnOk(wxCommandEvent&) { Hide(); }
-void DialogProgress::OnCancel(wxCommandEvent&) { Hide(); }
-void DialogProgress::OnClose(wxCloseEvent&) { Hide(); }
-
-void DialogProgress::OnCharHook(wxKeyEvent& event) {
-    // Enter and Esc hide the window, as the hidden OK and Cancel would.
-    const int key = event.GetKeyCode();
-    if (key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-        Hide();
-        return;
-    }
-    event.Skip();
 }
 
 }  // namespace cv1::gui

@@ -13,9 +13,6 @@ namespace cv1::gui {
 // window; `ShowProgress` is its whole interface.
 class DialogProgress final : public TemplateDialog, public ProgressDisplay {
 public:
-    static constexpr int TextId = 1017;
-    static constexpr int BarId = 1016;
-
     explicit DialogProgress(wxWindow* parent);
 
     // "text percent%" into the text, percent into the bar; shown for a
@@ -27,15 +24,8 @@ public:
     int barPosition() const { return bar_->GetValue(); }
 
 private:
-    void OnOk(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
-    void OnCharHook(wxKeyEvent& event);
-    void OnClose(wxCloseEvent& event);
-
     wxGauge* bar_ = nullptr;
     wxStaticText* text_ = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 }  // namespace cv1::gui

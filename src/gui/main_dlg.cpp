@@ -16,20 +16,18 @@
 
 namespace cv1::gui {
 
-wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, wxDialog)
+wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, TemplateDialog)
     EVT_TIMER(wxID_ANY, CZorvanCV1Dlg::OnTimer)
     EVT_CHOICE(MainId::Speed, CZorvanCV1Dlg::OnSpeed)
     EVT_CHOICE(MainId::Model, CZorvanCV1Dlg::OnModel)
     EVT_CHOICE(MainId::EdidList, CZorvanCV1Dlg::OnEdidList)
     EVT_BUTTON(MainId::Usb30, CZorvanCV1Dlg::OnUsb30)
     EVT_BUTTON(MainId::Reset, CZorvanCV1Dlg::OnReset)
-    EVT_BUTTON(MainId::Ok, CZorvanCV1Dlg::OnOk)
-    EVT_BUTTON(MainId::Cancel, CZorvanCV1Dlg::OnCancel)
+    EVT_BUTTON(MainId::Advanced, CZorvanCV1Dlg::OnAdvanced)
+    EVT_BUTTON(MainId::EdidImport, CZorvanCV1Dlg::OnEdidImport)
     EVT_MENU(resources::AboutMenuCommand, CZorvanCV1Dlg::OnSysCommand)
     EVT_CONTEXT_MENU(CZorvanCV1Dlg::OnContextMenu)
     EVT_PAINT(CZorvanCV1Dlg::OnPaint)
-    EVT_CHAR_HOOK(CZorvanCV1Dlg::OnCharHook)
-    EVT_CLOSE(CZorvanCV1Dlg::OnClose)
 wxEND_EVENT_TABLE()
 
 CZorvanCV1Dlg::CZorvanCV1Dlg(AppState& state, Operator& op) : state_(state), op_(op) {
@@ -58,7 +56,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
 
     // Created hidden, in this order, owned by this window.
     progress_ = new DialogProgress(this);
-    editor_ = new CAboutDlg(this);
+    editor_ = new CAboutDlg(this, state_, op_);
     usb30_ = new CUsb30Dllg(this);
 
     std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());
@@ -217,32 +215,6 @@ void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
     }
 }
 
-void CZorvanCV1Dlg::OnOk(wxCommandEvent&) { EndProgram(MainId::Ok); }
-void CZorvanCV1Dlg::OnCancel(wxCommandEvent&) { EndProgram(MainId::Cancel); }
-void CZorvanCV1Dlg::OnClose(wxCloseEvent&) { EndProgram(MainId::Cancel); }
-
-void CZorvanCV1Dlg::EndProgram(int returnCode) { EndDialogOrHide(returnCode); }
-
-void CZorvanCV1Dlg::OnCharHook(wxKeyEvent& event) {
-    switch (event.GetKeyCode()) {
-        case WXK_ESCAPE:
-            EndProgram(MainId::Cancel);
-            return;
-        case WXK_RETURN:
-        case WXK_NUMPAD_ENTER: {
-            // Enter on a focused push button presses that button; anywhere
-            // else it is the hidden default button, which ends the program.
-            auto* button = dynamic_cast<wxButton*>(FindFocus());
-            if (button && button->GetParent() == this && button->IsShownOnScreen() && button->IsEnabled()) break;
-            EndProgram(MainId::Ok);
-            return;
-        }
-        default:
-            break;
-    }
-    event.Skip();
-}
-
 void CZorvanCV1Dlg::AppendSystemMenuItem(wxMenu& menu) {
     menu.Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
 }
@@ -254,8 +226,9 @@ void CZorvanCV1Dlg::OnContextMenu(wxContextMenuEvent&) {
 }
 
 void CZorvanCV1Dlg::OnSysCommand(wxCommandEvent&) {
-    // A separate editor of its own, nothing filled in, run until closed.
-    CAboutDlg about(this);
+    // A separate editor of its own, nothing filled in, run until closed; its
+    // commands work on the editor behind "Advanced".
+    CAboutDlg about(this, state_, op_, editor_);
     about.ShowModal();
 }
 

@@ -18,25 +18,13 @@
 #include "gui/template_dialog.h"
 #include "gui/usb30_dlg.h"
 #include "operator/operator.h"
+#include "resources/main_window_ids.h"
 
 namespace cv1::gui {
 
-// Ids of the main window's controls that its code reaches.
+// Ids of the main window's controls, by the names of its template.
 namespace MainId {
-inline constexpr int Ok = 1;
-inline constexpr int Cancel = 2;
-inline constexpr int Update = 1003;
-inline constexpr int EdidList = 1014;
-inline constexpr int CustomWidth = 1015;
-inline constexpr int CustomHeight = 1016;
-inline constexpr int CustomRate = 1017;
-inline constexpr int Speed = 1019;
-inline constexpr int Usb30 = 1025;
-inline constexpr int OutPort = 1027;
-inline constexpr int Reset = 1029;
-inline constexpr int Model = 1031;
-inline constexpr int Indicator = 1039;
-inline constexpr int Down = 1041;
+using namespace resources::MainWindowId;
 }  // namespace MainId
 
 // The timers of the main window: the connection monitor and the two that
@@ -82,7 +70,6 @@ private:
     void OnInitDialog();
     void FillSortedList(int id, std::vector<std::string> entries, int selection);
     std::uint32_t SpeedPosition() const;
-    void EndProgram(int returnCode);
 
     void OnConnectionTick();
     void OnUpdateStartTick();
@@ -94,13 +81,13 @@ private:
     void OnEdidList(wxCommandEvent& event);
     void OnUsb30(wxCommandEvent& event);
     void OnReset(wxCommandEvent& event);
-    void OnOk(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
     void OnSysCommand(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnCharHook(wxKeyEvent& event);
-    void OnClose(wxCloseEvent& event);
+
+    // The EDID editor's buttons on this window (main_dlg_edid_editor.cpp).
+    void OnAdvanced(wxCommandEvent& event);
+    void OnEdidImport(wxCommandEvent& event);
 
     AppState& state_;
     Operator& op_;

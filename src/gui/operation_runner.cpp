@@ -41,8 +41,8 @@ public:
     std::optional<std::string> chooseFileToOpen(const FileRequest& request) override {
         return OnGuiThread<std::optional<std::string>>([&] { return target_.chooseFileToOpen(request); });
     }
-    std::optional<std::string> chooseFileToSave(const FileRequest& request) override {
-        return OnGuiThread<std::optional<std::string>>([&] { return target_.chooseFileToSave(request); });
+    std::optional<ChosenFile> chooseFileToSave(const FileRequest& request) override {
+        return OnGuiThread<std::optional<ChosenFile>>([&] { return target_.chooseFileToSave(request); });
     }
 
 private:

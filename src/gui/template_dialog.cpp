@@ -11,9 +11,24 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+
 namespace cv1::gui {
 
 using namespace resources;
+
+namespace {
+// Buttons 1 and 2 of every template: the framework's OK and Cancel.
+constexpr int OkId = 1;
+constexpr int CancelId = 2;
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(TemplateDialog, wxDialog)
+    EVT_BUTTON(OkId, TemplateDialog::OnOk)
+    EVT_BUTTON(CancelId, TemplateDialog::OnCancel)
+    EVT_CLOSE(TemplateDialog::OnClose)
+    EVT_CHAR_HOOK(TemplateDialog::OnCharHook)
+wxEND_EVENT_TABLE()
 
 namespace {
 
@@ -26,6 +41,21 @@ long WindowStyleOf(std::uint32_t style) {
     if (style & WindowStyle::StayOnTop) wx |= wxSTAY_ON_TOP;
     if (style & WindowStyle::ThinBorder) wx |= wxBORDER_SIMPLE;
     return wx;
+}
+
+// The template boxes were measured in another font; a label that would lose
+// letters in ours grows to its text's width, keeping its aligned edge where
+// the parent leaves room for that.
+void WidenToText(wxWindow* parent, wxWindow* label, std::uint32_t style) {
+    const wxRect box = label->GetRect();
+    const int needed = label->GetBestSize().x;
+    if (needed <= box.width) return;
+    const int extra = needed - box.width;
+    int x = box.x;
+    if (style & ControlStyle::AlignRight) x -= extra;
+    if (style & ControlStyle::AlignCentre) x -= extra / 2;
+    x = std::clamp(x, 0, std::max(0, parent->GetClientSize().x - needed));
+    label->SetSize(x, box.y, needed, box.height);
 }
 
 }  // namespace
@@ -52,6 +82,7 @@ wxWindow* CreateTemplateControl(wxWindow* parent, const ControlTemplate& c) {
             if (c.style & ControlStyle::AlignCentre) style |= wxALIGN_CENTRE_HORIZONTAL;
             if (c.style & ControlStyle::Border) style |= wxBORDER_SIMPLE;
             window = new wxStaticText(parent, id, caption, pos, size, style);
+            WidenToText(parent, window, c.style);
             break;
         }
         case ControlKind::GroupBox:
@@ -109,6 +140,33 @@ bool TemplateDialog::CreateFromTemplate(wxWindow* parent, const DialogTemplate& 
     for (const ControlTemplate& control : layout.controls) CreateTemplateControl(this, control);
     if (layout.style & WindowStyle::Centred) CentreOnScreen();
     return true;
+}
+
+void TemplateDialog::OnOk(wxCommandEvent&) { EndDialogOrHide(OkId); }
+void TemplateDialog::OnCancel(wxCommandEvent&) { EndDialogOrHide(CancelId); }
+void TemplateDialog::OnClose(wxCloseEvent&) { EndDialogOrHide(CancelId); }
+
+void TemplateDialog::OnCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            EndDialogOrHide(CancelId);
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: {
+            // A visible default button takes Enter the toolkit's way. A
+            // hidden one still ends the window, as the dialog manager does,
+            // unless Enter is meant for a push button that has the focus.
+            auto* ok = dynamic_cast<wxButton*>(FindWindow(OkId));
+            if (ok == nullptr || ok->IsShown()) break;
+            auto* focused = dynamic_cast<wxButton*>(FindFocus());
+            if (focused && focused->GetParent() == this && focused->IsShownOnScreen() && focused->IsEnabled()) break;
+            EndDialogOrHide(OkId);
+            return;
+        }
+        default:
+            break;
+    }
+    event.Skip();
 }
 
 void TemplateDialog::EndDialogOrHide(int returnCode) {

@@ -14,7 +14,9 @@ inline wxString Utf8(const std::string& text) { return wxString::FromUTF8(text.d
 // A dialog laid out from a window template: the window gets the template's
 // font size, so that dialog units mean what they meant to the layout, then
 // every control is created at its converted place, hidden or disabled as the
-// template says. Behaviour lives in the subclasses.
+// template says. What every window does alike lives here: buttons 1 and 2
+// (OK and Cancel), the close box, Esc, and Enter for a hidden default button.
+// The rest of the behaviour lives in the subclasses.
 class TemplateDialog : public wxDialog {
 public:
     const resources::DialogTemplate& layout() const { return *template_; }
@@ -34,10 +36,19 @@ protected:
     void EndDialogOrHide(int returnCode);
 
 private:
+    void OnOk(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
     const resources::DialogTemplate* template_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
-// Creates one control of a template on `parent` (exposed for the tests).
+// Creates one control of a template on `parent` (exposed for the tests). A
+// label whose text needs more room than its template box gets it, growing
+// away from the side it is aligned to and staying inside `parent`.
 wxWindow* CreateTemplateControl(wxWindow* parent, const resources::ControlTemplate& control);
 
 }  // namespace cv1::gui

@@ -5,26 +5,15 @@
 namespace cv1::gui {
 
 // The USB 3.0 hub and PD updater window (resource 136). One per program,
-// created hidden by the main window and shown by its "USB 3.0" button; Cancel
-// and the close box hide it again.
+// created hidden by the main window and shown by its "USB 3.0" button; Cancel,
+// the close box and Esc hide it again.
 class CUsb30Dllg final : public TemplateDialog {
 public:
-    static constexpr int VersionTextId = 1056;
-    static constexpr int UpdateId = 1003;
-
     explicit CUsb30Dllg(wxWindow* parent);
 
     // What the main window's "USB 3.0" button does: version line back to
     // "VER...", "Update" off until a scan finds the hub, then show.
     void ShowFresh();
-
-private:
-    void OnOk(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
-    void OnCharHook(wxKeyEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 }  // namespace cv1::gui

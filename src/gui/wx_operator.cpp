@@ -40,18 +40,20 @@ wxString WildcardOf(const std::string& filter) {
     return Utf8(trimmed);
 }
 
-std::optional<std::string> WxOperator::choose(const FileRequest& request, long style) {
+std::optional<ChosenFile> WxOperator::choose(const FileRequest& request, long style) {
     wxFileDialog chooser(owner_, Utf8(request.title), wxEmptyString, Utf8(request.defaultName),
                          WildcardOf(request.filter), style);
     if (chooser.ShowModal() != wxID_OK) return std::nullopt;
-    return chooser.GetPath().utf8_string();
+    return ChosenFile{chooser.GetPath().utf8_string(), chooser.GetFilterIndex()};
 }
 
 std::optional<std::string> WxOperator::chooseFileToOpen(const FileRequest& request) {
-    return choose(request, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    std::optional<ChosenFile> chosen = choose(request, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
 }
 
-std::optional<std::string> WxOperator::chooseFileToSave(const FileRequest& request) {
+std::optional<ChosenFile> WxOperator::chooseFileToSave(const FileRequest& request) {
     return choose(request, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 

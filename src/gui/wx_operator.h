@@ -15,13 +15,14 @@ public:
     explicit WxOperator(wxString programName, wxWindow* owner = nullptr);
 
     void setOwner(wxWindow* owner) { owner_ = owner; }
+    wxWindow* owner() const { return owner_; }
 
     Answer showMessage(const Message& message) override;
     std::optional<std::string> chooseFileToOpen(const FileRequest& request) override;
-    std::optional<std::string> chooseFileToSave(const FileRequest& request) override;
+    std::optional<ChosenFile> chooseFileToSave(const FileRequest& request) override;
 
 private:
-    std::optional<std::string> choose(const FileRequest& request, long style);
+    std::optional<ChosenFile> choose(const FileRequest& request, long style);
 
     wxString programName_;
     wxWindow* owner_;

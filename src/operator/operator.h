@@ -29,6 +29,13 @@ struct FileRequest {
     std::string defaultExtension;
 };
 
+// A chosen file with the file type picked in the chooser: the position of
+// its entry in the request's filter.
+struct ChosenFile {
+    std::string path;
+    int filterIndex = 0;
+};
+
 // Everything an operation says to or asks of the operator goes through here,
 // so that the GUI shows real boxes and tests answer them from a script. Device
 // operations call it from worker threads; the GUI's implementation carries the
@@ -40,7 +47,7 @@ public:
     virtual Answer showMessage(const Message& message) = 0;
     // The chosen path, or nothing when the operator cancels.
     virtual std::optional<std::string> chooseFileToOpen(const FileRequest& request) = 0;
-    virtual std::optional<std::string> chooseFileToSave(const FileRequest& request) = 0;
+    virtual std::optional<ChosenFile> chooseFileToSave(const FileRequest& request) = 0;
 
     // An OK box without a title of its own.
     void tell(const std::string& text) { showMessage(Message{text, {}, MessageButtons::Ok, MessageIcon::None}); }

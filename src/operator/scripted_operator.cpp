@@ -11,7 +11,16 @@ void ScriptedOperator::answerNext(Answer answer) {
 
 void ScriptedOperator::chooseNext(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
-    paths_.push_back(std::move(path));
+    if (path) {
+        paths_.push_back(ChosenFile{std::move(*path), 0});
+    } else {
+        paths_.push_back(std::nullopt);
+    }
+}
+
+void ScriptedOperator::chooseNext(std::string path, int filterIndex) {
+    std::lock_guard lock(mutex_);
+    paths_.push_back(ChosenFile{std::move(path), filterIndex});
 }
 
 Answer ScriptedOperator::showMessage(const Message& message) {
@@ -27,17 +36,22 @@ Answer ScriptedOperator::showMessage(const Message& message) {
     return answer;
 }
 
-std::optional<std::string> ScriptedOperator::choose(const FileRequest& request) {
+std::optional<ChosenFile> ScriptedOperator::choose(const FileRequest& request) {
     std::lock_guard lock(mutex_);
     if (paths_.empty()) throw std::logic_error("no scripted file choice for \"" + request.title + "\"");
-    std::optional<std::string> path = std::move(paths_.front());
+    std::optional<ChosenFile> path = std::move(paths_.front());
     paths_.pop_front();
     fileRequests_.push_back(request);
     return path;
 }
 
-std::optional<std::string> ScriptedOperator::chooseFileToOpen(const FileRequest& request) { return choose(request); }
-std::optional<std::string> ScriptedOperator::chooseFileToSave(const FileRequest& request) { return choose(request); }
+std::optional<std::string> ScriptedOperator::chooseFileToOpen(const FileRequest& request) {
+    std::optional<ChosenFile> chosen = choose(request);
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
+}
+
+std::optional<ChosenFile> ScriptedOperator::chooseFileToSave(const FileRequest& request) { return choose(request); }
 
 void ScriptedOperator::ShowProgress(const std::string& text, std::int32_t percent) {
     std::lock_guard lock(mutex_);

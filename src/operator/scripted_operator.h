@@ -23,10 +23,12 @@ public:
 
     void answerNext(Answer answer);
     void chooseNext(std::optional<std::string> path);
+    // A save chooser's answer with the file type picked.
+    void chooseNext(std::string path, int filterIndex);
 
     Answer showMessage(const Message& message) override;
     std::optional<std::string> chooseFileToOpen(const FileRequest& request) override;
-    std::optional<std::string> chooseFileToSave(const FileRequest& request) override;
+    std::optional<ChosenFile> chooseFileToSave(const FileRequest& request) override;
     void ShowProgress(const std::string& text, std::int32_t percent) override;
 
     std::vector<Shown> messages() const;
@@ -36,11 +38,11 @@ public:
     std::size_t unusedAnswers() const;
 
 private:
-    std::optional<std::string> choose(const FileRequest& request);
+    std::optional<ChosenFile> choose(const FileRequest& request);
 
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;
-    std::deque<std::optional<std::string>> paths_;
+    std::deque<std::optional<ChosenFile>> paths_;
     std::vector<Shown> messages_;
     std::vector<FileRequest> fileRequests_;
     std::vector<std::pair<std::string, std::int32_t>> progress_;

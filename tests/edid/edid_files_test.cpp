@@ -136,6 +136,41 @@ TEST_F(EdidFileIo, SaveThenImportGivesTheSameBytes) {
     }
 }
 
+TEST_F(EdidFileIo, SaveReplacesTheWholeFileAndLeavesNothingBeside) {
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    write(dir_ / "edid.txt", std::vector<std::uint8_t>(1000, 'x'));
+    WriteEdidFile(dir_ / "edid.txt", bytesOf("00 FF"));
+    EXPECT_EQ(read(dir_ / "edid.txt"), bytesOf("00 FF"));
+
+    // Through a link the linked file gets the bytes; the link stays a link.
+    std::error_code noLinks;
+    fs::create_symlink("edid.txt", dir_ / "link.txt", noLinks);
+    if (!noLinks) {
+        WriteEdidFile(dir_ / "link.txt", bytesOf("00 11"));
+        EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+        EXPECT_EQ(read(dir_ / "edid.txt"), bytesOf("00 11"));
+        fs::remove(dir_ / "link.txt");
+    }
+
+    // A save that cannot take the name's place fails with its cause and
+    // leaves no partly written file behind.
+    fs::create_directory(dir_ / "taken.bin");
+    try {
+        WriteEdidFile(dir_ / "taken.bin", templateBytes());
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const EdidFileError& error) {
+        EXPECT_EQ(error.message().rfind("File could not be opend ", 0), 0u);
+        EXPECT_TRUE(error.openFailed());
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"edid.txt", "taken.bin"}));
+}
+
 TEST_F(EdidFileIo, UnreadableOrOversizedFilesAreRefusedWithTheirCause) {
     try {
         ImportEdidFile(dir_ / "missing.txt");

@@ -55,6 +55,20 @@ std::vector<wxWindow*> ControlsOf(wxWindow* window) {
     return controls;
 }
 
+// A label sits in its template box, or, where our font needs more room for
+// its text, in a wider box around it just as wide as the text.
+void ExpectLabelPlace(wxWindow* label, const wxRect& box) {
+    const wxRect placed = label->GetRect();
+    EXPECT_EQ(placed.y, box.y);
+    EXPECT_EQ(placed.height, box.height);
+    if (placed.width == box.width) {
+        EXPECT_EQ(placed.x, box.x);
+    } else {
+        EXPECT_EQ(placed.width, label->GetBestSize().x);
+        EXPECT_TRUE(placed.Contains(box)) << "template box left out";
+    }
+}
+
 void ExpectControls(wxWindow* window, const std::vector<Row>& rows) {
     const std::vector<wxWindow*> controls = ControlsOf(window);
     ASSERT_EQ(controls.size(), rows.size());
@@ -74,7 +88,10 @@ void ExpectControls(wxWindow* window, const std::vector<Row>& rows) {
         if (row.kind == Kind::Edit) {
             EXPECT_EQ(static_cast<wxTextCtrl*>(control)->GetValue(), "");
         }
-        if (row.x != Anywhere) {
+        if (row.x != Anywhere && row.kind == Kind::Static) {
+            ExpectLabelPlace(control, wxRect(window->ConvertDialogToPixels(wxPoint(row.x, row.y)),
+                                             window->ConvertDialogToPixels(wxSize(row.w, row.h))));
+        } else if (row.x != Anywhere) {
             EXPECT_EQ(control->GetPosition(), window->ConvertDialogToPixels(wxPoint(row.x, row.y)));
             const wxSize size = window->ConvertDialogToPixels(wxSize(row.w, row.h));
             EXPECT_EQ(control->GetSize().x, size.x);
@@ -253,6 +270,22 @@ TEST_F(ControlTables, Usb30Dialog) {
         {1016, Kind::Gauge, "", 7, 102, 295, 24, H},
         {1057, Kind::Static, "...", 7, 89, 244, 8, H},
     });
+}
+
+// Our font is not the one the templates were measured in: every label still
+// shows its whole text, inside its window ("OutPort:" at the main window's
+// left edge is one that needs more room than its box).
+TEST_F(ControlTables, LabelsShowTheirWholeText) {
+    for (wxWindow* dialog : std::vector<wxWindow*>{window, &window->progressWindow(), &window->editor(), &window->usb30()}) {
+        for (wxWindow* control : ControlsOf(dialog)) {
+            auto* label = dynamic_cast<wxStaticText*>(control);
+            if (label == nullptr || label->GetLabel().empty()) continue;
+            SCOPED_TRACE(label->GetLabel().utf8_string());
+            EXPECT_GE(label->GetSize().x, label->GetBestSize().x);
+            EXPECT_GE(label->GetPosition().x, 0);
+            EXPECT_LE(label->GetRect().GetRight(), dialog->GetClientSize().x);
+        }
+    }
 }
 
 // Dialog units follow each window's font: the 9-point windows are larger per

@@ -37,7 +37,7 @@ public:
         note("open " + request.title);
         return script_.chooseFileToOpen(request);
     }
-    std::optional<std::string> chooseFileToSave(const FileRequest& request) override {
+    std::optional<ChosenFile> chooseFileToSave(const FileRequest& request) override {
         note("save " + request.title);
         return script_.chooseFileToSave(request);
     }
@@ -119,7 +119,7 @@ TEST_F(OperationRunner, TheProgressWindowMovesBeforeAMessageMidway) {
             return Answer::Ok;
         }
         std::optional<std::string> chooseFileToOpen(const FileRequest&) override { return {}; }
-        std::optional<std::string> chooseFileToSave(const FileRequest&) override { return {}; }
+        std::optional<ChosenFile> chooseFileToSave(const FileRequest&) override { return {}; }
 
     private:
         gui::DialogProgress& progress_;
