@@ -144,6 +144,10 @@ void CAboutDlg::Run(Command command) {
     MessageOwnerScope owner(op_, this);
     try {
         command();
+        // The modeless editor came to the front with what the command showed;
+        // a modal instance stays in front of it, since only it takes input
+        // while it runs.
+        if (home_ != nullptr) Raise();
     } catch (const edid::EdidFileError& error) {
         op_.showMessage(Message{error.message(), error.caption(), MessageButtons::Ok, MessageIcon::None});
     } catch (const edid::EditorRefusal& error) {

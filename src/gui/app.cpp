@@ -10,6 +10,7 @@
 #include "gui/app_state.h"
 #include "gui/compact_style.h"
 #include "gui/main_dlg.h"
+#include "gui/modeless_input.h"
 #include "gui/wx_operator.h"
 #include "resources/strings.h"
 
@@ -90,6 +91,7 @@ int CZorvanCV1App::OnRun() {
     CZorvanCV1Dlg window(state, op);
     op.setOwner(&window);
     SetTopWindow(&window);
+    window.CallAfter([&window] { LetOwnedWindowsTakeInput(window); });
     window.ShowModal();
     return 0;
 }

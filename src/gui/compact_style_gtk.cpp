@@ -5,11 +5,13 @@
 namespace cv1::gui {
 
 namespace {
-// Trims the side padding of a drop-down list's button and its arrow;
+// Trims the side padding of a drop-down list's button and its arrow, and of
+// single-line edits, whose template widths hold values like "594.00MHz";
 // everything else keeps the theme's look.
 constexpr char CompactCss[] =
     "combobox button.combo { padding-left: 3px; padding-right: 1px; }"
-    "combobox arrow { min-width: 8px; }";
+    "combobox arrow { min-width: 8px; }"
+    "entry { padding-left: 3px; padding-right: 3px; }";
 }  // namespace
 
 void UseCompactControls() {

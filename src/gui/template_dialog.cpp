@@ -43,9 +43,9 @@ long WindowStyleOf(std::uint32_t style) {
     return wx;
 }
 
-// The template boxes were measured in another font; a label that would lose
-// letters in ours grows to its text's width, keeping its aligned edge where
-// the parent leaves room for that.
+// The template boxes were measured in another font; a label or check box
+// that would lose letters in ours grows to its text's width, keeping its
+// aligned edge where the parent leaves room for that.
 void WidenToText(wxWindow* parent, wxWindow* label, std::uint32_t style) {
     const wxRect box = label->GetRect();
     const int needed = label->GetBestSize().x;
@@ -108,6 +108,7 @@ wxWindow* CreateTemplateControl(wxWindow* parent, const ControlTemplate& c) {
             break;
         case ControlKind::CheckBox:
             window = new wxCheckBox(parent, id, caption, pos, size);
+            WidenToText(parent, window, c.style);
             break;
         case ControlKind::ProgressBar:
             window = new wxGauge(parent, id, 100, pos, size, wxGA_HORIZONTAL | wxGA_SMOOTH);

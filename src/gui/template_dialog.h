@@ -47,7 +47,7 @@ private:
 };
 
 // Creates one control of a template on `parent` (exposed for the tests). A
-// label whose text needs more room than its template box gets it, growing
+// label or check box whose text needs more room than its template box gets it, growing
 // away from the side it is aligned to and staying inside `parent`.
 wxWindow* CreateTemplateControl(wxWindow* parent, const resources::ControlTemplate& control);
 

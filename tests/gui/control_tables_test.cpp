@@ -55,8 +55,8 @@ std::vector<wxWindow*> ControlsOf(wxWindow* window) {
     return controls;
 }
 
-// A label sits in its template box, or, where our font needs more room for
-// its text, in a wider box around it just as wide as the text.
+// A label or check box sits in its template box, or, where our font needs
+// more room for its text, in a wider box around it just as wide as the text.
 void ExpectLabelPlace(wxWindow* label, const wxRect& box) {
     const wxRect placed = label->GetRect();
     EXPECT_EQ(placed.y, box.y);
@@ -88,7 +88,7 @@ void ExpectControls(wxWindow* window, const std::vector<Row>& rows) {
         if (row.kind == Kind::Edit) {
             EXPECT_EQ(static_cast<wxTextCtrl*>(control)->GetValue(), "");
         }
-        if (row.x != Anywhere && row.kind == Kind::Static) {
+        if (row.x != Anywhere && (row.kind == Kind::Static || row.kind == Kind::Check)) {
             ExpectLabelPlace(control, wxRect(window->ConvertDialogToPixels(wxPoint(row.x, row.y)),
                                              window->ConvertDialogToPixels(wxSize(row.w, row.h))));
         } else if (row.x != Anywhere) {
@@ -272,14 +272,16 @@ TEST_F(ControlTables, Usb30Dialog) {
     });
 }
 
-// Our font is not the one the templates were measured in: every label still
-// shows its whole text, inside its window ("OutPort:" at the main window's
-// left edge is one that needs more room than its box).
+// Our font is not the one the templates were measured in: every label and
+// check box still shows its whole text, inside its window ("OutPort:" at the
+// main window's left edge and the editor's "sRGB" need more room than their
+// boxes).
 TEST_F(ControlTables, LabelsShowTheirWholeText) {
     for (wxWindow* dialog : std::vector<wxWindow*>{window, &window->progressWindow(), &window->editor(), &window->usb30()}) {
         for (wxWindow* control : ControlsOf(dialog)) {
-            auto* label = dynamic_cast<wxStaticText*>(control);
-            if (label == nullptr || label->GetLabel().empty()) continue;
+            auto* label = dynamic_cast<wxControl*>(control);
+            const bool labelled = dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxCheckBox*>(control);
+            if (!labelled || label->GetLabel().empty()) continue;
             SCOPED_TRACE(label->GetLabel().utf8_string());
             EXPECT_GE(label->GetSize().x, label->GetBestSize().x);
             EXPECT_GE(label->GetPosition().x, 0);
