@@ -5,6 +5,12 @@
 #include <fstream>
 #include <iterator>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
@@ -170,6 +176,35 @@ TEST_F(EdidFileIo, SaveReplacesTheWholeFileAndLeavesNothingBeside) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"edid.txt", "taken.bin"}));
 }
+
+#if !defined(_WIN32)
+// A save that fails while writing (here: the file size limit of the process
+// is reached) leaves the old file whole.
+TEST_F(EdidFileIo, SaveThatFailsMidwayKeepsTheOldFile) {
+    const std::vector<std::uint8_t> old(200, '0');
+    write(dir_ / "edid.txt", old);
+    const std::string text = ShowEdidText(EdidTemplate, false);
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{100, limit.rlim_max};
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    bool refused = false;
+    try {
+        WriteEdidFile(dir_ / "edid.txt", bytesOf(text));
+    } catch (const EdidFileError& error) {
+        refused = error.openFailed();
+    }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(refused);
+    std::ifstream in(dir_ / "edid.txt", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+#endif
 
 TEST_F(EdidFileIo, UnreadableOrOversizedFilesAreRefusedWithTheirCause) {
     try {
