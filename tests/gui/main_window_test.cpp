@@ -210,6 +210,54 @@ TEST_F(MainWindow, HiddenOkAndCancelEndTheProgram) {
     }
 }
 
+// The windows the main window keeps all end alike: OK and Cancel, the close
+// box, Esc, and Enter where the default button is hidden. Ending a modeless
+// window hides it, with the return code a modal run would have given.
+TEST_F(MainWindow, OwnedWindowsHideOnOkCancelCloseBoxAndKeys) {
+    start();
+    enum class Action { Ok, Cancel, CloseBox, Esc, Enter };
+    struct Case {
+        const char* what;
+        gui::TemplateDialog* dialog;
+        Action action;
+        int returnCode;
+    };
+    const Case cases[] = {
+        {"progress OK", &window->progressWindow(), Action::Ok, 1},
+        {"progress Esc", &window->progressWindow(), Action::Esc, 2},
+        {"progress Enter", &window->progressWindow(), Action::Enter, 1},
+        {"USB 3.0 Cancel", &window->usb30(), Action::Cancel, 2},
+        {"USB 3.0 close box", &window->usb30(), Action::CloseBox, 2},
+        {"USB 3.0 Enter", &window->usb30(), Action::Enter, 1},
+        {"editor Cancel", &window->editor(), Action::Ok, 1},
+        {"editor Esc", &window->editor(), Action::Esc, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.dialog->Show();
+        c.dialog->SetReturnCode(0);
+        wxEvtHandler* handler = c.dialog->GetEventHandler();
+        switch (c.action) {
+            case Action::Ok:
+            case Action::Cancel: {
+                wxCommandEvent event(wxEVT_BUTTON, c.action == Action::Ok ? 1 : 2);
+                handler->ProcessEvent(event);
+                break;
+            }
+            case Action::CloseBox: c.dialog->Close(); break;
+            case Action::Esc:
+            case Action::Enter: {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = c.action == Action::Esc ? WXK_ESCAPE : WXK_RETURN;
+                handler->ProcessEvent(key);
+                break;
+            }
+        }
+        EXPECT_FALSE(c.dialog->IsShown());
+        EXPECT_EQ(c.dialog->GetReturnCode(), c.returnCode);
+    }
+}
+
 // The editor the system-menu item opens: a second one, modal, nothing in it.
 class ExpectEmptyEditor : public wxExpectModalBase<gui::CAboutDlg, ExpectEmptyEditor> {
 public:
