@@ -4,6 +4,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -16,6 +17,7 @@
 #include "edid/edid_fields.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "gui/wx_operator.h"
 #include "gui_fixture.h"
 #include "resources/edid_editor_ids.h"
 #include "scratch_folder.h"
@@ -357,6 +359,33 @@ TEST_F(EdidEditorWindow, ModalEditorCommandsWorkOnTheModelessEditor) {
     EXPECT_EQ(state->EdidImage[128], edid::DisplayIdExtensionTag);
     EXPECT_EQ(readBytes(folder / "from-modal.bin"), std::vector<std::uint8_t>(state->EdidImage.begin(),
                                                                                state->EdidImage.begin() + 256));
+}
+
+// A refusal is told in a box over the editor whose button was pressed.
+class ExpectBoxOver : public wxExpectModalBase<wxMessageDialog, ExpectBoxOver> {
+public:
+    explicit ExpectBoxOver(wxWindow* owner) : owner_(owner) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        EXPECT_EQ(box->GetParent(), owner_);
+        EXPECT_NE(box->GetMessage().Find("no EDID"), wxNOT_FOUND);
+        return wxID_OK;
+    }
+
+private:
+    wxWindow* owner_;
+};
+
+TEST_F(EdidEditorWindow, MessagesBelongToTheEditorClicked) {
+    gui::WxOperator boxes("ZorvanC_V1", window);
+    gui::CAboutDlg home(window, *state, boxes);
+    gui::CAboutDlg second(window, *state, boxes, &home);
+    for (gui::CAboutDlg* clicked : {&home, &second}) {
+        clicked->Show();  // a box goes over a window on screen only
+        wxTEST_DIALOG(clickIn(*clicked, Id::Refresh), ExpectBoxOver(clicked));
+    }
+    EXPECT_EQ(boxes.owner(), window);
 }
 
 }  // namespace
