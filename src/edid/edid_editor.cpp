@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
