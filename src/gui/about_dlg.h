@@ -15,8 +15,8 @@ namespace cv1::gui {
 // hidden, modeless instance that shows the working EDID; its system-menu item
 // opens a second, modal instance with nothing filled in. Both work on the
 // modeless editor's text and fields and on the shared EDIDs of `state`; only
-// the "DIV" box that was clicked and the boxes a command shows belong to the
-// instance clicked.
+// the "DIV" box read and the message boxes shown are those of the instance
+// clicked.
 class CAboutDlg final : public TemplateDialog {
 public:
     // `home` is the modeless editor, for a second instance; none for the
@@ -58,8 +58,8 @@ private:
     void OnHexPrefix(wxCommandEvent& event);
     void OnDiv(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
-    // "EDID Write" (1023) belongs here too: its handler takes home().Text(),
-    // hides home() and runs the transfer.
+    // "EDID Write" (1023) has no handler yet; it belongs here beside the
+    // others, taking home().Text() and hiding home() before the transfer.
 
     AppState& state_;
     Operator& op_;
