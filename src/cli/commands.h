@@ -15,6 +15,8 @@ struct GlobalOptions {
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);
 void addResetCommand(CLI::App& app, const GlobalOptions& options);
-void addEdidCommand(CLI::App& app);
+void addEdidCommand(CLI::App& app, const GlobalOptions& options);
+// set, write, study and export under `cv1 edid`.
+void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
 
 }  // namespace cv1::cli

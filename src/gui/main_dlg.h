@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "bridge/connection_monitor.h"
 #include "gui/about_dlg.h"
@@ -26,11 +27,14 @@ namespace MainId {
 inline constexpr int Ok = 1;
 inline constexpr int Cancel = 2;
 inline constexpr int Update = 1003;
+inline constexpr int EdidSet = 1012;
+inline constexpr int EdidExport = 1013;
 inline constexpr int EdidList = 1014;
 inline constexpr int CustomWidth = 1015;
 inline constexpr int CustomHeight = 1016;
 inline constexpr int CustomRate = 1017;
 inline constexpr int Speed = 1019;
+inline constexpr int EdidStudy = 1021;
 inline constexpr int Usb30 = 1025;
 inline constexpr int OutPort = 1027;
 inline constexpr int Reset = 1029;
@@ -64,6 +68,8 @@ public:
     // follows `ProgressValue` until the update has ended.
     void StartUpdateDisplay();
     void ShowProgress(const wxString& text, std::int32_t percent);
+    // The editor's "EDID Write": its text's bytes into the converter.
+    void WriteEditorEdid();
 
     DialogProgress& progressWindow() { return *progress_; }
     CAboutDlg& editor() { return *editor_; }
@@ -94,6 +100,13 @@ private:
     void OnEdidList(wxCommandEvent& event);
     void OnUsb30(wxCommandEvent& event);
     void OnReset(wxCommandEvent& event);
+    void OnEdidSet(wxCommandEvent& event);
+    void OnEdidStudy(wxCommandEvent& event);
+    void OnEdidExport(wxCommandEvent& event);
+    bool EdidOperationAllowed();
+    bool RunEdidOperation(const Operation& operation);
+    void PutEdidInEditor(std::span<const std::uint8_t> bytes);
+    void ClearEditorDiv();
     void OnOk(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnSysCommand(wxCommandEvent& event);
