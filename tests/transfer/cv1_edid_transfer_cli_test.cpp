@@ -47,7 +47,7 @@ TEST_F(Cv1EdidTransfer, SetThenExportGivesTheGeneratedBytesBack) {
             const CommandResult set = cv1(bridge(model) + " edid set " + choice);
             ASSERT_EQ(set.exitCode, 0) << set.err;
             EXPECT_TRUE(contains(set.err, "EDID OK")) << set.err;
-            EXPECT_TRUE(contains(set.err, "EDID update in progress 100%")) << set.err;
+            EXPECT_TRUE(contains(set.err, " 100% [#########################]")) << set.err;  // a full bar
 
             const CommandResult exported = cv1(bridge(model) + " edid export -o " + file("back.bin"));
             ASSERT_EQ(exported.exitCode, 0) << exported.err;

@@ -42,7 +42,9 @@ TEST_F(EdidSet, ResetsWhateverTheOutcomeAndSaysOkOnlyOnSuccess) {
         const Bytes image = pattern(256);
         EXPECT_EQ(transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256)), c.succeeds);
         EXPECT_EQ(messageTexts(), c.messages);
-        if (c.succeeds) EXPECT_EQ(op->messages().back().message.title, "EDID");
+        if (c.succeeds) {
+            EXPECT_EQ(op->messages().back().message.title, "EDID");
+        }
         EXPECT_EQ(resetLevels(), (std::vector<std::uint32_t>{0, 1}));
         EXPECT_EQ(bridge->converter().restarts(), 1u);
         EXPECT_EQ(cells.StudyPrepPending.load(), c.pendingAfter);

@@ -165,7 +165,8 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
 
     // Open, erase, then eight times: prepare, 32 single-register data
     // writes, commit at the page's address; then close.
-    std::vector<Bytes> expected = tableWrites(FlashOpenTable);
+    std::vector<Bytes> expected;
+    for (std::size_t i = 0; i < FlashOpenTable.size(); i += 2) expected.push_back(frame(FlashOpenTable[i], FlashOpenTable[i + 1]));
     for (const Bytes& f : {frame(0xFF, 0xE0), frame(0x5A, 0x04), frame(0x5A, 0x00), frame(0x5B, 0x03),
                            frame(0x5C, 0x80), frame(0x5D, 0x00), frame(0x5A, 0x01), frame(0x5A, 0x00)})
         expected.push_back(f);
