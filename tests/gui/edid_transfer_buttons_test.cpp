@@ -4,6 +4,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -45,6 +46,12 @@ protected:
     }
 
     std::size_t resetPulses() const { return sim->converter().restarts(); }
+
+    // The editor up on screen, as the operator has it before "EDID Write".
+    void showEditor() {
+        window->editor().Show();
+        wxYield();
+    }
 };
 
 TEST_F(EdidTransferButtons, SetWritesTheChosenEdidThenResetsAndSaysOk) {
@@ -110,7 +117,7 @@ TEST_F(EdidTransferButtons, ExportChangesOnlyTheSnapshot) {
 TEST_F(EdidTransferButtons, EditorWriteHidesTheEditorAndWritesItsText) {
     connect("emulator");
     const Bytes monitor = sim::DefaultMonitorEdid(0);
-    window->editor().Show();
+    showEditor();
     editorText()->SetValue(edid::ShowEdidText(monitor, false));
     window->WriteEditorEdid();
     EXPECT_FALSE(window->editor().IsShown());
@@ -119,7 +126,7 @@ TEST_F(EdidTransferButtons, EditorWriteHidesTheEditorAndWritesItsText) {
     EXPECT_TRUE(op.messages().empty());  // no "EDID OK" from the editor
 
     // Over 512 bytes: refused with the editor still up to shorten the text.
-    window->editor().Show();
+    showEditor();
     editorText()->SetValue(edid::ShowEdidText(Bytes(528, 0x11), false));
     sim->clearTrace();
     window->WriteEditorEdid();
