@@ -105,7 +105,7 @@ bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_
         const auto page = data.subspan(i * EdidPageBytes).first<EdidPageBytes>();
         WriteEdidChunk(bus, static_cast<std::uint8_t>(i), page);
         if (!PollStatusForWrite(bus, clock, StatusAnswered)) ++errors;
-        // Transfer mode stays on; the reset that follows every write clears it.
+        // Transfer mode stays on; the reset after "EDID Set" clears it.
         if (errors > ToleratedTimeouts) return false;
         clock.sleepMs(PageSettleMs);
         bus.WriteRegister(EdidWindow::HostStatus, StatusReady);
