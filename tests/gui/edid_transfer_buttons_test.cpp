@@ -47,6 +47,12 @@ protected:
 
     std::size_t resetPulses() const { return sim->converter().restarts(); }
 
+    // The progress window's last call was the one that hides it. Its shown
+    // flag cannot tell: with the converter's waits taking no time, GTK may
+    // report the window's first mapping only after it was hidden again, and
+    // wx then marks it shown.
+    wxString progressEnd() { return window->progressWindow().text(); }
+
     // The editor up on screen, as the operator has it before "EDID Write".
     void showEditor() {
         window->editor().Show();
@@ -65,7 +71,7 @@ TEST_F(EdidTransferButtons, SetWritesTheChosenEdidThenResetsAndSaysOk) {
         const std::uint32_t address = std::string(words) == "split" ? 0x3FC00 : 0x70000;
         EXPECT_EQ(flash(address, 256), Bytes(state->EdidImage.begin(), state->EdidImage.begin() + 256));
         EXPECT_EQ(resetPulses(), 1u);
-        EXPECT_FALSE(window->progressWindow().IsShown());
+        EXPECT_EQ(progressEnd(), "EDID update in progress 200%");
         EXPECT_TRUE(window->IsEnabled());
         // The modelled waits, and the 10 ms of the reset pulse.
         EXPECT_EQ(clock->nowMs, (std::string(words) == "split" ? 519u : 5560u) + 10u);
@@ -86,7 +92,7 @@ TEST_F(EdidTransferButtons, StudyLoadsTheMonitorOfTheChosenOutputIntoTheEditor) 
     EXPECT_TRUE(window->editor().IsShown());
     EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(out2, false));
     EXPECT_FALSE(editorDiv()->GetValue());
-    EXPECT_FALSE(window->progressWindow().IsShown());
+    EXPECT_EQ(progressEnd(), "EDID read done 101%");
     EXPECT_EQ(state->cells.StudyPrepPending.load(), 0);  // prepared after connecting
 }
 
@@ -95,7 +101,7 @@ TEST_F(EdidTransferButtons, StudyOfNoMonitorReportsTheCheckAndStillShowsTheBytes
     click(gui::MainId::EdidStudy);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid read error!!!"}));
     EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(Bytes(128, 0), false));
-    EXPECT_FALSE(window->progressWindow().IsShown());
+    EXPECT_EQ(progressEnd(), "EDID read done 101%");
 }
 
 TEST_F(EdidTransferButtons, ExportChangesOnlyTheSnapshot) {
