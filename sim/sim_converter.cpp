@@ -1,5 +1,7 @@
 #include "sim_converter.h"
 
+#include <algorithm>
+
 namespace cv1::sim {
 
 namespace {
@@ -34,7 +36,12 @@ FlashMemory makeFlash(const SimOptions& options) {
 
 }  // namespace
 
-SimConverter::SimConverter(const SimOptions& options) : options_(options), flash_(makeFlash(options)) {
+SimConverter::SimConverter(const SimOptions& options)
+    : options_(options),
+      flash_(makeFlash(options)),
+      sinks_(LoadSinkMonitors(options.edid)),
+      edidWindow_(options.edid, sinks_[0]),
+      sinkWindow_(sinks_) {
     powerOnRegisters();
 }
 
@@ -51,7 +58,12 @@ void SimConverter::powerOnRegisters() {
         mainBank_[0x81] = 1;
         mainBank_[0x82] = 0;
         mainBank_[0x83] = 5;
+        // Bit 0 of the last version register: this firmware wants the EDID
+        // study preparation.
+        mainBank_[0x8D] = 0x01;
     }
+    if (options_.edid.version)
+        std::copy(options_.edid.version->begin(), options_.edid.version->end(), mainBank_.begin() + 0x89);
 }
 
 void SimConverter::restart() {
@@ -59,6 +71,8 @@ void SimConverter::restart() {
     powerOnRegisters();
     dataBuffer_.clear();
     writeEnabled_ = false;
+    edidWindow_.restart();
+    sinkWindow_.restart();
 }
 
 SimConverter::Bank& SimConverter::registers(std::uint8_t bank) { return bank == AuxBank ? auxBank_ : mainBank_; }
@@ -95,6 +109,8 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
     registers(bank_)[reg] = value;
     if (bank_ != MainBank) return;
+    if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, mainBank_, flash_);
+    if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, mainBank_);
     if (reg == FlashDataPort && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
     if (reg == FlashCommand && value != 0) flashCommand(value);
 }
@@ -102,6 +118,7 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value) {
 std::uint8_t SimConverter::readRegister(std::uint8_t reg) {
     if (reg == BankSelect) return bank_;
     if (bank_ == MainBank && reg == FlashReadPort) return readFlashPort();
+    if (bank_ == MainBank && options_.model == Model::Emulator) edidWindow_.beforeRead(reg, mainBank_);
     return registers(bank_)[reg];
 }
 

@@ -5,8 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "edid_command_window.h"
 #include "flash_memory.h"
 #include "sim_options.h"
+#include "sink_edid_window.h"
 
 namespace cv1::sim {
 
@@ -26,6 +28,7 @@ namespace cv1::sim {
 //   0x5F  read port: flash bytes from the address (operation 0x5F) or the
 //         status byte, bit 0 busy (operation 0x40)
 // Erase and program need the write-enable pulse first, as the real flash does.
+// The EDID windows of each model are described with their classes.
 class SimConverter {
 public:
     explicit SimConverter(const SimOptions& options);
@@ -44,6 +47,7 @@ public:
     std::uint8_t selectedBank() const { return bank_; }
     const FlashMemory& flash() const { return flash_; }
     FlashMemory& flash() { return flash_; }
+    const SinkEdidWindow& sinkWindow() const { return sinkWindow_; }
     std::uint32_t restarts() const { return restarts_; }
     // Erase and program commands that arrived without a write-enable pulse.
     std::uint32_t refusedFlashCommands() const { return refusedFlashCommands_; }
@@ -65,6 +69,9 @@ private:
 
     SimOptions options_;
     FlashMemory flash_;
+    SinkMonitors sinks_;
+    EdidCommandWindow edidWindow_;
+    SinkEdidWindow sinkWindow_;
     Bank mainBank_{};
     Bank auxBank_{};
     std::uint8_t bank_ = 0xE0;

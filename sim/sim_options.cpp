@@ -9,7 +9,7 @@ namespace cv1::sim {
 namespace {
 
 constexpr std::string_view Usage =
-    "expected split, emulator, flash=FILE, absent, busy=N, unplug-after=N or flip=ADDR:BIT";
+    "expected split, emulator, flash=FILE, absent, busy=N, unplug-after=N, flip=ADDR:BIT";
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -49,6 +49,7 @@ SimOptions parseSimOptions(const std::string& words) {
         const std::string_view key = word.substr(0, equals);
         const std::string_view value = equals == std::string_view::npos ? std::string_view{} : word.substr(equals + 1);
         const bool hasValue = equals != std::string_view::npos;
+        if (parseEdidSimWord(key, value, hasValue, options.edid)) continue;
 
         if (key == "split" && !hasValue) {
             options.model = Model::Split;
@@ -65,7 +66,8 @@ SimOptions parseSimOptions(const std::string& words) {
         } else if (key == "flip" && hasValue) {
             options.flippedBits.push_back(parseFlip(value, word));
         } else {
-            throw std::invalid_argument("unknown simulator option '" + std::string(word) + "' (" + std::string(Usage) + ")");
+            throw std::invalid_argument("unknown simulator option '" + std::string(word) + "' (" + std::string(Usage) +
+                                        ", " + std::string(EdidSimWordsUsage) + ")");
         }
     }
     return options;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/state_cells.h"
+#include "edid_sim_options.h"
 
 namespace cv1::sim {
 
@@ -22,6 +23,7 @@ struct FlippedBit {
 //   busy=N                  the flash reports busy for N status polls after an erase
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
 //   flip=ADDR:BIT           that flash bit reads back inverted (ADDR decimal or 0x hex)
+// and the EDID words of EdidSimOptions.
 struct SimOptions {
     Model model = Model::Emulator;
     std::optional<std::string> flashFile;
@@ -29,6 +31,7 @@ struct SimOptions {
     std::uint32_t busyPolls = 2;
     std::optional<std::uint64_t> unplugAfter;
     std::vector<FlippedBit> flippedBits;
+    EdidSimOptions edid;
 };
 
 // Throws std::invalid_argument with an operator-readable message for an

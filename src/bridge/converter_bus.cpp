@@ -81,21 +81,23 @@ void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t>
     }
 }
 
-void ConverterBus::SetResetLine(int level) {
+bool ConverterBus::SetResetLine(int level) {
     std::lock_guard lock(mutex_);
     const std::uint32_t index = cells_.BridgeIndex.load();
     std::uint32_t pins = 0;
-    bridge_.CH341GetInput(index, pins);
+    const bool pinsRead = bridge_.CH341GetInput(index, pins);
     const std::uint32_t data = (pins & ~ResetPin) | (static_cast<std::uint32_t>(level & 1) << 10);
-    bridge_.CH341SetOutput(index, ResetOutputEnable, ResetPin, data);
+    const bool pinsSet = bridge_.CH341SetOutput(index, ResetOutputEnable, ResetPin, data);
+    return pinsRead && pinsSet;
 }
 
-void ConverterBus::ResetPulse(Model model) {
+bool ConverterBus::ResetPulse(Model model) {
     std::lock_guard lock(mutex_);
-    SetResetLine(0);
+    const bool lowered = SetResetLine(0);
     clock_.sleepMs(ResetPulseMs);
-    SetResetLine(1);
+    const bool raised = SetResetLine(1);
     if (model == Model::Split) cells_.StudyPrepPending.store(1);
+    return lowered && raised;
 }
 
 }  // namespace cv1

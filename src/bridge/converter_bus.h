@@ -50,10 +50,12 @@ public:
 
     // Drives the converter's reset line (bridge pin bit 10), leaving the other
     // pins as they are. Not gated: the line is driven even without ChipVersion.
-    void SetResetLine(int level);
+    // False when the bridge refused to read or set its pins.
+    bool SetResetLine(int level);
     // Low, 10 ms, high. A "DP Split" converter needs its EDID study
     // preparation again after a reset, so this marks it pending for that model.
-    void ResetPulse(Model model);
+    // False when the bridge refused either pin change.
+    bool ResetPulse(Model model);
 
 private:
     void transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);

@@ -15,8 +15,10 @@ struct GlobalOptions {
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);
 void addResetCommand(CLI::App& app, const GlobalOptions& options);
-void addEdidCommand(CLI::App& app);
+void addEdidCommand(CLI::App& app, const GlobalOptions& options);
 // The editor's commands under "cv1 edid".
 void addEdidEditorCommands(CLI::App& edid);
+// set, write, study and export under `cv1 edid`.
+void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
 
 }  // namespace cv1::cli

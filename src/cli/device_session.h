@@ -19,7 +19,8 @@ public:
 };
 
 // A bridge opened from a --bridge spec, with the converter reached through it
-// the way the main window does on connection.
+// the way the main window does on connection. The in-process simulator keeps
+// no time, so its protocol waits pass at once.
 class DeviceSession {
 public:
     explicit DeviceSession(const std::string& bridgeSpec);
@@ -30,12 +31,13 @@ public:
 
     ConverterBus& bus() { return bus_; }
     StateCells& cells() { return cells_; }
+    Clock& clock() { return *clock_; }
 
 private:
     // The cells outlive the bridge, whose notify routine writes into them.
     StateCells cells_;
     std::unique_ptr<Bridge> bridge_;
-    SystemClock clock_;
+    std::unique_ptr<Clock> clock_;
     ConverterBus bus_;
 };
 

@@ -1,5 +1,6 @@
 // cv1 edid: the EDID content functions without a converter — list, build,
-// decode and convert EDID files.
+// decode and convert EDID files. The commands that reach the converter are in
+// edid_transfer_command.cpp.
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "cli/edid_choice.h"
+#include "cli/edid_input.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_fields.h"
 #include "edid/edid_files.h"
@@ -43,53 +46,6 @@ struct ConvertOptions {
     bool hexPrefix = false;
 };
 
-// File refusals carry the message box text exactly, which for an open failure
-// ends in a line break; the command line gets one line with the reason added.
-template <typename Work>
-void reportingFileErrors(Work work) {
-    try {
-        work();
-    } catch (const EdidFileError& error) {
-        std::string message = error.message();
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        throw std::invalid_argument(message + " (" + error.detail() + ")");
-    }
-}
-
-// The import rules, and then stricter: on a command line there is no editor
-// to show what a stray character or a lone digit turned into, so such a text
-// is refused, and so is a file that holds no EDID at all.
-std::vector<std::uint8_t> readEdidInput(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    reportingFileErrors([&] {
-        const std::vector<std::uint8_t> file = ReadEdidFile(platform::pathFromUtf8(path));
-        bytes = ImportEdidBytes(file, path);
-        if (!IsBinaryEdidFileName(path)) {
-            const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
-            const std::string text(file.begin(), end);
-            if (const auto fault = EdidTextFault(text)) throw std::invalid_argument(path + ": " + *fault);
-        }
-    });
-    if (bytes.empty()) throw std::invalid_argument(path + " holds no EDID bytes");
-    return bytes;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-// The list's entries as typed on a command line: " 1280x720@60" may be given
-// without its leading blank.
-std::string listEntryFor(const std::string& typed) {
-    if (std::find(EdidPresetNames.begin(), EdidPresetNames.end(), typed) != EdidPresetNames.end()) return typed;
-    for (std::string_view entry : EdidPresetNames) {
-        if (trimmed(entry) == trimmed(typed)) return std::string(entry);
-    }
-    throw std::invalid_argument("\"" + typed + "\" is not an entry of the EDID list (see cv1 edid presets)");
-}
-
 const char* formName(EdidForm form) {
     switch (form) {
         case EdidForm::Blank: return "blank";
@@ -100,19 +56,9 @@ const char* formName(EdidForm form) {
 }
 
 void generate(const GenerateOptions& options) {
-    EdidChoice choice;
-    if (!options.custom.empty()) {
-        choice.listText = std::string(CustomizeChoice);
-        choice.widthText = options.custom[0];
-        choice.heightText = options.custom[1];
-        choice.rateText = options.custom[2];
-    } else if (!options.choice.empty()) {
-        choice.listText = listEntryFor(options.choice);
-    } else {
-        throw std::invalid_argument("give an EDID list entry (see cv1 edid presets) or --custom W H F");
-    }
-    choice.model = options.model == "split" ? Model::Split : Model::Emulator;
-    choice.down = options.down;
+    const EdidChoice choice = edidChoiceFromArguments(options.choice, options.custom,
+                                                      options.model == "split" ? Model::Split : Model::Emulator,
+                                                      options.down);
     const BuiltEdid built = BuildEdidImage(choice);
 
     reportingFileErrors([&] {
@@ -216,8 +162,9 @@ void convert(const ConvertOptions& options) {
 
 }  // namespace
 
-void addEdidCommand(CLI::App& app) {
-    auto* edid = app.add_subcommand("edid", "Build, decode and convert EDID files (no converter needed)");
+void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
+    auto* edid = app.add_subcommand(
+        "edid", "Build, decode and convert EDID files; set, write, study and export EDIDs on the converter");
     edid->require_subcommand(1);
 
     auto* presets = edid->add_subcommand("presets", "List the EDID list's entries in the order the operator sees them");
@@ -257,6 +204,7 @@ void addEdidCommand(CLI::App& app) {
     convertCmd->callback([conv] { convert(*conv); });
 
     addEdidEditorCommands(*edid);
+    addEdidTransferCommands(*edid, options);
 }
 
 }  // namespace cv1::cli

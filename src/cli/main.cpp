@@ -23,12 +23,13 @@ int main(int argc, char** argv) {
     cv1::cli::GlobalOptions options;
     app.add_option("--bridge", options.bridgeSpec,
                    "Bridge to use: vendor (the vendor's library), lib:PATH, sim:split or sim:emulator "
-                   "(a sim: spec may add ,flash=FILE)")
+                   "(a sim: spec may add simulator words such as ,flash=FILE or ,sink1=FILE; the simulator's "
+                   "protocol waits take no time)")
         ->capture_default_str();
 
     cv1::cli::addStatusCommand(app, options);
     cv1::cli::addResetCommand(app, options);
-    cv1::cli::addEdidCommand(app);
+    cv1::cli::addEdidCommand(app, options);
 
     // UTF-8 on every system, so file and library names reach the program intact.
     const std::vector<std::string> arguments = cv1::platform::utf8Arguments(argc, argv);

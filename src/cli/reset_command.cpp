@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <stdexcept>
 
 #include "cli/commands.h"
 #include "cli/device_session.h"
@@ -11,7 +12,10 @@ void addResetCommand(CLI::App& app, const GlobalOptions& options) {
     reset->callback([&options] {
         DeviceSession session(options.bridgeSpec);
         session.connect();
-        session.bus().ResetPulse(session.cells().ModelFlag.load());
+        if (!session.bus().ResetPulse(session.cells().ModelFlag.load()))
+            throw std::runtime_error(
+                "the bridge refused to drive the reset line, so the converter was not reset; check the USB "
+                "connection and try again");
         std::cout << "Reset pulse sent\n";
     });
 }

@@ -18,6 +18,7 @@ using namespace resources;
 wxBEGIN_EVENT_TABLE(CAboutDlg, TemplateDialog)
     EVT_BUTTON(EdidEditorId::Save, CAboutDlg::OnSave)
     EVT_BUTTON(EdidEditorId::Refresh, CAboutDlg::OnRefresh)
+    EVT_BUTTON(EdidEditorId::EdidWrite, CAboutDlg::OnEdidWrite)
     EVT_CHECKBOX(EdidEditorId::HexPrefix, CAboutDlg::OnHexPrefix)
     EVT_CHECKBOX(EdidEditorId::DivCheck, CAboutDlg::OnDiv)
 wxEND_EVENT_TABLE()
@@ -197,6 +198,13 @@ void CAboutDlg::OnSave(wxCommandEvent&) {
             edid::CompleteSaveFileName(chosen->path, chosen->filterIndex == edid::EdidBinaryFilterIndex);
         edid::WriteEdidFile(platform::pathFromUtf8(path), edid::EdidSaveBytes(home().Text(), path));
     });
+}
+
+// The transfer reads the modeless editor's text and hides it; a refusal is
+// told in a box of the instance clicked.
+void CAboutDlg::OnEdidWrite(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
+    if (home().edidWriteAction_) home().edidWriteAction_();
 }
 
 }  // namespace cv1::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
     void Present(const edid::EdidEditorView& view, bool withChecks);
     // The hex text, one byte per character, as Save and EDID Write take it.
     std::string Text() const;
+    // What "EDID Write" does; the main window supplies it, since the
+    // transfer runs on its operation runner. A second instance uses the one
+    // of the modeless editor.
+    void SetEdidWriteAction(std::function<void()> action) { edidWriteAction_ = std::move(action); }
 
 private:
     void PutFields(const edid::EdidFieldTexts& fields);
@@ -58,12 +63,12 @@ private:
     void OnHexPrefix(wxCommandEvent& event);
     void OnDiv(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
-    // "EDID Write" (1023) has no handler yet; it belongs here beside the
-    // others, taking home().Text() and hiding home() before the transfer.
+    void OnEdidWrite(wxCommandEvent& event);
 
     AppState& state_;
     Operator& op_;
     CAboutDlg* home_;
+    std::function<void()> edidWriteAction_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -25,6 +25,9 @@ wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, TemplateDialog)
     EVT_BUTTON(MainId::Reset, CZorvanCV1Dlg::OnReset)
     EVT_BUTTON(MainId::Advanced, CZorvanCV1Dlg::OnAdvanced)
     EVT_BUTTON(MainId::EdidImport, CZorvanCV1Dlg::OnEdidImport)
+    EVT_BUTTON(MainId::EdidSet, CZorvanCV1Dlg::OnEdidSet)
+    EVT_BUTTON(MainId::EdidStudy, CZorvanCV1Dlg::OnEdidStudy)
+    EVT_BUTTON(MainId::EdidExport, CZorvanCV1Dlg::OnEdidExport)
     EVT_MENU(resources::AboutMenuCommand, CZorvanCV1Dlg::OnSysCommand)
     EVT_CONTEXT_MENU(CZorvanCV1Dlg::OnContextMenu)
     EVT_PAINT(CZorvanCV1Dlg::OnPaint)
@@ -57,6 +60,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
     // Created hidden, in this order, owned by this window.
     progress_ = new DialogProgress(this);
     editor_ = new CAboutDlg(this, state_, op_);
+    editor_->SetEdidWriteAction([this] { WriteEditorEdid(); });
     usb30_ = new CUsb30Dllg(this);
 
     std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());

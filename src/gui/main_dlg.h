@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "bridge/connection_monitor.h"
 #include "gui/about_dlg.h"
@@ -52,6 +53,8 @@ public:
     // follows `ProgressValue` until the update has ended.
     void StartUpdateDisplay();
     void ShowProgress(const wxString& text, std::int32_t percent);
+    // The editor's "EDID Write": its text's bytes into the converter.
+    void WriteEditorEdid();
 
     DialogProgress& progressWindow() { return *progress_; }
     CAboutDlg& editor() { return *editor_; }
@@ -81,6 +84,11 @@ private:
     void OnEdidList(wxCommandEvent& event);
     void OnUsb30(wxCommandEvent& event);
     void OnReset(wxCommandEvent& event);
+    void OnEdidSet(wxCommandEvent& event);
+    void OnEdidStudy(wxCommandEvent& event);
+    void OnEdidExport(wxCommandEvent& event);
+    bool EdidOperationAllowed();
+    bool RunEdidOperation(const Operation& operation);
     void OnSysCommand(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnPaint(wxPaintEvent& event);

@@ -10,7 +10,7 @@ enum : int {
     Text = 1018,           // the hex text, the editor's working copy
     Save = 1021,           // saves the text to a file
     Refresh = 1022,        // encodes the typed fields into the text
-    EdidWrite = 1023,      // writes the text's EDID to the converter: no handler yet
+    EdidWrite = 1023,      // writes the text's EDID to the converter
     HexPrefix = 1040,      // "0x" check box: shows the text again in the chosen form
     DivCheck = 1042,       // "DIV" check box: doubles the horizontal timing, or undoes it
     PixelClockBox = 1025,  // read-only

@@ -35,7 +35,8 @@ TEST(Cv1Status, SplitterAnswersWithTheDecimalCaption) {
     const auto status = nlohmann::json::parse(result.out);
     EXPECT_EQ(status["caption"], "Zorvan USB V2.10  <V105>");
     EXPECT_EQ(status["model"], "DP Split");
-    EXPECT_EQ(status["FirmwareVersionBytes"], nlohmann::json::array({1, 0, 5, 0, 0}));
+    // Bit 0 of the last version register asks for the EDID study preparation.
+    EXPECT_EQ(status["FirmwareVersionBytes"], nlohmann::json::array({1, 0, 5, 0, 1}));
 
     const CommandResult text = cv1("--bridge sim:split status");
     EXPECT_NE(text.out.find("Model: DP Split"), std::string::npos) << text.out;

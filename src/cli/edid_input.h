@@ -1,0 +1,38 @@
+#pragma once
+
+// EDID files on the command line: read strictly, written by the editor's
+// Save rules.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "edid/edid_files.h"
+
+namespace cv1::cli {
+
+// File refusals carry the message box text exactly, which for an open failure
+// ends in a line break; the command line gets one line with the reason added.
+template <typename Work>
+void reportingFileErrors(Work work) {
+    try {
+        work();
+    } catch (const edid::EdidFileError& error) {
+        std::string message = error.message();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+        throw std::invalid_argument(message + " (" + error.detail() + ")");
+    }
+}
+
+// The import rules, and then stricter: on a command line there is no editor
+// to show what a stray character or a lone digit turned into, so such a text
+// is refused, and so is a file that holds no EDID at all.
+std::vector<std::uint8_t> readEdidInput(const std::string& path);
+
+// What Save would write for an editor showing `bytes`: 256 raw bytes for a
+// name ending in "bin", the hex text otherwise.
+void writeEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix);
+
+}  // namespace cv1::cli

@@ -1,0 +1,148 @@
+// cv1 edid set | write | study | export: the EDID transfers of the main window
+// and the editor, with their messages and progress on standard error.
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "cli/commands.h"
+#include "cli/console_operator.h"
+#include "cli/device_session.h"
+#include "cli/edid_choice.h"
+#include "cli/edid_input.h"
+#include "edid/edid_generation.h"
+#include "edid/edid_text.h"
+#include "transfer/edid_export.h"
+#include "transfer/edid_set.h"
+#include "transfer/edid_study.h"
+#include "transfer/edid_write.h"
+
+namespace cv1::cli {
+
+namespace {
+
+struct TransferOptions {
+    std::string model;  // empty: the model the converter's version shows
+    // set
+    std::string choice;
+    std::vector<std::string> custom;
+    bool down = true;
+    // write
+    std::string input;
+    // study
+    int out = 1;
+    // study, export
+    std::string output;
+    bool hexPrefix = false;
+};
+
+// Connects as the main window does, applies a --model choice as the MODEL
+// list would, and runs `work` with the terminal as the operator.
+template <typename Work>
+void onConverter(const GlobalOptions& global, const TransferOptions& options, Work work) {
+    DeviceSession session(global.bridgeSpec);
+    session.connect();
+    if (!options.model.empty())
+        session.cells().ModelFlag.store(options.model == "split" ? Model::Split : Model::Emulator);
+    ConsoleOperator console(std::cerr);
+    OperationContext context{session.bus(), session.cells(), session.clock(), console, console};
+    work(context);
+}
+
+// The EDID as the editor would show it: into FILE by the Save rules, or as
+// hex text on standard output.
+void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options) {
+    if (!options.output.empty()) {
+        writeEdidOutput(bytes, options.output, options.hexPrefix);
+        std::cerr << "Wrote " << bytes.size() << " EDID bytes to " << options.output << '\n';
+        return;
+    }
+    std::string text = edid::ShowEdidText(bytes, options.hexPrefix);
+    std::erase(text, '\r');
+    std::cout << text;
+}
+
+void set(const GlobalOptions& global, const TransferOptions& options) {
+    onConverter(global, options, [&](OperationContext& context) {
+        const edid::EdidChoice choice =
+            edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
+        const edid::BuiltEdid built = edid::BuildEdidImage(choice);
+        if (!transfer::SetEdid(context, built.bytes)) throw std::runtime_error("the EDID was not written");
+    });
+}
+
+void write(const GlobalOptions& global, const TransferOptions& options) {
+    const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
+    if (const auto refusal = transfer::EdidWriteRefusal(bytes)) throw std::invalid_argument(*refusal);
+    onConverter(global, options, [&](OperationContext& context) {
+        if (!transfer::WriteEditorEdid(context, bytes)) throw std::runtime_error("the EDID was not written");
+    });
+}
+
+void study(const GlobalOptions& global, const TransferOptions& options) {
+    onConverter(global, options, [&](OperationContext& context) {
+        const transfer::StudiedEdid studied = transfer::StudyEdid(context, static_cast<std::uint8_t>(options.out - 1));
+        if (studied.bytes.empty())
+            throw std::runtime_error("the monitor's EDID announces more than three extension blocks; nothing was kept");
+        deliver(studied.bytes, options);
+        if (studied.validity != 0) throw std::runtime_error("the EDID read from the monitor failed its check");
+    });
+}
+
+void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
+    onConverter(global, options,
+                [&](OperationContext& context) { deliver(transfer::ExportEdid(context), options); });
+}
+
+void addModelOption(CLI::App& command, TransferOptions& options) {
+    command.add_option("--model", options.model, "Converter model (default: the one its firmware version shows)")
+        ->check(CLI::IsMember({"split", "emulator"}));
+}
+
+void addOutputOptions(CLI::App& command, TransferOptions& options) {
+    command.add_option("-o,--output", options.output,
+                       "Save the EDID to FILE: 256 raw bytes when the name ends in \"bin\", else hex text "
+                       "(default: hex text on standard output)");
+    command.add_flag("--0x", options.hexPrefix, "Use the \"0x\" form of the hex text");
+}
+
+}  // namespace
+
+void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& global) {
+    auto options = std::make_shared<TransferOptions>();
+
+    auto* setCmd = edid.add_subcommand("set", "Build an EDID from a list entry or a custom timing and write it into "
+                                              "the converter, then reset it (\"EDID Set\")");
+    auto* choiceOption = setCmd->add_option("CHOICE", options->choice, "List entry: \"Default\" or a preset such as 1920x1080@60");
+    auto* customOption = setCmd->add_option("--custom", options->custom, "\"Customize\" with width, height and refresh rate")
+                             ->expected(3)
+                             ->type_name("W H F");
+    choiceOption->excludes(customOption);
+    setCmd->add_flag("--down,!--no-down", options->down, "The \"Down\" check box (checked unless --no-down)");
+    addModelOption(*setCmd, *options);
+    setCmd->callback([&global, options] { set(global, *options); });
+
+    auto* writeCmd = edid.add_subcommand(
+        "write", "Write the EDID of a file into the converter and reset it when that worked (the editor's \"EDID Write\")");
+    writeCmd->add_option("FILE", options->input, "EDID file (hex text, or raw bytes when the name ends in \"bin\")")
+        ->required();
+    addModelOption(*writeCmd, *options);
+    writeCmd->callback([&global, options] { write(global, *options); });
+
+    auto* studyCmd = edid.add_subcommand("study", "Read the EDID of the monitor attached to the converter (\"EDID Study\")");
+    studyCmd->add_option("--out", options->out, "Output the monitor is on (\"DP Split\" only)")
+        ->check(CLI::IsMember({1, 2}))
+        ->capture_default_str();
+    addOutputOptions(*studyCmd, *options);
+    addModelOption(*studyCmd, *options);
+    studyCmd->callback([&global, options] { study(global, *options); });
+
+    auto* exportCmd = edid.add_subcommand("export", "Read back the EDID the converter keeps in its flash (\"EDID Export\")");
+    addOutputOptions(*exportCmd, *options);
+    addModelOption(*exportCmd, *options);
+    exportCmd->callback([&global, options] { exportEdid(global, *options); });
+}
+
+}  // namespace cv1::cli

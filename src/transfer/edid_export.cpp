@@ -1,0 +1,33 @@
+#include "transfer/edid_export.h"
+
+#include <array>
+
+#include "edid/edid_image.h"
+#include "transfer/edid_write.h"
+
+namespace cv1::transfer {
+
+namespace {
+constexpr std::size_t LengthOfUnknownEdid = 256;
+constexpr std::uint8_t MostExtensions = 3;
+}  // namespace
+
+std::uint32_t StoredEdidAddress(Model model) {
+    return model == Model::Split ? SplitEdidAddress : EmulatorEdidAddress;
+}
+
+std::vector<std::uint8_t> ExportEdid(OperationContext& context) {
+    auto lock = context.bus.exclusive();
+    const Model model = context.cells.ModelFlag.load();
+    std::array<std::uint8_t, ExportReadBytes> buffer{};
+    ProgressCellSink progress(context.cells.ProgressValue);
+    context.bus.ReadFlashBlock(StoredEdidAddress(model), buffer, progress);
+    if (model == Model::Split) context.bus.ResetPulse(model);
+
+    const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];
+    const std::size_t length =
+        extensions <= MostExtensions ? (extensions + 1u) * edid::EdidBlockSize : LengthOfUnknownEdid;
+    return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length)};
+}
+
+}  // namespace cv1::transfer

@@ -1,0 +1,23 @@
+#pragma once
+
+// Reading back the EDID the converter keeps in its flash.
+
+#include <cstdint>
+#include <vector>
+
+#include "operator/operation.h"
+
+namespace cv1::transfer {
+
+inline constexpr std::uint32_t EmulatorEdidAddress = 0x70000;
+inline constexpr std::size_t ExportReadBytes = 512;
+
+// The flash address the current model keeps its EDID at.
+std::uint32_t StoredEdidAddress(Model model);
+
+// Reads 512 bytes from the model's EDID address and returns as many as the
+// EDID announces (256 when it announces more than three extensions, as an
+// erased area does). A "DP Split" is reset afterwards.
+std::vector<std::uint8_t> ExportEdid(OperationContext& context);
+
+}  // namespace cv1::transfer

@@ -1,0 +1,21 @@
+#pragma once
+
+// The two commands that write an EDID into the converter: "EDID Set" from the
+// main window and "EDID Write" from the editor.
+
+#include <cstdint>
+#include <span>
+
+#include "operator/operation.h"
+
+namespace cv1::transfer {
+
+// Writes the first 256 bytes of a built image, resets the converter whatever
+// the outcome and says "EDID OK" when nothing failed. True on success.
+bool SetEdid(OperationContext& context, std::span<const std::uint8_t, 256> image);
+
+// Writes the editor's bytes and resets the converter only when the write went
+// through; a failure has been reported already. True on success.
+bool WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes);
+
+}  // namespace cv1::transfer

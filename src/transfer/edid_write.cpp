@@ -1,0 +1,184 @@
+#include "transfer/edid_write.h"
+
+#include <algorithm>
+#include <array>
+
+#include "bridge/register_tables.h"
+#include "transfer/edid_command_window.h"
+#include "transfer/progress_hider.h"
+#include "transfer/transfer_texts.h"
+
+namespace cv1::transfer {
+
+namespace {
+
+constexpr std::uint32_t PageSettleMs = 10;
+constexpr std::uint32_t FirstPageSettleMs = 200;
+constexpr std::uint32_t LastPageSettleMs = 200;
+constexpr int ReadyTries = 20;
+// More timed-out status polls than this, anywhere in one write, end it.
+constexpr int ToleratedTimeouts = 2;
+
+// After the last page the firmware stores the EDID and switches its output
+// over; the host only waits and tells the operator.
+struct ClosingStep {
+    std::uint32_t waitMs;
+    const char* text;  // nothing shown when null
+    std::int32_t percent;
+};
+constexpr std::array<ClosingStep, 6> ClosingSequence = {{
+    {1000, EdidSwitchingFirstText, 97},
+    {1000, EdidSwitchingText, 98},
+    {1000, EdidSwitchingText, 99},
+    {1000, EdidSwitchingText, 100},
+    {500, EdidSwitchingText, 100},
+    {500, nullptr, 0},
+}};
+
+constexpr std::uint32_t FlashOpenSettleMs = 2;
+constexpr std::uint32_t BlockEraseMs = 500;
+constexpr std::uint32_t FlashPageSettleMs = 1;
+constexpr std::size_t FlashPageBytes = 32;
+
+// Erases the 32 KiB block 0x38000..0x3FFFF that holds the EDID area.
+constexpr RegisterPairTable<16> EdidBlockEraseTable = {
+    0xFF, 0xE0, 0x5A, 0x04, 0x5A, 0x00, 0x5B, 0x03, 0x5C, 0x80, 0x5D, 0x00, 0x5A, 0x01, 0x5A, 0x00};
+
+// Write enable and an empty data buffer before each 32-byte page.
+constexpr RegisterPairTable<20> EdidPagePrepareTable = {
+    0xFF, 0xE1, 0x03, 0x3F, 0x03, 0xFF, 0xFF, 0xE0, 0x5A, 0x04,
+    0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21};
+
+// Programs the buffered page at the address patched into it.
+constexpr RegisterPairTable<10> EdidPageCommitTable = {0x5B, 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x10, 0x5A, 0x00};
+
+constexpr RegisterPairTable<4> FlashCloseTable = {0x5A, 0x08, 0x5A, 0x00};
+
+void RunClosingSequence(OperationContext& context) {
+    for (const ClosingStep& step : ClosingSequence) {
+        context.clock.sleepMs(step.waitMs);
+        if (step.text) context.progress.ShowProgress(step.text, step.percent);
+    }
+}
+
+bool WaitForFirmwareReady(OperationContext& context) {
+    for (int tries = ReadyTries;;) {
+        if (--tries == 0) {
+            context.op.tell(UsbFailText);
+            return false;
+        }
+        if (ReadByte(context.bus, EdidWindow::FirmwareReady) == StatusAnswered) return true;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data) {
+    if (data.size() <= MaxEdidWriteBytes) return std::nullopt;
+    return "The EDID to write holds " + std::to_string(data.size()) +
+           " bytes, but the converter takes at most 512 (four blocks). Remove the bytes after the fourth block "
+           "and write again.";
+}
+
+bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data) {
+    ConverterBus& bus = context.bus;
+    Clock& clock = context.clock;
+    int errors = 0;
+
+    bus.WriteRegister(Reg::BankSelect, Bank::Main);
+    bus.WriteRegister(EdidWindow::Session, 0x00);
+    if (context.cells.ConverterConnected.load() == 0) return false;
+    bus.WriteRegister(Reg::BankSelect, Bank::Main);
+    if (!WaitForFirmwareReady(context)) return false;
+    bus.WriteRegister(EdidWindow::TransferMode, 0x01);
+
+    const std::size_t pages = std::min(data.size() / EdidPageBytes, MaxEdidPages);
+    for (std::size_t i = 0; i < pages; ++i) {
+        // Nothing was posted before page 0, so its first status read settles it.
+        if (i == 0) {
+            ReadByte(bus, EdidWindow::ConverterStatus);
+        } else if (!PollStatusForWrite(bus, clock, StatusReady)) {
+            ++errors;
+        }
+        bus.WriteRegister(EdidWindow::HostStatus, StatusAnswered);
+        SendEdidCommand(bus, WriteCommand);
+        const auto page = data.subspan(i * EdidPageBytes).first<EdidPageBytes>();
+        WriteEdidChunk(bus, static_cast<std::uint8_t>(i), page);
+        if (!PollStatusForWrite(bus, clock, StatusAnswered)) ++errors;
+        // Transfer mode stays on; the reset after "EDID Set" clears it.
+        if (errors > ToleratedTimeouts) return false;
+        clock.sleepMs(PageSettleMs);
+        bus.WriteRegister(EdidWindow::HostStatus, StatusReady);
+        if (i == 0) clock.sleepMs(FirstPageSettleMs);
+        context.progress.ShowProgress(EdidUpdateText, static_cast<std::int32_t>((100 / pages) * (i + 1)));
+    }
+    clock.sleepMs(LastPageSettleMs);
+    bus.WriteRegister(Reg::BankSelect, Bank::Main);
+    bus.WriteRegister(EdidWindow::TransferMode, 0x00);
+    return true;
+}
+
+void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data) {
+    ConverterBus& bus = context.bus;
+    Clock& clock = context.clock;
+
+    bus.WriteRegisterPairs(FlashOpenTable);
+    clock.sleepMs(FlashOpenSettleMs);
+    bus.WriteRegisterPairs(EdidBlockEraseTable);
+    clock.sleepMs(BlockEraseMs);
+
+    std::uint32_t address = SplitEdidAddress;
+    std::size_t written = 0;
+    for (std::size_t page = 0; page < SplitEdidBytes / FlashPageBytes; ++page) {
+        bus.WriteRegisterPairs(EdidPagePrepareTable);
+        // One register write per byte, not the data port burst the firmware
+        // programming uses.
+        for (std::size_t n = 0; n < FlashPageBytes; ++n) {
+            bus.WriteRegister(Reg::FlashDataPort, data[page * FlashPageBytes + n]);
+            ++written;
+            context.progress.ShowProgress(EdidUpdateText, static_cast<std::int32_t>(written * 100 / SplitEdidBytes));
+        }
+        clock.sleepMs(FlashPageSettleMs);
+        bus.WriteRegisterPairs(withFlashAddress(EdidPageCommitTable, 0, address));
+        clock.sleepMs(FlashPageSettleMs);
+        address += FlashPageBytes;
+    }
+    clock.sleepMs(FlashPageSettleMs);
+    bus.WriteRegisterPairs(FlashCloseTable);
+}
+
+bool EdidFlashHolds(ConverterBus& bus, StateCells& cells, std::span<const std::uint8_t, SplitEdidBytes> data) {
+    std::array<std::uint8_t, SplitEdidBytes> readBack;
+    std::transform(data.begin(), data.end(), readBack.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+    ProgressCellSink progress(cells.ProgressValue);
+    bus.ReadFlashBlock(SplitEdidAddress, readBack, progress);
+    return std::equal(readBack.begin(), readBack.end(), data.begin());
+}
+
+std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data) {
+    if (const auto refusal = EdidWriteRefusal(data)) {
+        context.op.showMessage(Message{*refusal, {}, MessageButtons::Ok, MessageIcon::Error});
+        return 1;
+    }
+    auto lock = context.bus.exclusive();
+    ProgressHider hideAtEnd(context.progress, EdidUpdateText, 200);
+
+    if (context.cells.ModelFlag.load() == Model::Split) {
+        std::array<std::uint8_t, SplitEdidBytes> area{};
+        std::copy_n(data.begin(), std::min(data.size(), area.size()), area.begin());
+        WriteEdidToFlash(context, area);
+        // The flash controller reports nothing about a page it failed to
+        // program, so the only proof of the write is reading it back.
+        if (EdidFlashHolds(context.bus, context.cells, area)) return 0;
+        context.op.tell(EdidErrText);
+        return 1;
+    }
+    if (!WriteEdidViaFirmware(context, data)) {
+        context.op.tell(EdidErrText);
+        return 1;
+    }
+    RunClosingSequence(context);
+    return 0;
+}
+
+}  // namespace cv1::transfer

@@ -1,0 +1,40 @@
+#pragma once
+
+// Writing an EDID into the converter: through the firmware's EDID command
+// window on a "DP Emulator", into the EDID flash area on a "DP Split".
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "operator/operation.h"
+
+namespace cv1::transfer {
+
+inline constexpr std::uint32_t SplitEdidAddress = 0x3FC00;
+inline constexpr std::size_t SplitEdidBytes = 256;
+inline constexpr std::size_t MaxEdidWriteBytes = 512;
+
+// Why `data` cannot be written at all, or nothing. Checked before any traffic.
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data);
+
+// Writes `data` by the protocol of the current model and reports a failure
+// to the operator. 1 when a failure was reported, 0 otherwise. A "DP Split"
+// always writes 256 bytes (zeros after a shorter `data`) and is read back; a
+// "DP Emulator" writes the whole 16-byte pages of `data`.
+std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
+
+// The firmware's page exchange; false when the firmware never became ready,
+// the converter is not connected, or three status polls timed out.
+bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data);
+
+// Erases the flash block holding the EDID area and programs the 256 bytes into
+// it page by page.
+void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data);
+
+// Reads the EDID flash area back; true when it holds `data`. A read that does
+// not happen (no bridge) never matches.
+bool EdidFlashHolds(ConverterBus& bus, StateCells& cells, std::span<const std::uint8_t, SplitEdidBytes> data);
+
+}  // namespace cv1::transfer

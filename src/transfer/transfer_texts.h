@@ -1,0 +1,22 @@
+#pragma once
+
+// What the EDID transfers show the operator, exactly as the converter tool has
+// always worded them.
+
+namespace cv1::transfer {
+
+inline constexpr char EdidUpdateText[] = "EDID update in progress";
+// The first switching step has always lacked the word "in".
+inline constexpr char EdidSwitchingFirstText[] = "EDID switching progress";
+inline constexpr char EdidSwitchingText[] = "EDID switching in progress";
+inline constexpr char UsbFailText[] = "usb fail!!!";
+inline constexpr char EdidErrText[] = "Edid Err!!!";
+inline constexpr char EdidOkText[] = "EDID OK";
+inline constexpr char EdidOkCaption[] = "EDID";
+
+inline constexpr char ReadStartText[] = "EDID read start";
+inline constexpr char ReadProgressText[] = "EDID read in progress";
+inline constexpr char ReadDoneText[] = "EDID read done";
+inline constexpr char ReadErrorText[] = "Edid read error!!!";
+
+}  // namespace cv1::transfer

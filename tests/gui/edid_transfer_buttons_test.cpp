@@ -1,0 +1,150 @@
+// "EDID Set", "EDID Study", "EDID Export" and the editor's "EDID Write" as the
+// operator uses them: through the operation runner, with the progress window
+// hidden at the end and what was read shown in the editor.
+
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "default_monitors.h"
+#include "edid/edid_text.h"
+#include "gui_fixture.h"
+#include "resources/edid_editor_ids.h"
+
+namespace cv1::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class EdidTransferButtons : public MainWindowFixture {
+protected:
+    void connect(const std::string& words) {
+        start(words);
+        tick();
+        sim->clearTrace();
+        clock->waits.clear();
+        clock->nowMs = 0;
+    }
+
+    Bytes flash(std::uint32_t address, std::size_t count) {
+        Bytes bytes;
+        for (std::uint32_t i = 0; i < count; ++i) bytes.push_back(sim->converter().flash().read(address + i));
+        return bytes;
+    }
+
+    wxTextCtrl* editorText() { return window->editor().control<wxTextCtrl>(resources::EdidEditorId::Text); }
+    wxCheckBox* editorDiv() { return window->editor().control<wxCheckBox>(resources::EdidEditorId::DivCheck); }
+
+    // The texts of the messages shown since the first `skipped` ones.
+    std::vector<std::string> messageTexts(std::size_t skipped = 0) const {
+        std::vector<std::string> texts;
+        const auto shown = op.messages();
+        for (std::size_t i = skipped; i < shown.size(); ++i) texts.push_back(shown[i].message.text);
+        return texts;
+    }
+
+    std::size_t resetPulses() const { return sim->converter().restarts(); }
+
+    // The progress window's last call was the one that hides it. Its shown
+    // flag cannot tell: with the converter's waits taking no time, GTK may
+    // report the window's first mapping only after it was hidden again, and
+    // wx then marks it shown.
+    wxString progressEnd() { return window->progressWindow().text(); }
+
+    // The editor up on screen, as the operator has it before "EDID Write".
+    void showEditor() {
+        window->editor().Show();
+        wxYield();
+    }
+    void clickEditorWrite() {
+        wxCommandEvent click(wxEVT_BUTTON, resources::EdidEditorId::EdidWrite);
+        window->editor().GetEventHandler()->ProcessEvent(click);
+    }
+};
+
+TEST_F(EdidTransferButtons, SetWritesTheChosenEdidThenResetsAndSaysOk) {
+    for (const char* words : {"emulator", "split"}) {
+        SCOPED_TRACE(words);
+        connect(words);
+        const std::size_t before = op.messages().size();
+        click(gui::MainId::EdidSet);
+        EXPECT_EQ(messageTexts(before), (std::vector<std::string>{"EDID OK"}));
+        EXPECT_EQ(op.messages().back().message.title, "EDID");
+        const std::uint32_t address = std::string(words) == "split" ? 0x3FC00 : 0x70000;
+        EXPECT_EQ(flash(address, 256), Bytes(state->EdidImage.begin(), state->EdidImage.begin() + 256));
+        EXPECT_EQ(resetPulses(), 1u);
+        EXPECT_EQ(progressEnd(), "EDID update in progress 200%");
+        EXPECT_TRUE(window->IsEnabled());
+        // The modelled waits, and the 10 ms of the reset pulse.
+        EXPECT_EQ(clock->nowMs, (std::string(words) == "split" ? 519u : 5560u) + 10u);
+        closeWindow();
+    }
+}
+
+TEST_F(EdidTransferButtons, StudyLoadsTheMonitorOfTheChosenOutputIntoTheEditor) {
+    connect("split");
+    select(gui::MainId::OutPort, 1);
+    editorDiv()->SetValue(true);
+    click(gui::MainId::EdidStudy);
+
+    const Bytes out2 = sim::DefaultMonitorEdid(1);
+    EXPECT_TRUE(op.messages().empty());
+    EXPECT_TRUE(std::equal(out2.begin(), out2.end(), state->EdidImage.begin()));
+    EXPECT_TRUE(std::equal(out2.begin(), out2.end(), state->EdidSnapshot.begin()));
+    EXPECT_TRUE(window->editor().IsShown());
+    EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(out2, false));
+    EXPECT_FALSE(editorDiv()->GetValue());
+    EXPECT_EQ(progressEnd(), "EDID read done 101%");
+    EXPECT_EQ(state->cells.StudyPrepPending.load(), 0);  // prepared after connecting
+}
+
+TEST_F(EdidTransferButtons, StudyOfNoMonitorReportsTheCheckAndStillShowsTheBytes) {
+    connect("emulator,no-sink1");
+    click(gui::MainId::EdidStudy);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid read error!!!"}));
+    EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(Bytes(128, 0), false));
+    EXPECT_EQ(progressEnd(), "EDID read done 101%");
+}
+
+TEST_F(EdidTransferButtons, ExportChangesOnlyTheSnapshot) {
+    connect("split");
+    click(gui::MainId::EdidSet);
+    const Bytes written(state->EdidImage.begin(), state->EdidImage.begin() + 256);
+    std::fill(state->EdidImage.begin(), state->EdidImage.end(), 0x5A);
+    editorDiv()->SetValue(true);
+
+    click(gui::MainId::EdidExport);
+    EXPECT_TRUE(std::all_of(state->EdidImage.begin(), state->EdidImage.end(), [](auto b) { return b == 0x5A; }));
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), state->EdidSnapshot.begin()));
+    EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(written, false));
+    EXPECT_TRUE(window->editor().IsShown());
+    EXPECT_FALSE(editorDiv()->GetValue());
+    EXPECT_EQ(resetPulses(), 2u);  // Set and Export each reset the splitter
+}
+
+TEST_F(EdidTransferButtons, EditorWriteHidesTheEditorAndWritesItsText) {
+    connect("emulator");
+    const Bytes monitor = sim::DefaultMonitorEdid(0);
+    showEditor();
+    editorText()->SetValue(edid::ShowEdidText(monitor, false));
+    clickEditorWrite();
+    EXPECT_FALSE(window->editor().IsShown());
+    EXPECT_EQ(flash(0x70000, 256), monitor);
+    EXPECT_EQ(resetPulses(), 1u);
+    EXPECT_TRUE(op.messages().empty());  // no "EDID OK" from the editor
+
+    // Over 512 bytes: refused with the editor still up to shorten the text.
+    showEditor();
+    editorText()->SetValue(edid::ShowEdidText(Bytes(528, 0x11), false));
+    sim->clearTrace();
+    clickEditorWrite();
+    EXPECT_TRUE(window->editor().IsShown());
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_NE(op.messages()[0].message.text.find("528 bytes"), std::string::npos);
+    EXPECT_TRUE(sim->i2cTrace().empty());
+}
+
+}  // namespace
+}  // namespace cv1::test

@@ -1,0 +1,234 @@
+// Writing an EDID: the firmware's page exchange on a "DP Emulator", the flash
+// area on a "DP Split", and every way either can fail.
+
+#include <algorithm>
+#include <numeric>
+
+#include "bridge/register_tables.h"
+#include "transfer/edid_write.h"
+#include "transfer_fixture.h"
+
+namespace cv1::test {
+namespace {
+
+using transfer::TransferEdid;
+
+class EdidWrite : public TransferFixture {
+protected:
+    std::uint64_t sumOfWaits() const { return std::accumulate(clock.waits.begin(), clock.waits.end(), std::uint64_t{0}); }
+    std::uint8_t transferMode() const { return bridge->converter().registerValue(0xE0, 0xB0); }
+};
+
+Bytes frame(std::uint8_t reg, std::uint8_t value) { return {0x9E, reg, value}; }
+Bytes readOf(std::uint8_t reg) { return {0x9E, reg}; }
+
+TEST_F(EdidWrite, OnePageGoesThroughTheCommandWindowInOrder) {
+    start("emulator");
+    const Bytes data = pattern(16);
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, data), 0);
+
+    std::vector<Bytes> expected = {frame(0xFF, 0xE0), frame(0xEE, 0x00), frame(0xFF, 0xE0), readOf(0x80),
+                                   frame(0xB0, 0x01), readOf(0xAE),      frame(0xDE, 0x01), frame(0xFF, 0xE0),
+                                   frame(0xC4, 0x57), frame(0xC5, 0x56), frame(0xC6, 0x34), frame(0xC7, 0x3A),
+                                   frame(0xC8, 0x00), frame(0xC9, 0x20)};
+    for (std::uint8_t n = 0; n < 16; ++n) expected.push_back(frame(static_cast<std::uint8_t>(0xCA + n), data[n]));
+    for (const Bytes& tail : {readOf(0xAE), frame(0xDE, 0x02), frame(0xFF, 0xE0), frame(0xB0, 0x00)})
+        expected.push_back(tail);
+    EXPECT_EQ(frames(), expected);
+
+    // 10 ms before closing the page, 200 ms after page 0 and after the last,
+    // then the switching waits.
+    EXPECT_EQ(clock.waits, (std::vector<std::uint32_t>{10, 200, 200, 1000, 1000, 1000, 1000, 500, 500}));
+    EXPECT_EQ(flash(0x70000, 16), data);
+    EXPECT_TRUE(op->messages().empty());
+}
+
+TEST_F(EdidWrite, SixteenPagesShowTheirProgressAndTake5560Milliseconds) {
+    start("emulator");
+    const Bytes data = pattern(256);
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, data), 0);
+
+    EXPECT_EQ(clock.nowMs, 5560u);
+    std::vector<std::uint8_t> pages(16);
+    std::iota(pages.begin(), pages.end(), std::uint8_t{0});
+    EXPECT_EQ(writesTo(0xC8), pages);
+
+    const auto shown = op->progress();
+    ASSERT_EQ(shown.size(), 16u + 5u + 1u);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(shown[i].first, "EDID update in progress " + std::to_string(6 * (i + 1)) + "%");
+    EXPECT_EQ(shown[16].first, "EDID switching progress 97%");
+    EXPECT_EQ(shown[17].first, "EDID switching in progress 98%");
+    EXPECT_EQ(shown[18].first, "EDID switching in progress 99%");
+    EXPECT_EQ(shown[19].first, "EDID switching in progress 100%");
+    EXPECT_EQ(shown[20].first, "EDID switching in progress 100%");
+    EXPECT_EQ(shown[21].second, 200);  // hidden
+
+    EXPECT_EQ(flash(0x70000, 256), data);
+    EXPECT_EQ(flash(0x70100, 256), Bytes(256, 0xFF));
+    EXPECT_EQ(transferMode(), 0x00);
+}
+
+TEST_F(EdidWrite, OnlyWholePagesAreSent) {
+    struct Case {
+        std::size_t length;
+        std::size_t pages;
+    };
+    for (const Case c : {Case{0, 0}, Case{15, 0}, Case{16, 1}, Case{200, 12}, Case{512, 32}}) {
+        SCOPED_TRACE(c.length);
+        start("emulator");
+        const Bytes before = flash(0x70000, 512);
+        const Bytes data = pattern(c.length);
+        auto ctx = context();
+        EXPECT_EQ(TransferEdid(ctx, data), 0);
+        EXPECT_EQ(writesTo(0xC8).size(), c.pages);
+        EXPECT_EQ(writesTo(0xB0), (std::vector<std::uint8_t>{0x01, 0x00}));
+        const std::size_t sent = c.pages * 16;
+        if (sent > 0) {
+            EXPECT_EQ(flash(0x70000, sent), Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(sent)));
+            EXPECT_EQ(flash(0x70000 + static_cast<std::uint32_t>(sent), 512 - sent), Bytes(512 - sent, 0xFF));
+        } else {
+            EXPECT_EQ(flash(0x70000, 512), before);  // no page, nothing stored
+        }
+    }
+}
+
+TEST_F(EdidWrite, TwoLatePagesAreToleratedAndTheThirdEndsTheWrite) {
+    // Each late page costs one timed-out poll: 21 reads of 0xAE, 20 waits of 20 ms.
+    start("emulator,edid-timeout=3:9");
+    const Bytes data = pattern(256);
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, data), 0);
+    EXPECT_EQ(clock.nowMs, 5560u + 2 * 400u);
+    EXPECT_TRUE(op->messages().empty());
+    EXPECT_EQ(flash(0x70000, 256), data);
+
+    start("emulator,edid-timeout=1:5:7");
+    auto late = context();
+    EXPECT_EQ(TransferEdid(late, data), 1);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+    // The write stops after page 7's exchange, with transfer mode left on.
+    EXPECT_EQ(writesTo(0xC8).back(), 7);
+    EXPECT_EQ(writesTo(0xB0), (std::vector<std::uint8_t>{0x01}));
+    EXPECT_EQ(transferMode(), 0x01);
+    EXPECT_EQ(flash(0x70000, 256), Bytes(256, 0xFF));
+    EXPECT_EQ(progressValues().back(), 200);
+}
+
+TEST_F(EdidWrite, FirmwareThatNeverGetsReadyIsReportedTwice) {
+    start("emulator,edid-never-ready");
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"usb fail!!!", "Edid Err!!!"}));
+    EXPECT_EQ(readsOf(0x80), 19u);
+    EXPECT_TRUE(writesTo(0xB0).empty());
+    EXPECT_EQ(progressValues(), (std::vector<std::int32_t>{200}));
+}
+
+TEST_F(EdidWrite, ADisconnectedEmulatorFailsAtOnce) {
+    start("emulator");
+    cells.ConverterConnected = 0;
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+    EXPECT_EQ(frames(), (std::vector<Bytes>{frame(0xFF, 0xE0), frame(0xEE, 0x00)}));
+}
+
+TEST_F(EdidWrite, AConverterUnpluggedMidwayEndsInEdidErr) {
+    start("emulator,unplug-after=60");
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+    EXPECT_EQ(progressValues().back(), 200);
+}
+
+TEST_F(EdidWrite, MoreThan512BytesAreRefusedBeforeAnyTraffic) {
+    for (const char* model : {"emulator", "split"}) {
+        start(model);
+        auto ctx = context();
+        EXPECT_EQ(TransferEdid(ctx, pattern(513)), 1);
+        EXPECT_TRUE(frames().empty());
+        ASSERT_EQ(op->messages().size(), 1u);
+        EXPECT_NE(op->messages()[0].message.text.find("513 bytes"), std::string::npos);
+        op = std::make_unique<ScriptedOperator>();
+    }
+}
+
+TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
+    start("split");
+    const Bytes data = pattern(256);
+    auto ctx = context();
+    EXPECT_EQ(TransferEdid(ctx, data), 0);
+    EXPECT_EQ(flash(0x3FC00, 256), data);
+    EXPECT_TRUE(op->messages().empty());
+
+    // Open, erase, then eight times: prepare, 32 single-register data
+    // writes, commit at the page's address; then close.
+    std::vector<Bytes> expected;
+    for (std::size_t i = 0; i < FlashOpenTable.size(); i += 2) expected.push_back(frame(FlashOpenTable[i], FlashOpenTable[i + 1]));
+    for (const Bytes& f : {frame(0xFF, 0xE0), frame(0x5A, 0x04), frame(0x5A, 0x00), frame(0x5B, 0x03),
+                           frame(0x5C, 0x80), frame(0x5D, 0x00), frame(0x5A, 0x01), frame(0x5A, 0x00)})
+        expected.push_back(f);
+    for (std::uint32_t page = 0; page < 8; ++page) {
+        for (const Bytes& f : {frame(0xFF, 0xE1), frame(0x03, 0x3F), frame(0x03, 0xFF), frame(0xFF, 0xE0),
+                               frame(0x5A, 0x04), frame(0x5A, 0x00), frame(0x5E, 0xDF), frame(0x5A, 0x20),
+                               frame(0x5A, 0x00), frame(0x58, 0x21)})
+            expected.push_back(f);
+        for (std::size_t n = 0; n < 32; ++n) expected.push_back(frame(0x59, data[page * 32 + n]));
+        const std::uint32_t address = 0x3FC00 + 32 * page;
+        for (const Bytes& f : {frame(0x5B, static_cast<std::uint8_t>(address >> 16)),
+                               frame(0x5C, static_cast<std::uint8_t>(address >> 8)),
+                               frame(0x5D, static_cast<std::uint8_t>(address)), frame(0x5A, 0x10), frame(0x5A, 0x00)})
+            expected.push_back(f);
+    }
+    expected.push_back(frame(0x5A, 0x08));
+    expected.push_back(frame(0x5A, 0x00));
+    const std::vector<Bytes> sent = frames();
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    // What follows is the read-back of the area, nothing else.
+    EXPECT_EQ(sent.back(), (Bytes{0x9E, 0x5F, 0x20}));
+
+    EXPECT_EQ(clock.nowMs, 519u);
+    const auto values = progressValues();
+    ASSERT_EQ(values.size(), 257u);
+    for (std::size_t written = 1; written <= 256; ++written)
+        EXPECT_EQ(values[written - 1], static_cast<std::int32_t>(written / 2.56)) << written;
+    EXPECT_EQ(values.back(), 200);
+}
+
+TEST_F(EdidWrite, SplitWritesZerosAfterShortDataAndIgnoresBytesAfter256) {
+    start("split");
+    auto ctx = context();
+    const Bytes shortData = pattern(100);
+    EXPECT_EQ(TransferEdid(ctx, shortData), 0);
+    Bytes expected = shortData;
+    expected.resize(256, 0x00);
+    EXPECT_EQ(flash(0x3FC00, 256), expected);
+
+    const Bytes longData = pattern(512);
+    EXPECT_EQ(TransferEdid(ctx, longData), 0);
+    EXPECT_EQ(flash(0x3FC00, 256), Bytes(longData.begin(), longData.begin() + 256));
+    EXPECT_EQ(flash(0x3FD00, 256), Bytes(256, 0xFF));
+}
+
+TEST_F(EdidWrite, SplitReadBackCatchesWhatTheFlashDidNotTake) {
+    struct Case {
+        const char* words;
+        const char* why;
+    };
+    for (const Case c : {Case{"split,flip=0x3FC21:4", "a flash bit that does not hold"},
+                         Case{"split,absent", "no bridge, so nothing was written or read"}}) {
+        SCOPED_TRACE(c.why);
+        start(c.words);
+        auto ctx = context();
+        EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+        EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+        EXPECT_EQ(progressValues().back(), 200);
+        op = std::make_unique<ScriptedOperator>();
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test

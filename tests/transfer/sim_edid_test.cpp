@@ -1,0 +1,127 @@
+// The simulator's EDID side: its words, its default monitors, its version
+// registers and the strictness of the firmware's command window.
+
+#include <fstream>
+#include <stdexcept>
+
+#include "bridge/firmware_version.h"
+#include "default_monitors.h"
+#include "edid/edid_checksums.h"
+#include "scratch_folder.h"
+#include "sim_options.h"
+#include "transfer_fixture.h"
+
+namespace cv1::test {
+namespace {
+
+TEST(SimEdidOptions, ReadsTheEdidWords) {
+    const sim::SimOptions options = sim::parseSimOptions(
+        "split,sink1=a.bin,no-sink2,version=01.02.0A.00.01,edid-never-ready,edid-timeout=3:9:32");
+    EXPECT_EQ(options.edid.sinkFiles[0], "a.bin");
+    EXPECT_FALSE(options.edid.sinkFiles[1]);
+    EXPECT_EQ(options.edid.noSink, (std::array<bool, 2>{false, true}));
+    EXPECT_EQ(options.edid.version, (std::array<std::uint8_t, 5>{0x01, 0x02, 0x0A, 0x00, 0x01}));
+    EXPECT_TRUE(options.edid.neverReady);
+    EXPECT_EQ(options.edid.latePages, (std::set<std::uint8_t>{3, 9, 32}));
+}
+
+TEST(SimEdidOptions, RefusesMalformedEdidWords) {
+    for (const char* words : {"sink1=", "sink3=a.bin", "no-sink1=yes", "version=01.02.0A.00", "version=01.02.0A.00.01.05",
+                              "version=1G.00.00.00.00", "version=100.0.0.0.0", "version=..", "edid-timeout=",
+                              "edid-timeout=1::2", "edid-timeout=33", "edid-timeout=x", "edid-never-ready=1"}) {
+        EXPECT_THROW(sim::parseSimOptions(words), std::invalid_argument) << words;
+    }
+}
+
+TEST(DefaultMonitors, AreTwoDistinctValidMonitorsOneWithAnExtension) {
+    const Bytes out1 = sim::DefaultMonitorEdid(0);
+    const Bytes out2 = sim::DefaultMonitorEdid(1);
+    ASSERT_EQ(out1.size(), 256u);
+    ASSERT_EQ(out2.size(), 128u);
+    EXPECT_EQ(edid::ValidateEdid(out1), 0);
+    Bytes out2Padded = out2;
+    out2Padded.resize(256, 0xAA);  // block 1 plays no part without an extension
+    EXPECT_EQ(edid::ValidateEdid(out2Padded), 0);
+    EXPECT_EQ(out1[126], 1);
+    EXPECT_EQ(out1[128], 0x02);  // CTA-861
+    EXPECT_EQ(out2[126], 0);
+    EXPECT_NE(Bytes(out1.begin(), out1.begin() + 128), out2);
+}
+
+TEST(SimSinkFiles, AFileThatHoldsNoEdidStopsTheSimulatorWithItsName) {
+    ScratchFolder folder;
+    const auto empty = folder / "empty.bin";
+    std::ofstream(empty).close();
+    const auto junk = folder / "junk.txt";
+    std::ofstream(junk) << "hello";
+    for (const std::string& name : {(folder / "missing.bin").string(), empty.string(), junk.string()}) {
+        try {
+            sim::SimBridge bridge(sim::parseSimOptions("emulator,sink2=" + name));
+            ADD_FAILURE() << name << " was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("sink2 file " + name), std::string::npos) << error.what();
+        }
+    }
+}
+
+class SimEdidWindows : public TransferFixture {
+protected:
+    void w(std::uint8_t reg, std::uint8_t value) { bus->WriteRegister(reg, value); }
+    std::uint8_t r(std::uint8_t reg) {
+        std::uint8_t value = 0xEE;
+        bus->ReadRegisters(reg, std::span(&value, 1));
+        return value;
+    }
+    // Posts a read request for page 0 in an open exchange.
+    void postRead() {
+        w(0xDE, 0x01);
+        w(0xC4, 0x52);
+        w(0xC5, 0x56);
+        w(0xC6, 0x34);
+        w(0xC7, 0x3A);
+        w(0xC8, 0x00);
+        w(0xC9, 0x20);
+    }
+};
+
+TEST_F(SimEdidWindows, VersionWordSurvivesAResetAndDecidesTheCaptionForm) {
+    struct Case {
+        const char* words;
+        Model model;
+    };
+    for (const Case c : {Case{"split,version=00.00.00.00.01", Model::Split}, Case{"split,version=01.02.0A.00.01", Model::Emulator},
+                         Case{"emulator,version=00.00.00.00.00", Model::Split}}) {
+        SCOPED_TRACE(c.words);
+        start(c.words);
+        bus->ResetPulse(Model::Split);
+        FirmwareVersionBytes bytes{};
+        ReadFirmwareVersion(*bus, bytes);
+        const std::array<std::uint8_t, 5> expected = *sim::parseSimOptions(c.words).edid.version;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
+        EXPECT_EQ(BuildVersionCaption(*bus, "T", bytes).model, c.model);
+    }
+}
+
+TEST_F(SimEdidWindows, FirmwareAnswersOnlyProperRequestsInTransferMode) {
+    start("emulator");
+    w(0xFF, 0xE0);
+    postRead();
+    EXPECT_EQ(r(0xAE), 0x00) << "answered outside transfer mode";
+
+    w(0xB0, 0x01);
+    w(0xFF, 0xE1);
+    postRead();  // into the other bank
+    w(0xFF, 0xE0);
+    EXPECT_EQ(r(0xAE), 0x00) << "answered a request made in bank 0xE1";
+
+    postRead();
+    EXPECT_EQ(r(0x9E), 0x00) << "answered before the status was read";
+    EXPECT_EQ(r(0xAE), 0x01);
+    EXPECT_EQ(r(0x9E), sim::DefaultMonitorEdid(0)[0]);
+    EXPECT_EQ(r(0x9F), sim::DefaultMonitorEdid(0)[1]);
+    w(0xDE, 0x02);
+    EXPECT_EQ(r(0xAE), 0x02);
+}
+
+}  // namespace
+}  // namespace cv1::test

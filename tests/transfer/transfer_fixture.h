@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "bridge/converter_bus.h"
+#include "operator/operation.h"
+#include "operator/scripted_operator.h"
+#include "sim_bridge.h"
+#include "virtual_clock.h"
+
+namespace cv1::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A connected converter in the simulator, a virtual clock and a scripted
+// operator: what an EDID transfer runs against.
+class TransferFixture : public ::testing::Test {
+protected:
+    // `words` as they follow "sim:" in the --bridge option.
+    void start(const std::string& words) {
+        const sim::SimOptions options = sim::parseSimOptions(words);
+        bridge = std::make_unique<sim::SimBridge>(options);
+        bus = std::make_unique<ConverterBus>(*bridge, cells, clock);
+        cells.ChipVersion = bridge->CH341GetVerIC(0);
+        cells.ConverterConnected = 1;
+        cells.ModelFlag = options.model;
+        forget();
+    }
+
+    OperationContext context() { return {*bus, cells, clock, *op, *op}; }
+
+    // Starts a fresh record of traffic, waits, messages and progress.
+    void forget() {
+        bridge->clearTrace();
+        clock.waits.clear();
+        clock.nowMs = 0;
+        op = std::make_unique<ScriptedOperator>();
+    }
+
+    Bytes flash(std::uint32_t address, std::size_t count) const {
+        Bytes bytes;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes.push_back(bridge->converter().flash().read(address + static_cast<std::uint32_t>(i)));
+        return bytes;
+    }
+
+    // The values written, one register at a time, to `reg`.
+    std::vector<std::uint8_t> writesTo(std::uint8_t reg) const {
+        std::vector<std::uint8_t> values;
+        for (const auto& t : bridge->i2cTrace())
+            if (t.write.size() == 3 && t.read.empty() && t.write[1] == reg) values.push_back(t.write[2]);
+        return values;
+    }
+
+    // How many reads started at `reg`.
+    std::size_t readsOf(std::uint8_t reg) const {
+        std::size_t count = 0;
+        for (const auto& t : bridge->i2cTrace())
+            if (t.write.size() == 2 && t.write[1] == reg && !t.read.empty()) ++count;
+        return count;
+    }
+
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : op->messages()) texts.push_back(shown.message.text);
+        return texts;
+    }
+
+    std::vector<std::int32_t> progressValues() const {
+        std::vector<std::int32_t> values;
+        for (const auto& [text, percent] : op->progress()) values.push_back(percent);
+        return values;
+    }
+
+    // What the host sent in each I2C transaction, address first (a read shows
+    // as the register it starts at).
+    std::vector<Bytes> frames() const {
+        std::vector<Bytes> sent;
+        for (const auto& t : bridge->i2cTrace()) sent.push_back(t.write);
+        return sent;
+    }
+
+    static Bytes pattern(std::size_t count) {
+        Bytes bytes(count);
+        for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        return bytes;
+    }
+
+    StateCells cells;
+    VirtualClock clock;
+    std::unique_ptr<ScriptedOperator> op = std::make_unique<ScriptedOperator>();
+    std::unique_ptr<sim::SimBridge> bridge;
+    std::unique_ptr<ConverterBus> bus;
+};
+
+}  // namespace cv1::test
