@@ -20,8 +20,8 @@ std::int32_t RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
 
     // Both models are read back: a flash that stayed busy or a bridge that
     // went away must not end as a completed update.
-    report.reportProgress(0);
     report.setCaption(VerifyingCaption);
+    report.reportProgress(0);
     const std::int32_t end = VerifyFlash(bus, image, report) ? UpdateEnd::Verified : UpdateEnd::Failed;
     report.reportProgress(end);
     return end;
