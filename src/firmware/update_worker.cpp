@@ -5,15 +5,15 @@
 
 namespace cv1::firmware {
 
-UpdateWorker::~UpdateWorker() { join(); }
+UpdateWorker::~UpdateWorker() { wait(); }
 
-void UpdateWorker::join() {
+void UpdateWorker::wait() {
     if (thread_.joinable()) thread_.join();
 }
 
 void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image) {
     if (running()) throw std::logic_error("a firmware update is already running");
-    join();
+    wait();
     running_.store(true);
     thread_ = std::thread([this, &bus, model, image = std::move(image)] {
         StateCellsReport report(bus.cells());

@@ -22,10 +22,11 @@ public:
     // Starts programming `image`; the caller has made sure none is running.
     void start(ConverterBus& bus, Model model, FirmwareImage image);
     bool running() const { return running_.load(); }
+    // Blocks until the update has ended. Not for the GUI thread while it must
+    // stay responsive.
+    void wait();
 
 private:
-    void join();
-
     std::atomic<bool> running_{false};
     std::thread thread_;
 };

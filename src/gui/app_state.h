@@ -8,6 +8,7 @@
 #include "bridge/bridge.h"
 #include "bridge/converter_bus.h"
 #include "bridge/state_cells.h"
+#include "firmware/update_worker.h"
 #include "platform/clock.h"
 
 namespace cv1::gui {
@@ -37,6 +38,19 @@ public:
     // thread only).
     std::array<std::uint8_t, 512> EdidImage{};
     std::array<std::uint8_t, 512> EdidSnapshot{};
+
+    // The loaded firmware file (GUI thread only; an update works on the image
+    // built from it before it starts).
+    std::string FileText;
+    std::uint32_t FileSize = 0;
+
+    // While this is true the converter belongs to the update: anything else
+    // that would reach it is refused or waits, so that nothing interleaves with
+    // the update's register sequences and the GUI thread never blocks on them.
+    bool firmwareUpdateRunning() const { return updateWorker.running(); }
+
+    // Last, so that it is gone (its update finished) before the bus and cells.
+    firmware::UpdateWorker updateWorker;
 };
 
 }  // namespace cv1::gui

@@ -25,7 +25,10 @@ namespace cv1::gui {
 namespace MainId {
 inline constexpr int Ok = 1;
 inline constexpr int Cancel = 2;
+inline constexpr int Load = 1001;
 inline constexpr int Update = 1003;
+inline constexpr int FileDate = 1007;
+inline constexpr int FilePath = 1010;
 inline constexpr int EdidList = 1014;
 inline constexpr int CustomWidth = 1015;
 inline constexpr int CustomHeight = 1016;
@@ -88,6 +91,17 @@ private:
     void OnUpdateStartTick();
     void OnUpdatePollTick();
 
+    // Firmware update (main_dlg_firmware.cpp).
+    void LoadFirmwareFile(wxCommandEvent& event);
+    void UpdateFirmware(wxCommandEvent& event);
+    // True, after telling the operator, when `what` must wait for a running update.
+    bool RefusedWhileUpdating(const std::string& what);
+    // The connection monitor's arrival work reaches the converter; during an
+    // update it waits for a later tick.
+    bool ConnectionWorkWaits() const;
+    // A speed chosen during an update is applied once the update has ended.
+    void ApplySpeedWhenFree();
+
     void OnTimer(wxTimerEvent& event);
     void OnSpeed(wxCommandEvent& event);
     void OnModel(wxCommandEvent& event);
@@ -110,6 +124,7 @@ private:
     CUsb30Dllg* usb30_ = nullptr;
     std::unique_ptr<OperationRunner> runner_;
     std::unique_ptr<ConnectionMonitor> monitor_;
+    bool speedPending_ = false;
     wxTimer connectionTimer_{this, TimerId::Connection};
     wxTimer updateStartTimer_{this, TimerId::UpdateStart};
     wxTimer updatePollTimer_{this, TimerId::UpdatePoll};
