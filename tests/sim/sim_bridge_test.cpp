@@ -5,6 +5,13 @@
 
 #include "bridge/register_tables.h"
 #include "bus_fixture.h"
+#include "scratch_folder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 namespace cv1::test {
 namespace {
@@ -214,6 +221,44 @@ TEST_F(SimFlashTest, ReleasingTheResetLineRestartsTheConverter) {
     EXPECT_EQ(bridge.converter().restarts(), 1u);
     EXPECT_EQ(bridge.converter().selectedBank(), 0xE0);
 }
+
+
+#ifndef _WIN32
+// A flash file that can no longer be written leaves the device silent from
+// then on, instead of a flash that differs from its file without a word.
+TEST(SimFlashFile, AFailedWriteStopsTheDevice) {
+    ScratchFolder folder;
+    sim::SimOptions options;
+    options.flashFile = (folder / "flash.bin").string();
+    VirtualClock clock;
+    sim::SimBridge bridge(options, clock);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+
+    // The file may not grow past 4 KiB: writes further in fail as on a full disk.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 0x1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bus.WriteRegisterPairs(FlashOpenTable);
+    bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+    bus.WriteDataPort(Bytes(32, 0x00));
+    bus.WriteRegisterPairs(withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, 0x8000));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(bridge.fault().find("cannot write the flash file"), std::string::npos) << bridge.fault();
+    EXPECT_FALSE(bridge.i2cTrace().back().acknowledged);
+    const std::uint8_t write[] = {0x9E, 0x89};
+    std::uint8_t read[1] = {0xEE};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0xEE);
+}
+#endif
 
 }  // namespace
 }  // namespace cv1::test
