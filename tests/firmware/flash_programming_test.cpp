@@ -135,9 +135,9 @@ TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     // 256 pages report 0 up to 100 at most, then the read-back starts at 0 again.
     EXPECT_EQ(report.captions, (std::vector<std::string>{"Upgrade by", "Verifying"}));
     const auto verifyFrom = report.values.begin() + static_cast<std::ptrdiff_t>(report.captionAt[1]);
-    EXPECT_TRUE(std::is_sorted(report.values.begin(), verifyFrom - 1));
-    EXPECT_EQ(*(verifyFrom - 2), 100);  // ceil(255 * 100 / 256)
-    EXPECT_EQ(*(verifyFrom - 1), 0);
+    EXPECT_TRUE(std::is_sorted(report.values.begin(), verifyFrom));
+    EXPECT_EQ(*(verifyFrom - 1), 100);  // ceil(255 * 100 / 256)
+    EXPECT_EQ(*verifyFrom, 0);
     EXPECT_EQ(report.values.back(), UpdateEnd::Verified);
     EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
 }
