@@ -52,6 +52,8 @@ FirmwareFile ReadFirmwareFile(const std::string& utf8Path) {
     const fs::path path = platform::pathFromUtf8(utf8Path);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    // Not every library reports a missing file as an error of status().
+    if (status.type() == fs::file_type::not_found) throw FileOpenError(FileErrorCause::FileNotFound);
     if (error) throw FileOpenError(causeOf(error));
     // A folder opens for reading on some systems but holds no bytes to read.
     if (fs::is_directory(status)) throw FileOpenError(FileErrorCause::AccessDenied);

@@ -21,6 +21,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
 
+#if defined(_WIN32)
+constexpr const char* NoInput = " < NUL";
+#else
+constexpr const char* NoInput = " < /dev/null";
+#endif
+
 class Cv1Firmware : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::string& text) {
@@ -152,7 +158,7 @@ TEST_F(Cv1Firmware, BadInputIsRefusedBeforeTheConverterHearsAnything) {
 
 TEST_F(Cv1Firmware, WithoutATerminalTheQuestionNeedsYes) {
     const std::string input = write("fw.hex", hex);
-    const CommandResult result = cv1(sim("emulator") + " firmware update " + quoted(input) + " < /dev/null");
+    const CommandResult result = cv1(sim("emulator") + " firmware update " + quoted(input) + NoInput);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("add --yes"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(flash));
