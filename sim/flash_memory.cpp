@@ -11,7 +11,7 @@ namespace cv1::sim {
 
 FlashMemory::FlashMemory() : bytes_(Size, 0xFF) {}
 
-FlashMemory::FlashMemory(const std::string& name) : bytes_(Size, 0xFF) {
+FlashMemory::FlashMemory(const std::string& name) : bytes_(Size, 0xFF), fileName_(name) {
     namespace fs = std::filesystem;
     const fs::path path = platform::pathFromUtf8(name);
     std::error_code error;
@@ -54,6 +54,20 @@ void FlashMemory::writeThrough(std::uint32_t address, std::uint32_t length) {
     file_->seekp(address);
     file_->write(reinterpret_cast<const char*>(bytes_.data() + address), length);
     file_->flush();
+    if (!*file_) {
+        file_->clear();
+        throw std::runtime_error("cannot write the flash file " + fileName_);
+    }
+}
+
+void FlashMemory::save(std::ostream& out) const {
+    out.write(reinterpret_cast<const char*>(bytes_.data()), Size);
+}
+
+void FlashMemory::load(std::istream& in) {
+    if (!in.read(reinterpret_cast<char*>(bytes_.data()), Size))
+        throw std::runtime_error("the device state file ends before its flash content");
+    writeThrough(0, Size);
 }
 
 }  // namespace cv1::sim

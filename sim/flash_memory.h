@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@ namespace cv1::sim {
 
 // The converter's 512 KiB SPI flash. Erased bytes read 0xFF and programming can
 // only clear bits, as on the real part. With a backing file every change is
-// written through at once, so a later run (or another process) sees it.
+// written through at once, so a later run (or another process) sees it; a
+// write to the file that fails throws std::runtime_error, since the flash and
+// its file would no longer agree.
 class FlashMemory {
 public:
     static constexpr std::uint32_t Size = 0x80000;
@@ -29,10 +32,15 @@ public:
     // ANDs `data` into the flash from `address`, wrapping at the end.
     void program(std::uint32_t address, const std::vector<std::uint8_t>& data);
 
+    // The whole content, for a flash that has no file of its own.
+    void save(std::ostream& out) const;
+    void load(std::istream& in);
+
 private:
     void writeThrough(std::uint32_t address, std::uint32_t length);
 
     std::vector<std::uint8_t> bytes_;
+    std::string fileName_;
     std::optional<std::fstream> file_;
 };
 

@@ -1,9 +1,21 @@
 #include "sim_bridge.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/utf8_path.h"
+#include "state_stream.h"
+
 namespace cv1::sim {
 
 namespace {
 constexpr std::uint8_t ConverterAddress = 0x9E;
+constexpr std::uint32_t BitsPerByte = 9;  // eight data bits and the acknowledge
+constexpr std::uint32_t ClockHz[] = {20'000, 100'000, 400'000, 750'000};
+constexpr char StateMagic[8] = {'C', 'V', '1', 'S', 'I', 'M', '0', '1'};
 
 BusTransaction call(BusTransaction::Kind kind, std::uint32_t value = 0, bool acknowledged = true) {
     BusTransaction transaction{kind, {}, {}, value, acknowledged};
@@ -11,8 +23,12 @@ BusTransaction call(BusTransaction::Kind kind, std::uint32_t value = 0, bool ack
 }
 }  // namespace
 
-SimBridge::SimBridge(const SimOptions& options)
-    : converter_(options), unplugAfter_(options.unplugAfter), plugged_(!options.absent) {}
+SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
+    : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter), plugged_(!options.absent) {}
+
+std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + busUs_; }
+
+bool SimBridge::answers() const { return plugged_ && open_ && fault_.empty(); }
 
 void SimBridge::record(BusTransaction transaction) { trace_.push_back(std::move(transaction)); }
 
@@ -25,27 +41,31 @@ bool SimBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine)
 
 bool SimBridge::CH341OpenDevice(std::uint32_t) {
     std::lock_guard lock(mutex_);
+    open_ = plugged_;
     record(call(BusTransaction::Kind::OpenDevice, 0, plugged_));
     return plugged_;
 }
 
 void SimBridge::CH341CloseDevice(std::uint32_t) {
     std::lock_guard lock(mutex_);
+    open_ = false;
     record(call(BusTransaction::Kind::CloseDevice));
 }
 
 std::uint32_t SimBridge::CH341GetVerIC(std::uint32_t) {
     std::lock_guard lock(mutex_);
-    const std::uint32_t answer = plugged_ ? ChipVersionAnswer : 0;
-    record(call(BusTransaction::Kind::GetVerIC, answer, plugged_));
+    const bool open = plugged_ && open_;
+    const std::uint32_t answer = open ? ChipVersionAnswer : 0;
+    record(call(BusTransaction::Kind::GetVerIC, answer, open));
     return answer;
 }
 
 bool SimBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
     std::lock_guard lock(mutex_);
-    if (plugged_) streamMode_ = mode;
-    record(call(BusTransaction::Kind::SetStream, mode, plugged_));
-    return plugged_;
+    const bool open = plugged_ && open_;
+    if (open) streamMode_ = mode;
+    record(call(BusTransaction::Kind::SetStream, mode, open));
+    return open;
 }
 
 bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
@@ -53,8 +73,20 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
     bool acknowledged = false;
     {
         std::lock_guard lock(mutex_);
-        acknowledged = plugged_ && !write.empty() && write[0] == ConverterAddress;
-        if (acknowledged) converter_.transact(write.subspan(1), read);
+        if (plugged_ && open_) busUs_ += (write.size() + read.size()) * BitsPerByte * 1'000'000ull / ClockHz[streamMode_ & 3];
+        // A converter held in reset does not answer.
+        acknowledged = answers() && (pins_ & ResetPin) != 0 && !write.empty() && write[0] == ConverterAddress;
+        if (acknowledged) {
+            try {
+                converter_.transact(write.subspan(1), read, nowUs());
+            } catch (const std::exception& error) {
+                // The flash and its file no longer agree: the device stops
+                // answering rather than pretend the data was kept.
+                fault_ = error.what();
+                acknowledged = false;
+                std::fprintf(stderr, "simulated converter: %s; it answers no more\n", fault_.c_str());
+            }
+        }
         record({BusTransaction::Kind::StreamI2C, {write.begin(), write.end()},
                 acknowledged ? std::vector<std::uint8_t>(read.begin(), read.end()) : std::vector<std::uint8_t>{}, 0,
                 acknowledged});
@@ -67,15 +99,17 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
 
 bool SimBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
     std::lock_guard lock(mutex_);
-    if (plugged_) pinStates = pins_;
-    record(call(BusTransaction::Kind::GetInput, plugged_ ? pins_ : 0, plugged_));
-    return plugged_;
+    const bool open = plugged_ && open_;
+    if (open) pinStates = pins_;
+    record(call(BusTransaction::Kind::GetInput, open ? pins_ : 0, open));
+    return open;
 }
 
 bool SimBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_t directionMask, std::uint32_t data) {
     std::lock_guard lock(mutex_);
-    record(call(BusTransaction::Kind::SetOutput, data, plugged_));
-    if (!plugged_ || (enable & 3) == 0) return false;
+    const bool open = plugged_ && open_;
+    record(call(BusTransaction::Kind::SetOutput, data, open));
+    if (!open || (enable & 3) == 0) return false;
     const std::uint32_t before = pins_;
     pins_ = (pins_ & ~directionMask) | (data & directionMask);
     // The converter restarts when its reset line is released.
@@ -110,6 +144,7 @@ void SimBridge::unplug() {
     {
         std::lock_guard lock(mutex_);
         plugged_ = false;
+        open_ = false;
     }
     notify(1);
     notify(0);
@@ -146,6 +181,46 @@ std::uint32_t SimBridge::pins() const {
 std::uint32_t SimBridge::streamMode() const {
     std::lock_guard lock(mutex_);
     return streamMode_;
+}
+
+std::string SimBridge::fault() const {
+    std::lock_guard lock(mutex_);
+    return fault_;
+}
+
+// What outlives the library is what a real bridge and converter keep when the
+// host's library goes away: the plug, the pins, the converter and its fault
+// counters. Open handles and the I2C clock belong to the library and do not.
+void SimBridge::saveState(const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    std::ofstream out(platform::pathFromUtf8(file), std::ios::binary | std::ios::trunc);
+    out.write(StateMagic, sizeof StateMagic);
+    putField(out, plugged_);
+    putField(out, unplugAfter_.has_value());
+    putField(out, unplugAfter_.value_or(0));
+    putField(out, i2cCount_);
+    putField(out, pins_);
+    converter_.save(out, nowUs());
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write the device state file " + file);
+}
+
+void SimBridge::loadState(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    std::ifstream in(platform::pathFromUtf8(file), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the device state file " + file);
+    char magic[sizeof StateMagic] = {};
+    if (!in.read(magic, sizeof magic) || !std::equal(std::begin(magic), std::end(magic), std::begin(StateMagic)))
+        throw std::runtime_error("the file " + file + " holds no simulated device state");
+    bool hasUnplugAfter = false;
+    std::uint64_t unplugAfter = 0;
+    getField(in, plugged_);
+    getField(in, hasUnplugAfter);
+    getField(in, unplugAfter);
+    unplugAfter_ = hasUnplugAfter ? std::optional(unplugAfter) : std::nullopt;
+    getField(in, i2cCount_);
+    getField(in, pins_);
+    converter_.load(in, nowUs());
 }
 
 }  // namespace cv1::sim

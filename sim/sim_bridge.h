@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "platform/clock.h"
 #include "sim_converter.h"
 #include "sim_options.h"
 
@@ -23,12 +25,18 @@ struct BusTransaction {
 
 // A CH341 bridge with a simulated converter behind it, in this process. Plug
 // and unplug events reach the registered notify routine on the caller's thread.
+//
+// Like the real bridge, nothing answers before CH341OpenDevice, after
+// CH341CloseDevice or an unplug, and the converter does not answer while its
+// reset line is held low. The device's time is `clock` plus the time each
+// transfer spends on the bus (9 bits a byte at the selected I2C clock), so
+// the flash's busy stretches pass only when the host really waits or sends.
 class SimBridge final : public Bridge {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;
     static constexpr std::uint32_t ResetPin = 0x400;
 
-    explicit SimBridge(const SimOptions& options);
+    SimBridge(const SimOptions& options, const Clock& clock);
 
     bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override;
     bool CH341OpenDevice(std::uint32_t index) override;
@@ -55,15 +63,30 @@ public:
     SimConverter& converter() { return converter_; }
     std::uint32_t pins() const;
     std::uint32_t streamMode() const;
+    // Why the device stopped answering (its flash file could not be
+    // written), or empty.
+    std::string fault() const;
+
+    // The device as it stands, for a later simulator over the same options to
+    // carry on with (the simulator's library keeps it across unloads this way).
+    // Throws std::runtime_error when the file cannot be written or read.
+    void saveState(const std::string& file) const;
+    void loadState(const std::string& file);
 
 private:
     void record(BusTransaction transaction);
     void notify(std::uint32_t event);
+    std::uint64_t nowUs() const;
+    bool answers() const;
 
     mutable std::mutex mutex_;
+    const Clock& clock_;
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
     bool plugged_;
+    bool open_ = false;
+    std::uint64_t busUs_ = 0;
+    std::string fault_;
     DeviceNotifyRoutine notify_;
     std::vector<BusTransaction> trace_;
     std::uint64_t i2cCount_ = 0;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "state_stream.h"
+
 namespace cv1::sim {
 
 namespace {
 
 constexpr std::uint8_t MainBank = 0xE0;
-constexpr std::uint8_t AuxBank = 0xE1;
 constexpr std::uint8_t BankSelect = 0xFF;
 
 constexpr std::uint8_t FlashDataPort = 0x59;
@@ -41,29 +42,30 @@ SimConverter::SimConverter(const SimOptions& options)
       flash_(makeFlash(options)),
       sinks_(LoadSinkMonitors(options.edid)),
       edidWindow_(options.edid, sinks_[0]),
-      sinkWindow_(sinks_) {
+      sinkWindow_(sinks_),
+      banks_(256) {
     powerOnRegisters();
 }
 
 void SimConverter::powerOnRegisters() {
-    mainBank_.fill(0);
-    auxBank_.fill(0);
+    for (Bank& bank : banks_) bank.fill(0);
     bank_ = MainBank;
+    Bank& main = banks_[MainBank];
     if (options_.model == Model::Emulator) {
         // Firmware version 01.02.0A.00.00 in registers 0x89..0x8D.
         const std::uint8_t version[] = {0x01, 0x02, 0x0A, 0x00, 0x00};
-        for (std::size_t i = 0; i < sizeof version; ++i) mainBank_[0x89 + i] = version[i];
+        std::copy(std::begin(version), std::end(version), main.begin() + 0x89);
     } else {
         // The splitter's firmware reports 1.0.5 in 0x81..0x83 and nothing at 0x89.
-        mainBank_[0x81] = 1;
-        mainBank_[0x82] = 0;
-        mainBank_[0x83] = 5;
+        main[0x81] = 1;
+        main[0x82] = 0;
+        main[0x83] = 5;
         // Bit 0 of the last version register: this firmware wants the EDID
         // study preparation.
-        mainBank_[0x8D] = 0x01;
+        main[0x8D] = 0x01;
     }
     if (options_.edid.version)
-        std::copy(options_.edid.version->begin(), options_.edid.version->end(), mainBank_.begin() + 0x89);
+        std::copy(options_.edid.version->begin(), options_.edid.version->end(), main.begin() + 0x89);
 }
 
 void SimConverter::restart() {
@@ -75,56 +77,48 @@ void SimConverter::restart() {
     sinkWindow_.restart();
 }
 
-SimConverter::Bank& SimConverter::registers(std::uint8_t bank) { return bank == AuxBank ? auxBank_ : mainBank_; }
-
-const SimConverter::Bank& SimConverter::registers(std::uint8_t bank) const {
-    return bank == AuxBank ? auxBank_ : mainBank_;
+bool SimConverter::isPort(std::uint8_t reg) const {
+    return bank_ == MainBank && (reg == FlashDataPort || reg == FlashReadPort);
 }
 
-std::uint8_t SimConverter::registerValue(std::uint8_t bank, std::uint8_t reg) const { return registers(bank)[reg]; }
-
-void SimConverter::setRegister(std::uint8_t bank, std::uint8_t reg, std::uint8_t value) {
-    registers(bank)[reg] = value;
-}
-
-bool SimConverter::isPort(std::uint8_t reg) { return reg == FlashDataPort || reg == FlashReadPort; }
-
-void SimConverter::transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read) {
+void SimConverter::transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read,
+                            std::uint64_t nowUs) {
     if (payload.empty()) return;
     std::uint8_t reg = payload[0];
     for (std::uint8_t value : payload.subspan(1)) {
-        writeRegister(reg, value);
+        writeRegister(reg, value, nowUs);
         if (!isPort(reg)) ++reg;
     }
     for (std::uint8_t& byte : read) {
-        byte = readRegister(reg);
+        byte = readRegister(reg, nowUs);
         if (!isPort(reg)) ++reg;
     }
 }
 
-void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value) {
+void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value, std::uint64_t nowUs) {
     if (reg == BankSelect) {
         bank_ = value;
         return;
     }
-    registers(bank_)[reg] = value;
+    banks_[bank_][reg] = value;
     if (bank_ != MainBank) return;
-    if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, mainBank_, flash_);
-    if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, mainBank_);
+    if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_);
+    if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank]);
     if (reg == FlashDataPort && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
-    if (reg == FlashCommand && value != 0) flashCommand(value);
+    if (reg == FlashCommand && value != 0) flashCommand(value, nowUs);
 }
 
-std::uint8_t SimConverter::readRegister(std::uint8_t reg) {
+std::uint8_t SimConverter::readRegister(std::uint8_t reg, std::uint64_t nowUs) {
     if (reg == BankSelect) return bank_;
-    if (bank_ == MainBank && reg == FlashReadPort) return readFlashPort();
-    if (bank_ == MainBank && options_.model == Model::Emulator) edidWindow_.beforeRead(reg, mainBank_);
-    return registers(bank_)[reg];
+    if (bank_ == MainBank && reg == FlashReadPort) return readFlashPort(nowUs);
+    if (bank_ == MainBank && options_.model == Model::Emulator) edidWindow_.beforeRead(reg, banks_[MainBank]);
+    return banks_[bank_][reg];
 }
 
 std::uint32_t SimConverter::flashAddress() const {
-    return (static_cast<std::uint32_t>(mainBank_[FlashAddressHigh]) << 16) |
-           (static_cast<std::uint32_t>(mainBank_[FlashAddressHigh + 1]) << 8) | mainBank_[FlashAddressHigh + 2];
+    const Bank& main = banks_[MainBank];
+    return (static_cast<std::uint32_t>(main[FlashAddressHigh]) << 16) |
+           (static_cast<std::uint32_t>(main[FlashAddressHigh + 1]) << 8) | main[FlashAddressHigh + 2];
 }
 
 bool SimConverter::takeWriteEnable() {
@@ -134,8 +128,17 @@ bool SimConverter::takeWriteEnable() {
     return enabled;
 }
 
-void SimConverter::flashCommand(std::uint8_t command) {
-    const std::uint8_t operation = mainBank_[FlashOperation];
+void SimConverter::programData(std::uint32_t address, std::uint64_t nowUs) {
+    flash_.program(address, dataBuffer_);
+    busyUntilUs_ = nowUs + ProgramBusyUs;
+}
+
+void SimConverter::flashCommand(std::uint8_t command, std::uint64_t nowUs) {
+    if (nowUs < busyUntilUs_) {
+        ++ignoredWhileBusy_;
+        return;
+    }
+    const std::uint8_t operation = banks_[MainBank][FlashOperation];
     switch (command) {
         case CommandWriteEnable:
             writeEnabled_ = true;
@@ -146,14 +149,14 @@ void SimConverter::flashCommand(std::uint8_t command) {
         case CommandErase:
             if (takeWriteEnable()) {
                 flash_.eraseBlock(flashAddress());
-                busyPollsLeft_ = options_.busyPolls;
+                busyUntilUs_ = nowUs + std::uint64_t{options_.eraseBusyMs} * 1000;
             }
             break;
         case CommandExecute:
             if (operation == OperationRead) {
                 readPointer_ = flashAddress();
             } else if (operation == OperationProgram) {
-                if (takeWriteEnable()) flash_.program(flashAddress(), dataBuffer_);
+                if (takeWriteEnable()) programData(flashAddress(), nowUs);
                 dataBuffer_.clear();
             } else if (operation == OperationOpen) {
                 sequentialPointer_ = 0;
@@ -162,8 +165,9 @@ void SimConverter::flashCommand(std::uint8_t command) {
             break;
         case CommandPageProgram:
             if (operation == OperationPageProgram && takeWriteEnable()) {
-                flash_.program(sequentialPointer_, dataBuffer_);
-                sequentialPointer_ = (sequentialPointer_ + static_cast<std::uint32_t>(dataBuffer_.size())) % FlashMemory::Size;
+                programData(sequentialPointer_, nowUs);
+                sequentialPointer_ =
+                    (sequentialPointer_ + static_cast<std::uint32_t>(dataBuffer_.size())) % FlashMemory::Size;
             }
             dataBuffer_.clear();
             break;
@@ -172,18 +176,44 @@ void SimConverter::flashCommand(std::uint8_t command) {
     }
 }
 
-std::uint8_t SimConverter::readFlashPort() {
-    if (mainBank_[FlashOperation] == OperationStatus) {
-        const bool busy = busyPollsLeft_ > 0;
-        if (busy) --busyPollsLeft_;
-        return busy ? 0x01 : 0x00;
-    }
+std::uint8_t SimConverter::readFlashPort(std::uint64_t nowUs) {
+    if (banks_[MainBank][FlashOperation] == OperationStatus) return nowUs < busyUntilUs_ ? 0x01 : 0x00;
     const std::uint32_t address = readPointer_ % FlashMemory::Size;
     readPointer_ = address + 1;
     std::uint8_t value = flash_.read(address);
     for (const FlippedBit& flipped : options_.flippedBits)
         if (flipped.address == address) value ^= static_cast<std::uint8_t>(1u << flipped.bit);
     return value;
+}
+
+void SimConverter::save(std::ostream& out, std::uint64_t nowUs) const {
+    for (const Bank& bank : banks_) putField(out, bank);
+    putField(out, bank_);
+    putBytes(out, dataBuffer_);
+    putField(out, writeEnabled_);
+    putField(out, readPointer_);
+    putField(out, sequentialPointer_);
+    putField(out, busyUntilUs_ > nowUs ? busyUntilUs_ - nowUs : std::uint64_t{0});
+    putField(out, restarts_);
+    putField(out, refusedFlashCommands_);
+    putField(out, ignoredWhileBusy_);
+    if (!options_.flashFile) flash_.save(out);
+}
+
+void SimConverter::load(std::istream& in, std::uint64_t nowUs) {
+    for (Bank& bank : banks_) getField(in, bank);
+    getField(in, bank_);
+    getBytes(in, dataBuffer_, DataBufferSize);
+    getField(in, writeEnabled_);
+    getField(in, readPointer_);
+    getField(in, sequentialPointer_);
+    std::uint64_t busyLeftUs = 0;
+    getField(in, busyLeftUs);
+    busyUntilUs_ = nowUs + busyLeftUs;
+    getField(in, restarts_);
+    getField(in, refusedFlashCommands_);
+    getField(in, ignoredWhileBusy_);
+    if (!options_.flashFile) flash_.load(in);
 }
 
 }  // namespace cv1::sim

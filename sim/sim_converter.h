@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <vector>
 
@@ -12,9 +13,10 @@
 
 namespace cv1::sim {
 
-// The converter chip as the host sees it over I2C at address 0x9E: two banks of
-// registers selected through register 0xFF, the firmware version registers, and
-// the flash controller behind registers 0x55..0x5F.
+// The converter chip as the host sees it over I2C at address 0x9E: 256 banks of
+// registers selected through register 0xFF, each its own storage, the firmware
+// version registers, and the flash controller behind registers 0x55..0x5F of
+// bank 0xE0.
 //
 // Flash controller, as far as the host drives it:
 //   0x5E  operation for the next "execute": 0x5F read, 0xDF program at the
@@ -28,22 +30,35 @@ namespace cv1::sim {
 //   0x5F  read port: flash bytes from the address (operation 0x5F) or the
 //         status byte, bit 0 busy (operation 0x40)
 // Erase and program need the write-enable pulse first, as the real flash does.
+// After an erase or a program the flash stays busy for a stretch of time and
+// ignores every command pulse meanwhile, so a host that does not wait loses
+// its erase or its data.
 // The EDID windows of each model are described with their classes.
 class SimConverter {
 public:
+    // How long a 256-byte page or a 32-byte chunk keeps the flash busy.
+    static constexpr std::uint64_t ProgramBusyUs = 40;
+
     explicit SimConverter(const SimOptions& options);
 
     // One I2C transaction after the address byte: `payload` is what the host
-    // wrote after 0x9E, `read` what it wants back.
-    void transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read);
+    // wrote after 0x9E, `read` what it wants back. `nowUs` is the device's
+    // time when the transaction ends, in microseconds.
+    void transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read, std::uint64_t nowUs);
 
     // The reset line was released: the chip restarts with its registers at
     // their power-on values; flash keeps its content.
     void restart();
 
+    // The device's state apart from the flash, and the flash too when it has
+    // no file of its own, for a later simulator to carry on with. Times are
+    // kept relative to `nowUs`.
+    void save(std::ostream& out, std::uint64_t nowUs) const;
+    void load(std::istream& in, std::uint64_t nowUs);
+
     // Test access.
-    std::uint8_t registerValue(std::uint8_t bank, std::uint8_t reg) const;
-    void setRegister(std::uint8_t bank, std::uint8_t reg, std::uint8_t value);
+    std::uint8_t registerValue(std::uint8_t bank, std::uint8_t reg) const { return banks_[bank][reg]; }
+    void setRegister(std::uint8_t bank, std::uint8_t reg, std::uint8_t value) { banks_[bank][reg] = value; }
     std::uint8_t selectedBank() const { return bank_; }
     const FlashMemory& flash() const { return flash_; }
     FlashMemory& flash() { return flash_; }
@@ -51,38 +66,39 @@ public:
     std::uint32_t restarts() const { return restarts_; }
     // Erase and program commands that arrived without a write-enable pulse.
     std::uint32_t refusedFlashCommands() const { return refusedFlashCommands_; }
+    // Command pulses that arrived while the flash was busy.
+    std::uint32_t ignoredWhileBusy() const { return ignoredWhileBusy_; }
 
 private:
     using Bank = std::array<std::uint8_t, 256>;
 
-    Bank& registers(std::uint8_t bank);
-    const Bank& registers(std::uint8_t bank) const;
     void powerOnRegisters();
-    void writeRegister(std::uint8_t reg, std::uint8_t value);
-    std::uint8_t readRegister(std::uint8_t reg);
-    static bool isPort(std::uint8_t reg);
+    void writeRegister(std::uint8_t reg, std::uint8_t value, std::uint64_t nowUs);
+    std::uint8_t readRegister(std::uint8_t reg, std::uint64_t nowUs);
+    bool isPort(std::uint8_t reg) const;
 
-    void flashCommand(std::uint8_t command);
+    void flashCommand(std::uint8_t command, std::uint64_t nowUs);
     std::uint32_t flashAddress() const;
     bool takeWriteEnable();
-    std::uint8_t readFlashPort();
+    void programData(std::uint32_t address, std::uint64_t nowUs);
+    std::uint8_t readFlashPort(std::uint64_t nowUs);
 
     SimOptions options_;
     FlashMemory flash_;
     SinkMonitors sinks_;
     EdidCommandWindow edidWindow_;
     SinkEdidWindow sinkWindow_;
-    Bank mainBank_{};
-    Bank auxBank_{};
+    std::vector<Bank> banks_;
     std::uint8_t bank_ = 0xE0;
 
     std::vector<std::uint8_t> dataBuffer_;
     bool writeEnabled_ = false;
     std::uint32_t readPointer_ = 0;
     std::uint32_t sequentialPointer_ = 0;
-    std::uint32_t busyPollsLeft_ = 0;
+    std::uint64_t busyUntilUs_ = 0;
     std::uint32_t restarts_ = 0;
     std::uint32_t refusedFlashCommands_ = 0;
+    std::uint32_t ignoredWhileBusy_ = 0;
 };
 
 }  // namespace cv1::sim

@@ -9,7 +9,7 @@ namespace cv1::sim {
 namespace {
 
 constexpr std::string_view Usage =
-    "expected split, emulator, flash=FILE, absent, busy=N, unplug-after=N, flip=ADDR:BIT";
+    "expected split, emulator, flash=FILE, state=FILE, absent, busy=MS, unplug-after=N or flip=ADDR:BIT";
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -59,8 +59,12 @@ SimOptions parseSimOptions(const std::string& words) {
             options.absent = true;
         } else if (key == "flash" && hasValue && !value.empty()) {
             options.flashFile = std::string(value);
+        } else if (key == "state" && hasValue && !value.empty()) {
+            options.stateFile = std::string(value);
         } else if (key == "busy" && hasValue) {
-            options.busyPolls = static_cast<std::uint32_t>(parseNumber(value, word));
+            const std::uint64_t ms = parseNumber(value, word);
+            if (ms > 0xFFFFFFFFu) throw std::invalid_argument("simulator option '" + std::string(word) + "' is too long a time");
+            options.eraseBusyMs = static_cast<std::uint32_t>(ms);
         } else if (key == "unplug-after" && hasValue) {
             options.unplugAfter = parseNumber(value, word);
         } else if (key == "flip" && hasValue) {

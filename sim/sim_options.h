@@ -20,15 +20,19 @@ struct FlippedBit {
 //   split | emulator        the model (default emulator)
 //   flash=FILE              keep the whole flash in FILE (created erased when missing)
 //   absent                  no bridge answers at all
-//   busy=N                  the flash reports busy for N status polls after an erase
+//   state=FILE              keep the rest of the device (plug state, registers, fault
+//                           counters, and the flash without flash=) in FILE when the
+//                           simulator's library is unloaded, and start from it when loaded
+//   busy=MS                 each erase keeps the flash busy for MS milliseconds (default 150)
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
 //   flip=ADDR:BIT           that flash bit reads back inverted (ADDR decimal or 0x hex)
 // and the EDID words of EdidSimOptions.
 struct SimOptions {
     Model model = Model::Emulator;
     std::optional<std::string> flashFile;
+    std::optional<std::string> stateFile;
     bool absent = false;
-    std::uint32_t busyPolls = 2;
+    std::uint32_t eraseBusyMs = 150;
     std::optional<std::uint64_t> unplugAfter;
     std::vector<FlippedBit> flippedBits;
     EdidSimOptions edid;

@@ -4,12 +4,23 @@
 // with the same words as a `sim:` bridge spec (default: a connected
 // "DP Emulator"). Besides the vendor's entry points it exports Cv1SimPlug, so
 // tests and demonstrations can plug and unplug the simulated bridge.
+//
+// The program unloads and reloads this library on every device arrival, as it
+// does the vendor's; a real device is still there afterwards with everything
+// it held. With `state=FILE` in CV1_SIM the device is written to FILE when the
+// library is unloaded and taken up again when it is loaded, in this process or
+// the next one.
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
+
+#include "platform/utf8_path.h"
 
 #include "bridge/vendor_api.h"
 #include "sim_bridge.h"
@@ -25,19 +36,48 @@ using namespace cv1::vendor;
 
 namespace {
 
-sim::SimBridge* simulator() {
-    static std::once_flag once;
-    static std::unique_ptr<sim::SimBridge> bridge;
-    std::call_once(once, [] {
+// The device of this library image; its state goes to the state file when the
+// image is unloaded.
+class Device {
+public:
+    Device() {
         const char* words = std::getenv("CV1_SIM");
         try {
-            bridge = std::make_unique<sim::SimBridge>(sim::parseSimOptions(words != nullptr ? words : "emulator"));
+            const sim::SimOptions options = sim::parseSimOptions(words != nullptr ? words : "emulator");
+            bridge_ = std::make_unique<sim::SimBridge>(options, clock_);
+            stateFile_ = options.stateFile;
+            std::error_code missing;
+            if (stateFile_ && std::filesystem::exists(platform::pathFromUtf8(*stateFile_), missing))
+                bridge_->loadState(*stateFile_);
         } catch (const std::exception& error) {
             // A library cannot refuse to load; it answers as an absent bridge.
             std::fprintf(stderr, "CV1_SIM: %s\n", error.what());
+            bridge_.reset();
         }
-    });
-    return bridge.get();
+    }
+
+    ~Device() {
+        if (!bridge_ || !stateFile_) return;
+        try {
+            bridge_->saveState(*stateFile_);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "CV1_SIM: %s\n", error.what());
+        }
+    }
+
+    sim::SimBridge* bridge() { return bridge_.get(); }
+
+private:
+    SystemClock clock_;
+    std::unique_ptr<sim::SimBridge> bridge_;
+    std::optional<std::string> stateFile_;
+};
+
+sim::SimBridge* simulator() {
+    static std::once_flag once;
+    static std::unique_ptr<Device> device;
+    std::call_once(once, [] { device = std::make_unique<Device>(); });
+    return device->bridge();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "platform/clock.h"
 
 namespace cv1 {
 
@@ -17,6 +18,8 @@ std::string defaultVendorLibrary();
 //                     optional words such as flash=FILE)
 // Throws std::invalid_argument for a malformed spec and std::runtime_error
 // when the simulator cannot set up (for example a bad flash file).
-std::unique_ptr<Bridge> makeBridge(const std::string& spec);
+// A simulated converter keeps the time of `clock`, which must outlive the
+// bridge: the same clock the bus waits with.
+std::unique_ptr<Bridge> makeBridge(const std::string& spec, const Clock& clock);
 
 }  // namespace cv1

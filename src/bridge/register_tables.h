@@ -49,3 +49,21 @@ RegisterPairTable<N> withFlashAddress(RegisterPairTable<N> table, std::size_t fi
 }
 
 }  // namespace cv1
+
+namespace cv1 {
+
+// Erases the 32 KiB flash block whose address bits 15..8 are patched into the
+// 0x5C value (the "DP Emulator" erase; no status is polled after it).
+inline constexpr RegisterPairTable<18> FlashEraseTable = {
+    0xFF, 0xE0, 0xEE, 0x01, 0x5A, 0x04, 0x5A, 0x00, 0x5B, 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x01, 0x5A, 0x00};
+
+// Write enable, program-at-address operation and a cleared data buffer, ahead
+// of one 32-byte chunk.
+inline constexpr RegisterPairTable<12> ChunkPrepareTable = {
+    0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21};
+
+// Programs the chunk in the data buffer at the address patched into the
+// 0x5B..0x5D values.
+inline constexpr RegisterPairTable<10> ChunkCommitTable = {0x5B, 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x10, 0x5A, 0x00};
+
+}  // namespace cv1

@@ -20,5 +20,6 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options);
 void addEdidEditorCommands(CLI::App& edid);
 // set, write, study and export under `cv1 edid`.
 void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
+void addFirmwareCommand(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace cv1::cli

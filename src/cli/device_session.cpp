@@ -8,19 +8,14 @@ namespace cv1::cli {
 namespace {
 constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
 
-class NoWaitClock final : public Clock {
-public:
-    void sleepMs(std::uint32_t) override {}
-};
-
 std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
-    if (bridgeSpec.starts_with("sim:")) return std::make_unique<NoWaitClock>();
+    if (bridgeSpec.starts_with("sim:")) return std::make_unique<SimulatedClock>();
     return std::make_unique<SystemClock>();
 }
 }  // namespace
 
 DeviceSession::DeviceSession(const std::string& bridgeSpec)
-    : bridge_(makeBridge(bridgeSpec)), clock_(clockFor(bridgeSpec)), bus_(*bridge_, cells_, *clock_) {}
+    : clock_(clockFor(bridgeSpec)), bridge_(makeBridge(bridgeSpec, *clock_)), bus_(*bridge_, cells_, *clock_) {}
 
 ConnectionChange DeviceSession::connect() {
     StartBridge(bus_);

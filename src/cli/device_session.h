@@ -19,8 +19,8 @@ public:
 };
 
 // A bridge opened from a --bridge spec, with the converter reached through it
-// the way the main window does on connection. The in-process simulator keeps
-// no time, so its protocol waits pass at once.
+// the way the main window does on connection. The in-process simulator and
+// the bus share a simulated clock, so its protocol waits pass at once.
 class DeviceSession {
 public:
     explicit DeviceSession(const std::string& bridgeSpec);
@@ -36,8 +36,9 @@ public:
 private:
     // The cells outlive the bridge, whose notify routine writes into them.
     StateCells cells_;
-    std::unique_ptr<Bridge> bridge_;
+    // Before the bridge: a simulated converter keeps this clock's time.
     std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Bridge> bridge_;
     ConverterBus bus_;
 };
 

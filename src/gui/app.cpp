@@ -75,9 +75,12 @@ bool CZorvanCV1App::OnInit() {
 int CZorvanCV1App::OnRun() {
     if (!runWindow_) return exitCode_;
 
+    // The window program waits in real time, and a simulated converter keeps
+    // the same time.
+    auto clock = std::make_unique<SystemClock>();
     std::unique_ptr<Bridge> bridge;
     try {
-        bridge = makeBridge(bridgeChoice_);
+        bridge = makeBridge(bridgeChoice_, *clock);
     } catch (const std::exception& error) {
         Complain(error.what());
         return ExitUsage;
@@ -86,7 +89,7 @@ int CZorvanCV1App::OnRun() {
     // as unconnected; the reason goes to the terminal for whoever started it.
     if (const std::string problem = bridge->loadProblem(); !problem.empty()) Note(problem);
 
-    AppState state(std::move(bridge), std::make_unique<SystemClock>());
+    AppState state(std::move(bridge), std::move(clock));
     WxOperator op(GetAppName());
     CZorvanCV1Dlg window(state, op);
     op.setOwner(&window);

@@ -10,6 +10,7 @@
 #include "bridge/state_cells.h"
 #include "edid/edid_editor.h"
 #include "edid/edid_fields.h"
+#include "firmware/update_worker.h"
 #include "platform/clock.h"
 
 namespace cv1::gui {
@@ -26,8 +27,9 @@ public:
     StateCells cells;
 
 private:
-    std::unique_ptr<Bridge> bridge_;
+    // Before the bridge: a simulated converter keeps this clock's time.
     std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Bridge> bridge_;
 
 public:
     Bridge& bridge() { return *bridge_; }
@@ -43,6 +45,19 @@ public:
     edid::EdidFields EditorFields;
 
     edid::EdidWorkState edidWork() { return {EdidImage, EdidSnapshot, EditorFields}; }
+
+    // The loaded firmware file (GUI thread only; an update works on the image
+    // built from it before it starts).
+    std::string FileText;
+    std::uint32_t FileSize = 0;
+
+    // While this is true the converter belongs to the update: anything else
+    // that would reach it is refused or waits, so that nothing interleaves with
+    // the update's register sequences and the GUI thread never blocks on them.
+    bool firmwareUpdateRunning() const { return updateWorker.running(); }
+
+    // Last, so that it is gone (its update finished) before the bus and cells.
+    firmware::UpdateWorker updateWorker;
 };
 
 }  // namespace cv1::gui

@@ -21,6 +21,8 @@ wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, TemplateDialog)
     EVT_CHOICE(MainId::Speed, CZorvanCV1Dlg::OnSpeed)
     EVT_CHOICE(MainId::Model, CZorvanCV1Dlg::OnModel)
     EVT_CHOICE(MainId::EdidList, CZorvanCV1Dlg::OnEdidList)
+    EVT_BUTTON(MainId::Load, CZorvanCV1Dlg::LoadFirmwareFile)
+    EVT_BUTTON(MainId::Update, CZorvanCV1Dlg::UpdateFirmware)
     EVT_BUTTON(MainId::Usb30, CZorvanCV1Dlg::OnUsb30)
     EVT_BUTTON(MainId::Reset, CZorvanCV1Dlg::OnReset)
     EVT_BUTTON(MainId::Advanced, CZorvanCV1Dlg::OnAdvanced)
@@ -135,6 +137,8 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     // the operation kept the GUI thread; the state is compared, not counted,
     // so the next tick catches up with whatever happened meanwhile.
     if (runner_->running()) return;
+    ApplySpeedWhenFree();
+    if (ConnectionWorkWaits()) return;
 
     const ConnectionChange change = monitor_->tick(SpeedPosition());
     if (!change.acted) return;
@@ -157,7 +161,11 @@ void CZorvanCV1Dlg::OnConnectionTick() {
 
 void CZorvanCV1Dlg::OnUpdateStartTick() {
     ShowProgress("Start upgrading...", 0);
-    state_.cells.ProgressValue.store(0);
+    // An update that has already ended (a converter that did not answer fails
+    // at once) keeps its result; only a value on the way is started over.
+    std::int32_t value = state_.cells.ProgressValue.load();
+    while (value <= 100 && !state_.cells.ProgressValue.compare_exchange_weak(value, 0)) {
+    }
     updateStartTimer_.Stop();
     updatePollTimer_.Start(10);
 }
@@ -185,8 +193,8 @@ void CZorvanCV1Dlg::OnUpdatePollTick() {
 }
 
 void CZorvanCV1Dlg::OnSpeed(wxCommandEvent&) {
-    if (state_.cells.ChipVersion.load() == 0) return;
-    ApplySpeed(state_.bus, SpeedPosition());
+    speedPending_ = true;
+    ApplySpeedWhenFree();
 }
 
 void CZorvanCV1Dlg::OnModel(wxCommandEvent&) {
@@ -207,6 +215,7 @@ void CZorvanCV1Dlg::OnEdidList(wxCommandEvent&) {
 void CZorvanCV1Dlg::OnUsb30(wxCommandEvent&) { usb30_->ShowFresh(); }
 
 void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
+    if (RefusedWhileUpdating("The reset")) return;
     try {
         runner_->run([](OperationContext& context) {
             auto lock = context.bus.exclusive();

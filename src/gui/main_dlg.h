@@ -78,6 +78,17 @@ private:
     void OnUpdateStartTick();
     void OnUpdatePollTick();
 
+    // Firmware update (main_dlg_firmware.cpp).
+    void LoadFirmwareFile(wxCommandEvent& event);
+    void UpdateFirmware(wxCommandEvent& event);
+    // True, after telling the operator, when `what` must wait for a running update.
+    bool RefusedWhileUpdating(const std::string& what);
+    // The connection monitor's arrival work reaches the converter; during an
+    // update it waits for a later tick.
+    bool ConnectionWorkWaits() const;
+    // A speed chosen during an update is applied once the update has ended.
+    void ApplySpeedWhenFree();
+
     void OnTimer(wxTimerEvent& event);
     void OnSpeed(wxCommandEvent& event);
     void OnModel(wxCommandEvent& event);
@@ -87,7 +98,7 @@ private:
     void OnEdidSet(wxCommandEvent& event);
     void OnEdidStudy(wxCommandEvent& event);
     void OnEdidExport(wxCommandEvent& event);
-    bool EdidOperationAllowed();
+    bool EdidOperationAllowed(const std::string& what);
     bool RunEdidOperation(const Operation& operation);
     void OnSysCommand(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
@@ -105,6 +116,7 @@ private:
     CUsb30Dllg* usb30_ = nullptr;
     std::unique_ptr<OperationRunner> runner_;
     std::unique_ptr<ConnectionMonitor> monitor_;
+    bool speedPending_ = false;
     wxTimer connectionTimer_{this, TimerId::Connection};
     wxTimer updateStartTimer_{this, TimerId::UpdateStart};
     wxTimer updatePollTimer_{this, TimerId::UpdatePoll};

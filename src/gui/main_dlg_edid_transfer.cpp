@@ -21,8 +21,10 @@
 
 namespace cv1::gui {
 
-// Every EDID command asks here first whether the converter is free for it.
-bool CZorvanCV1Dlg::EdidOperationAllowed() {
+// Every EDID command asks here first whether the converter is free for it:
+// a firmware update owns it until it ends.
+bool CZorvanCV1Dlg::EdidOperationAllowed(const std::string& what) {
+    if (RefusedWhileUpdating(what)) return false;
     if (!runner_->running()) return true;
     op_.showMessage(Message{"Another operation is still using the converter. Wait for it to end, then try again.",
                             {}, MessageButtons::Ok, MessageIcon::Warning});
@@ -46,7 +48,7 @@ bool CZorvanCV1Dlg::RunEdidOperation(const Operation& operation) {
 }
 
 void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
-    if (!EdidOperationAllowed()) return;
+    if (!EdidOperationAllowed("EDID Set")) return;
     edid::EdidChoice choice;
     choice.listText = control<wxChoice>(MainId::EdidList)->GetStringSelection().utf8_string();
     choice.widthText = control<wxTextCtrl>(MainId::CustomWidth)->GetValue().utf8_string();
@@ -67,7 +69,7 @@ void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
 }
 
 void CZorvanCV1Dlg::WriteEditorEdid() {
-    if (!EdidOperationAllowed()) return;
+    if (!EdidOperationAllowed("EDID Write")) return;
     const std::vector<std::uint8_t> bytes =
         edid::ParseEdidText(editor_->Text());
     // Refused while the editor is still up, so the operator can shorten the text.
@@ -80,7 +82,7 @@ void CZorvanCV1Dlg::WriteEditorEdid() {
 }
 
 void CZorvanCV1Dlg::OnEdidStudy(wxCommandEvent&) {
-    if (!EdidOperationAllowed()) return;
+    if (!EdidOperationAllowed("EDID Study")) return;
     const auto output = static_cast<std::uint8_t>(std::max(control<wxChoice>(MainId::OutPort)->GetSelection(), 0));
     transfer::StudiedEdid studied;
     if (!RunEdidOperation([&studied, output](OperationContext& context) {
@@ -100,7 +102,7 @@ void CZorvanCV1Dlg::OnEdidStudy(wxCommandEvent&) {
 }
 
 void CZorvanCV1Dlg::OnEdidExport(wxCommandEvent&) {
-    if (!EdidOperationAllowed()) return;
+    if (!EdidOperationAllowed("EDID Export")) return;
     std::vector<std::uint8_t> stored;
     if (!RunEdidOperation([&stored](OperationContext& context) { stored = transfer::ExportEdid(context); })) return;
 

@@ -50,7 +50,12 @@ TEST_F(ConnectionMonitorTest, StartUpWithABridgeMarksItArrivedSoTheFirstTickConn
     const std::vector<Kind> expected{Kind::CloseDevice, Kind::Reload, Kind::OpenDevice, Kind::GetVerIC, Kind::SetStream};
     EXPECT_EQ(callKinds(), expected);
     EXPECT_EQ(bridge.streamMode(), 1u);
-    EXPECT_FALSE(bridge.i2cTrace().empty());
+    const auto trace = bridge.trace();
+    const auto speed = std::find_if(trace.begin(), trace.end(), [](const auto& t) { return t.kind == Kind::SetStream; });
+    const auto firstTransfer =
+        std::find_if(trace.begin(), trace.end(), [](const auto& t) { return t.kind == Kind::StreamI2C; });
+    ASSERT_NE(firstTransfer, trace.end());
+    EXPECT_LT(speed, firstTransfer) << "the version was read before the speed was applied";
 }
 
 TEST_F(ConnectionMonitorTest, OnlyAChangedStateActs) {

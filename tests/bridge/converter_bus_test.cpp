@@ -54,8 +54,8 @@ TEST_F(ConverterBusTest, RegisterPairsAreWrittenInOrder) {
 
 TEST_F(ConverterBusTest, NothingReachesTheBridgeWhileChipVersionIsZero) {
     cells.ChipVersion = 0;
-    RecordingProgress progress;
     cells.ProgressValue = 42;
+    ProgressCellSink progress(cells.ProgressValue);
     std::uint8_t destination[8];
     std::fill(std::begin(destination), std::end(destination), 0xAA);
 
@@ -68,7 +68,6 @@ TEST_F(ConverterBusTest, NothingReachesTheBridgeWhileChipVersionIsZero) {
 
     EXPECT_TRUE(bridge.i2cTrace().empty());
     EXPECT_TRUE(std::all_of(std::begin(destination), std::end(destination), [](auto b) { return b == 0xAA; }));
-    EXPECT_TRUE(progress.values.empty());
     EXPECT_EQ(cells.ProgressValue, 42);
 
     // The reset line is a pin of the bridge, not an I2C transfer: still driven.

@@ -6,9 +6,11 @@
 
 #include "bridge/connection_monitor.h"
 #include "bridge/firmware_version.h"
+#include "bridge/register_tables.h"
 #include "bridge/vendor_library_bridge.h"
 #include "platform/dynamic_library.h"
 #include "environment.h"
+#include "scratch_folder.h"
 #include "virtual_clock.h"
 
 namespace cv1::test {
@@ -60,7 +62,50 @@ TEST_F(VendorLibraryBridgeTest, ReloadStartsTheLibraryAfresh) {
 
     bridge.reload();
     bus.ReadRegisters(0x10, std::span(&value, 1));
+    EXPECT_EQ(value, 0x55) << "the device answered before it was opened again";
+    bridge.CH341OpenDevice(0);
+    bus.ReadRegisters(0x10, std::span(&value, 1));
     EXPECT_EQ(value, 0x00) << "the library kept its state, so it was not unloaded";
+}
+
+// With a state file the device outlives the library image: flash, plug state,
+// registers and the fault counters are found again after a reload.
+TEST_F(VendorLibraryBridgeTest, DeviceKeptInItsStateFileOutlivesAReload) {
+    ScratchFolder folder;
+    const std::string state = (folder / "device.state").string();
+    setEnvironment("CV1_SIM", ("emulator,unplug-after=80,state=" + state).c_str());
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
+    ConverterBus bus(bridge, cells, clock);
+    StartBridge(bus);
+    bus.WriteRegister(0x10, 0x55);
+    bus.WriteRegisterPairs(FlashOpenTable);
+    bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+    bus.WriteDataPort(std::vector<std::uint8_t>(32, 0x3C));
+    bus.WriteRegisterPairs(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0x20, 0x5A, 0x10, 0x5A, 0x00});
+
+    bridge.CH341CloseDevice(0);
+    bridge.reload();
+    bridge.CH341OpenDevice(0);
+    std::uint8_t value = 0;
+    bus.ReadRegisters(0x10, std::span(&value, 1));
+    EXPECT_EQ(value, 0x55);
+    std::vector<std::uint8_t> flash(32);
+    NoProgress none;
+    bus.ReadFlashBlock(0x20, flash, none);
+    EXPECT_EQ(flash, std::vector<std::uint8_t>(32, 0x3C));
+
+    // The transfer count carried over too: 47 transfers so far, so the unplug
+    // comes with the 33rd from here.
+    int transfers = 0;
+    while (cells.DeviceNotifyState.load() == DeviceEvent::Arrived && transfers < 100) {
+        bus.WriteRegister(0x10, 0);
+        ++transfers;
+    }
+    EXPECT_EQ(transfers, 33);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
+    bridge.CH341CloseDevice(0);
+    bridge.reload();
+    EXPECT_FALSE(bridge.CH341OpenDevice(0)) << "the unplugged device came back with the reload";
 }
 
 TEST_F(VendorLibraryBridgeTest, DeviceEventsReachTheNotifyRoutineAlsoAfterAReload) {

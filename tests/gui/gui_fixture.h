@@ -23,8 +23,8 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     // `simWords` as they follow "sim:" in the --bridge option.
     void start(const std::string& simWords = "emulator") {
-        auto bridge = std::make_unique<sim::SimBridge>(sim::parseSimOptions(simWords));
         auto virtualClock = std::make_unique<VirtualClock>();
+        auto bridge = std::make_unique<sim::SimBridge>(sim::parseSimOptions(simWords), *virtualClock);
         sim = bridge.get();
         clock = virtualClock.get();
         state = std::make_unique<gui::AppState>(std::move(bridge), std::move(virtualClock));

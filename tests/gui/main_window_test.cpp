@@ -103,6 +103,7 @@ TEST_F(MainWindow, SpeedReachesTheBridgeOnlyWhileItAnswers) {
     for (const auto& t : sim->trace()) EXPECT_NE(t.kind, Kind::SetStream);
 
     sim->plug();
+    sim->CH341OpenDevice(0);
     state->cells.ChipVersion = sim->CH341GetVerIC(0);
     for (int position : {0, 3, 2, 1}) {
         select(gui::MainId::Speed, position);

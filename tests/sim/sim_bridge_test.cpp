@@ -5,14 +5,21 @@
 
 #include "bridge/register_tables.h"
 #include "bus_fixture.h"
+#include "scratch_folder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 namespace cv1::test {
 namespace {
 
-sim::SimOptions withFaults(std::uint32_t busyPolls, std::optional<std::uint64_t> unplugAfter = {},
+sim::SimOptions withFaults(std::uint32_t eraseBusyMs, std::optional<std::uint64_t> unplugAfter = {},
                            std::vector<sim::FlippedBit> flips = {}) {
     sim::SimOptions options;
-    options.busyPolls = busyPolls;
+    options.eraseBusyMs = eraseBusyMs;
     options.unplugAfter = unplugAfter;
     options.flippedBits = std::move(flips);
     return options;
@@ -22,7 +29,9 @@ sim::SimOptions withFaults(std::uint32_t busyPolls, std::optional<std::uint64_t>
 // converter's flash expects.
 class SimFlashTest : public BusFixture {
 protected:
-    explicit SimFlashTest(sim::SimOptions options = withFaults(3)) : BusFixture(options) {}
+    explicit SimFlashTest(sim::SimOptions options = withFaults(150)) : BusFixture(options) {
+        bridge.CH341SetStream(0, 3);  // 750 kHz: the transfers themselves take little time
+    }
 
     void eraseBlock(std::uint32_t address, bool writeEnable = true) {
         bus.WriteRegister(0xFF, 0xE0);
@@ -70,18 +79,68 @@ protected:
     }
 };
 
-TEST_F(SimFlashTest, EraseNeedsWriteEnableAndReportsBusyForTheConfiguredPolls) {
+TEST_F(SimFlashTest, EraseNeedsWriteEnableAndStaysBusyForItsTime) {
     bridge.converter().flash().program(0x38000, Bytes(16, 0x00));
     eraseBlock(0x3FC00, /*writeEnable=*/false);
     EXPECT_EQ(bridge.converter().refusedFlashCommands(), 1u);
     EXPECT_EQ(readBack(0x38000, 1)[0], 0x00);
 
     eraseBlock(0x3FC00);
+    // Polls alone do not end the erase; only time does.
+    for (int poll = 0; poll < 5; ++poll) EXPECT_EQ(readStatus() & 1, 1);
+    clock.sleepMs(100);
     EXPECT_EQ(readStatus() & 1, 1);
-    EXPECT_EQ(readStatus() & 1, 1);
-    EXPECT_EQ(readStatus() & 1, 1);
+    clock.sleepMs(50);
     EXPECT_EQ(readStatus() & 1, 0);
     EXPECT_EQ(readBack(0x38000, 16), Bytes(16, 0xFF));
+}
+
+TEST_F(SimFlashTest, CommandsWhileBusyAreIgnored) {
+    bridge.converter().flash().program(0x0000, Bytes(32, 0x00));
+    eraseBlock(0x8000);
+    eraseBlock(0x0000);  // too early: the first erase is still running
+    clock.sleepMs(150);
+    EXPECT_EQ(readBack(0x0000, 32), Bytes(32, 0x00));
+    EXPECT_GT(bridge.converter().ignoredWhileBusy(), 0u);
+
+    eraseBlock(0x0000);
+    programChunk(0x0040, Bytes(32, 0x12));  // no wait for the erase
+    clock.sleepMs(150);
+    EXPECT_EQ(readBack(0x0000, 32), Bytes(32, 0xFF));
+    EXPECT_EQ(readBack(0x0040, 32), Bytes(32, 0xFF)) << "a chunk sent while the erase ran was kept";
+}
+
+TEST_F(SimFlashTest, EachBankIsItsOwnStorage) {
+    bus.WriteRegister(0xFF, 0x00);
+    bus.WriteRegisterPairs(RegisterPairTable<6>{0x5B, 0x01, 0x5C, 0x02, 0x5D, 0x03});
+    bus.WriteRegister(0x5A, 0x04);
+    EXPECT_EQ(bridge.converter().registerValue(0x00, 0x5C), 0x02);
+    for (std::uint8_t reg : {0x5A, 0x5B, 0x5C, 0x5D}) EXPECT_EQ(bridge.converter().registerValue(0xE0, reg), 0) << +reg;
+    bus.WriteRegister(0xFF, 0xE0);
+    std::uint8_t version[1] = {};
+    bus.ReadRegisters(0x89, version);
+    EXPECT_EQ(version[0], 0x01);
+}
+
+TEST_F(SimFlashTest, NothingAnswersWhileClosedOrHeldInReset) {
+    const std::uint8_t write[] = {0x9E, 0x89};
+    std::uint8_t read[1] = {0xEE};
+    bridge.CH341CloseDevice(0);
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0u);
+    EXPECT_EQ(read[0], 0xEE);
+
+    bridge.CH341OpenDevice(0);
+    bus.SetResetLine(0);
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0xEE);
+    bus.SetResetLine(1);
+    EXPECT_TRUE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0x01);
+
+    sim::SimBridge neverOpened(sim::SimOptions{}, clock);
+    EXPECT_FALSE(neverOpened.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(neverOpened.CH341GetVerIC(0), 0u);
 }
 
 TEST_F(SimFlashTest, ChunksProgramAtTheirAddressAndOnlyClearBits) {
@@ -140,6 +199,8 @@ TEST_F(SimFaultTest, UnplugsAfterTheConfiguredTransactionAndReportsIt) {
 
     bridge.plug();
     EXPECT_EQ(events.back(), 3u);
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read)) << "answered before the device was opened again";
+    bridge.CH341OpenDevice(0);
     EXPECT_TRUE(bridge.CH341StreamI2C(0, write, read));
     EXPECT_EQ(read[0], 4);
 }
@@ -160,6 +221,44 @@ TEST_F(SimFlashTest, ReleasingTheResetLineRestartsTheConverter) {
     EXPECT_EQ(bridge.converter().restarts(), 1u);
     EXPECT_EQ(bridge.converter().selectedBank(), 0xE0);
 }
+
+
+#ifndef _WIN32
+// A flash file that can no longer be written leaves the device silent from
+// then on, instead of a flash that differs from its file without a word.
+TEST(SimFlashFile, AFailedWriteStopsTheDevice) {
+    ScratchFolder folder;
+    sim::SimOptions options;
+    options.flashFile = (folder / "flash.bin").string();
+    VirtualClock clock;
+    sim::SimBridge bridge(options, clock);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+
+    // The file may not grow past 4 KiB: writes further in fail as on a full disk.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 0x1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bus.WriteRegisterPairs(FlashOpenTable);
+    bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+    bus.WriteDataPort(Bytes(32, 0x00));
+    bus.WriteRegisterPairs(withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, 0x8000));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(bridge.fault().find("cannot write the flash file"), std::string::npos) << bridge.fault();
+    EXPECT_FALSE(bridge.i2cTrace().back().acknowledged);
+    const std::uint8_t write[] = {0x9E, 0x89};
+    std::uint8_t read[1] = {0xEE};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0xEE);
+}
+#endif
 
 }  // namespace
 }  // namespace cv1::test

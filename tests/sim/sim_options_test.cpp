@@ -8,10 +8,11 @@ namespace cv1::sim {
 namespace {
 
 TEST(SimOptions, ReadsEveryWord) {
-    const SimOptions options = parseSimOptions("split,flash=/tmp/f.bin,busy=7,unplug-after=12,flip=0x3FC00:3,flip=5:0");
+    const SimOptions options = parseSimOptions("split,flash=/tmp/f.bin,state=/tmp/s.bin,busy=7,unplug-after=12,flip=0x3FC00:3,flip=5:0");
     EXPECT_EQ(options.model, Model::Split);
     EXPECT_EQ(options.flashFile, "/tmp/f.bin");
-    EXPECT_EQ(options.busyPolls, 7u);
+    EXPECT_EQ(options.eraseBusyMs, 7u);
+    EXPECT_EQ(options.stateFile, "/tmp/s.bin");
     EXPECT_EQ(options.unplugAfter, 12u);
     ASSERT_EQ(options.flippedBits.size(), 2u);
     EXPECT_EQ(options.flippedBits[0].address, 0x3FC00u);
@@ -22,7 +23,7 @@ TEST(SimOptions, ReadsEveryWord) {
 }
 
 TEST(SimOptions, RefusesWhatItDoesNotKnow) {
-    for (const char* words : {"splitter", "emulator,flash=", "busy=x", "busy=-1", "flip=0x80000:1", "flip=4:8",
+    for (const char* words : {"splitter", "emulator,flash=", "state=", "busy=x", "busy=0x100000000", "busy=-1", "flip=0x80000:1", "flip=4:8",
                               "flip=12", "unplug-after=", "split=1", "absent=yes"}) {
         EXPECT_THROW(parseSimOptions(words), std::invalid_argument) << words;
     }

@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 // bridge answers unless the options say otherwise.
 class BusFixture : public ::testing::Test {
 protected:
-    explicit BusFixture(sim::SimOptions options = {}) : bridge(options), bus(bridge, cells, clock) {
+    explicit BusFixture(sim::SimOptions options = {}) : bridge(options, clock), bus(bridge, cells, clock) {
+        bridge.CH341OpenDevice(0);
         cells.ChipVersion = bridge.CH341GetVerIC(0);
         bridge.clearTrace();
     }
@@ -31,9 +32,9 @@ protected:
         return writes;
     }
 
+    VirtualClock clock;
     sim::SimBridge bridge;
     StateCells cells;
-    VirtualClock clock;
     ConverterBus bus;
 };
 

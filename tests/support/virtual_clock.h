@@ -15,6 +15,7 @@ public:
         waits.push_back(milliseconds);
         nowMs += milliseconds;
     }
+    std::uint64_t monotonicMs() const override { return nowMs; }
 
     std::uint64_t nowMs = 0;
     std::vector<std::uint32_t> waits;

@@ -54,9 +54,10 @@ TEST(SimSinkFiles, AFileThatHoldsNoEdidStopsTheSimulatorWithItsName) {
     std::ofstream(empty).close();
     const auto junk = folder / "junk.txt";
     std::ofstream(junk) << "hello";
+    VirtualClock clock;
     for (const std::string& name : {(folder / "missing.bin").string(), empty.string(), junk.string()}) {
         try {
-            sim::SimBridge bridge(sim::parseSimOptions("emulator,sink2=" + name));
+            sim::SimBridge bridge(sim::parseSimOptions("emulator,sink2=" + name), clock);
             ADD_FAILURE() << name << " was taken";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find("sink2 file " + name), std::string::npos) << error.what();

@@ -25,8 +25,9 @@ protected:
     // `words` as they follow "sim:" in the --bridge option.
     void start(const std::string& words) {
         const sim::SimOptions options = sim::parseSimOptions(words);
-        bridge = std::make_unique<sim::SimBridge>(options);
+        bridge = std::make_unique<sim::SimBridge>(options, clock);
         bus = std::make_unique<ConverterBus>(*bridge, cells, clock);
+        bridge->CH341OpenDevice(0);
         cells.ChipVersion = bridge->CH341GetVerIC(0);
         cells.ConverterConnected = 1;
         cells.ModelFlag = options.model;

@@ -1,0 +1,189 @@
+// Runs a full firmware update of each converter model on the simulated
+// converter behind a model of the USB bridge and the I2C bus, and prints what
+// the update costs: bridge calls, bytes on the bus, the modelled time, its
+// floor (bus time plus the protocol's own waits) and the tool's own CPU time
+// per bridge call. The tool's CPU share of the modelled time should stay
+// well under 1 %.
+//
+//   firmware_update_bench [--round-trip-ms MS] [--speed 0..3]
+//
+// MS (default 1) is what one bridge call costs on USB; speed is the I2C clock
+// position (0 = 20 kHz, 1 = 100 kHz, the default, 2 = 400 kHz, 3 = 750 kHz).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
+#include "sim_bridge.h"
+
+using namespace cv1;
+
+namespace {
+
+constexpr double ClockHz[] = {20e3, 100e3, 400e3, 750e3};
+constexpr int BitsPerByte = 9;
+
+// Time as the bus model sees it: waits plus what every bridge call costs.
+class ModelClock final : public Clock {
+public:
+    void sleepMs(std::uint32_t milliseconds) override {
+        waitedUs += milliseconds * 1000.0;
+        nowUs += milliseconds * 1000.0;
+    }
+    std::uint64_t monotonicMs() const override { return static_cast<std::uint64_t>(nowUs / 1000); }
+
+    double nowUs = 0;
+    double waitedUs = 0;
+};
+
+// Passes every call to the simulated bridge and charges it to the model:
+// a round trip per call, and nine bits per byte at the I2C clock.
+class ModelledBridge final : public Bridge {
+public:
+    ModelledBridge(sim::SimBridge& inner, ModelClock& clock, double roundTripUs, double clockHz)
+        : inner_(inner), clock_(clock), roundTripUs_(roundTripUs), clockHz_(clockHz) {}
+
+    bool CH341SetDeviceNotify(std::uint32_t i, DeviceNotifyRoutine r) override { return inner_.CH341SetDeviceNotify(i, r); }
+    bool CH341OpenDevice(std::uint32_t i) override { return charge(0, [&] { return inner_.CH341OpenDevice(i); }); }
+    void CH341CloseDevice(std::uint32_t i) override { charge(0, [&] { inner_.CH341CloseDevice(i); return true; }); }
+    std::uint32_t CH341GetVerIC(std::uint32_t i) override { return charge(0, [&] { return inner_.CH341GetVerIC(i); }); }
+    bool CH341SetStream(std::uint32_t i, std::uint32_t m) override { return charge(0, [&] { return inner_.CH341SetStream(i, m); }); }
+    bool CH341StreamI2C(std::uint32_t i, std::span<const std::uint8_t> w, std::span<std::uint8_t> r) override {
+        return charge(w.size() + r.size(), [&] { return inner_.CH341StreamI2C(i, w, r); });
+    }
+    bool CH341GetInput(std::uint32_t i, std::uint32_t& p) override { return charge(0, [&] { return inner_.CH341GetInput(i, p); }); }
+    bool CH341SetOutput(std::uint32_t i, std::uint32_t e, std::uint32_t d, std::uint32_t v) override {
+        return charge(0, [&] { return inner_.CH341SetOutput(i, e, d, v); });
+    }
+    void reload() override { inner_.reload(); }
+
+    std::uint64_t calls = 0;
+    std::uint64_t busBytes = 0;
+    double busUs = 0;
+    double simulatorSeconds = 0;  // spent inside the simulated device, not the tool
+
+private:
+    template <typename Call>
+    std::invoke_result_t<Call> charge(std::size_t bytes, Call call) {
+        ++calls;
+        busBytes += bytes;
+        const double onBus = bytes * BitsPerByte * 1e6 / clockHz_;
+        busUs += onBus;
+        clock_.nowUs += roundTripUs_ + onBus;
+        const auto start = std::chrono::steady_clock::now();
+        auto result = call();
+        simulatorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+
+    sim::SimBridge& inner_;
+    ModelClock& clock_;
+    double roundTripUs_;
+    double clockHz_;
+};
+
+// Made-up firmware as an Intel HEX text, 32 data bytes a record.
+std::string demoHex(std::size_t size) {
+    std::string text;
+    std::uint32_t x = 12345;
+    char line[96];
+    for (std::size_t offset = 0; offset < size; offset += 32) {
+        if (offset % 0x10000 == 0) {
+            const unsigned upper = static_cast<unsigned>(offset >> 16);
+            std::snprintf(line, sizeof line, ":02000004%04X%02X\r\n", upper,
+                          (0x100 - ((2 + 4 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF);
+            text += line;
+        }
+        unsigned sum = 32 + ((offset >> 8) & 0xFF) + (offset & 0xFF);
+        std::snprintf(line, sizeof line, ":20%04X00", static_cast<unsigned>(offset & 0xFFFF));
+        text += line;
+        for (int i = 0; i < 32; ++i) {
+            x = x * 1103515245u + 12345u;
+            const unsigned byte = (x >> 16) & 0xFF;
+            sum += byte;
+            std::snprintf(line, sizeof line, "%02X", byte);
+            text += line;
+        }
+        std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += line;
+    }
+    return text + ":00000001FF\r\n";
+}
+
+class NoReport final : public firmware::UpdateReport {
+public:
+    void reportProgress(std::int32_t) override {}
+    void setCaption(const std::string&) override {}
+};
+
+bool runModel(Model model, double roundTripMs, unsigned speed) {
+    ModelClock clock;
+    sim::SimOptions options;
+    options.model = model;
+    sim::SimBridge simulator(options, clock);
+    ModelledBridge bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    bridge.CH341SetStream(0, speed);
+
+    // Single-threaded and never waiting, the run's wall time is its CPU time;
+    // what the simulated device spent is taken off.
+    const auto start = std::chrono::steady_clock::now();
+    const firmware::FirmwareImage image =
+        firmware::BuildFirmwareImage(demoHex(model == Model::Split ? 0x20000 : 0x8000), model);
+    NoReport report;
+    const std::int32_t end = firmware::RunFirmwareUpdate(bus, model, image, report);
+    const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double toolSeconds = std::max(0.0, runSeconds - bridge.simulatorSeconds);
+
+    const double modelledSeconds = clock.nowUs / 1e6;
+    const double floorSeconds = (bridge.busUs + clock.waitedUs) / 1e6;
+    const double share = toolSeconds / modelledSeconds * 100;
+    std::printf("%s, image %zu bytes: %s\n", modelName(model), image.size(),
+                end == firmware::UpdateEnd::Verified ? "verified" : "FAILED");
+    std::printf("  bridge calls        %llu\n", static_cast<unsigned long long>(bridge.calls));
+    std::printf("  bus bytes           %llu\n", static_cast<unsigned long long>(bridge.busBytes));
+    std::printf("  modelled time       %.2f s\n", modelledSeconds);
+    std::printf("  floor (bus + waits) %.2f s (bus %.2f s, waits %.2f s)\n", floorSeconds, bridge.busUs / 1e6,
+                clock.waitedUs / 1e6);
+    std::printf("  tool CPU per call   %.3f us (%.3f s in all, %.4f %% of the modelled time)\n",
+                toolSeconds * 1e6 / static_cast<double>(bridge.calls), toolSeconds, share);
+    return end == firmware::UpdateEnd::Verified && share < 1.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double roundTripMs = 1.0;
+    unsigned speed = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--round-trip-ms") {
+            roundTripMs = std::atof(argv[i + 1]);
+        } else if (option == "--speed") {
+            speed = static_cast<unsigned>(std::atoi(argv[i + 1])) & 3;
+        } else {
+            std::fprintf(stderr, "usage: %s [--round-trip-ms MS] [--speed 0..3]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "usage: %s [--round-trip-ms MS] [--speed 0..3]\n", argv[0]);
+        return 2;
+    }
+    std::printf("Bus model: %.3f ms a bridge call, I2C at %.0f kHz, 9 bits a byte\n", roundTripMs, ClockHz[speed] / 1000);
+    bool good = true;
+    for (Model model : {Model::Split, Model::Emulator}) good = runModel(model, roundTripMs, speed) && good;
+    std::printf(good ? "Both updates verified; the tool's CPU share stays under 1 %%.\n"
+                     : "An update failed or the tool's CPU share reached 1 %%.\n");
+    return good ? 0 : 1;
+}

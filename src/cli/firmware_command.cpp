@@ -1,0 +1,204 @@
+// cv1 firmware: the image an update would program, the update itself, and a
+// backup of the converter's flash.
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "cli/commands.h"
+#include "cli/device_session.h"
+#include "cli/progress_line.h"
+#include "firmware/crc8.h"
+#include "firmware/firmware_file.h"
+#include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
+#include "firmware/hex_records.h"
+#include "platform/terminal.h"
+#include "platform/utf8_path.h"
+
+namespace cv1::cli {
+
+namespace {
+
+using namespace cv1::firmware;
+
+constexpr std::uint32_t SplitFlashLength = 0x40000;
+constexpr std::uint32_t EmulatorFlashLength = 0x10000;
+constexpr std::uint32_t AddressSpace = 0x1000000;  // 24-bit flash addresses
+
+struct ImageOptions {
+    std::string input;
+    std::string model;
+    std::string output;
+};
+
+struct UpdateOptions {
+    std::string input;
+    std::string model;
+    bool yes = false;
+};
+
+struct ReadOptions {
+    std::string output;
+    std::string length;
+};
+
+// The device did not do what was asked: a runtime error, which leaves with
+// exit code 1, apart from wrong input (std::invalid_argument, exit 2).
+class DeviceWorkFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Model modelFromWord(const std::string& word) { return word == "split" ? Model::Split : Model::Emulator; }
+
+FirmwareFile readInput(const std::string& path) {
+    try {
+        return ReadFirmwareFile(path);
+    } catch (const FileOpenError& error) {
+        std::string message = error.what();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+        throw std::invalid_argument(path + ": " + message);
+    } catch (const FileTooLargeError& error) {
+        throw std::invalid_argument(path + ": " + error.what());
+    }
+}
+
+FirmwareImage buildImage(const std::string& path, const std::string& text, Model model) {
+    try {
+        return BuildFirmwareImage(text, model);
+    } catch (const HexFileError& error) {
+        throw std::invalid_argument(path + ": " + error.what());
+    }
+}
+
+void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(platform::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::invalid_argument("cannot write " + path);
+}
+
+void writeImage(const ImageOptions& options) {
+    const FirmwareFile file = readInput(options.input);
+    const Model model = modelFromWord(options.model);
+    const FirmwareImage image = buildImage(options.input, file.text, model);
+    writeOutput(options.output, image);
+    if (model == Model::Emulator)
+        std::fprintf(stderr, "%s image: %zu bytes, CRC-8 0x%02X\n", modelName(model), image.size(), image.back());
+    else
+        std::fprintf(stderr, "%s image: %zu bytes\n", modelName(model), image.size());
+}
+
+// The same question as the window's, answered on the terminal.
+bool confirmed() {
+    std::fprintf(stderr, "%s [y/N] ", ConfirmText);
+    std::fflush(stderr);
+    std::string answer;
+    std::getline(std::cin, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
+    // The file is proven good, as far as it can be without knowing the model,
+    // before the converter hears anything.
+    const FirmwareFile file = readInput(options.input);
+    if (file.size <= MinimumFileSize) throw std::invalid_argument(options.input + ": " + FileErrorText);
+    try {
+        ReadHexRecords(file.text);
+    } catch (const HexFileError& error) {
+        throw std::invalid_argument(options.input + ": " + error.what());
+    }
+    if (!options.yes && !platform::isTerminal(stdin))
+        throw std::invalid_argument("the update asks for confirmation, but standard input is not a terminal; add --yes");
+
+    DeviceSession session(global.bridgeSpec);
+    const ConnectionChange change = session.connect();
+    if (const auto refusal = UpdateRefusal(session.cells().DeviceNotifyState.load(), file.size))
+        throw DeviceWorkFailed(*refusal);
+    const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
+                                              : modelFromWord(options.model);
+    const FirmwareImage image = buildImage(options.input, file.text, model);
+    if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
+
+    std::int32_t end = UpdateEnd::Failed;
+    {
+        ProgressLine progress(stderr);
+        end = RunFirmwareUpdate(session.bus(), model, image, progress);
+    }
+    if (end != UpdateEnd::Verified) throw DeviceWorkFailed(FailedText);
+    std::cout << CompletedText << '\n';
+}
+
+std::uint32_t parseLength(const std::string& text) {
+    std::string_view digits = text;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
+        value > AddressSpace)
+        throw std::invalid_argument("--length takes a byte count from 1 to 16777216 (decimal or 0x hex), not '" +
+                                    text + "'");
+    return static_cast<std::uint32_t>(value);
+}
+
+void readFlash(const GlobalOptions& global, const ReadOptions& options) {
+    const std::optional<std::uint32_t> asked =
+        options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
+    DeviceSession session(global.bridgeSpec);
+    session.connect();
+    const Model model = session.cells().ModelFlag.load();
+    const std::uint32_t length = asked.value_or(model == Model::Split ? SplitFlashLength : EmulatorFlashLength);
+    std::vector<std::uint8_t> bytes(length);
+    {
+        ProgressLine progress(stderr, "Reading flash");
+        progress.reportProgress(0);
+        session.bus().ReadFlashBlock(0, bytes, progress);
+        progress.reportProgress(100);
+    }
+    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived)
+        throw DeviceWorkFailed("the bridge went away during the read; " + options.output + " was not written");
+    writeOutput(options.output, bytes);
+    std::fprintf(stderr, "%u bytes of %s flash from address 0 written to %s\n", length, modelName(model),
+                 options.output.c_str());
+}
+
+}  // namespace
+
+void addFirmwareCommand(CLI::App& app, const GlobalOptions& global) {
+    auto* firmware = app.add_subcommand("firmware", "The converter's firmware: build its image, update it, back it up");
+    firmware->require_subcommand(1);
+    const auto models = CLI::IsMember({"split", "emulator"});
+
+    auto imageOptions = std::make_shared<ImageOptions>();
+    auto* image = firmware->add_subcommand("image", "Write the image an update would program from an Intel HEX file");
+    image->add_option("FILE", imageOptions->input, "Intel HEX firmware file")->required();
+    image->add_option("--model", imageOptions->model, "split or emulator")->required()->check(models);
+    image->add_option("-o,--output", imageOptions->output, "Where to write the image")->required();
+    image->callback([imageOptions] { writeImage(*imageOptions); });
+
+    auto updateOptions = std::make_shared<UpdateOptions>();
+    auto* update = firmware->add_subcommand("update", "Program an Intel HEX firmware file into the converter and verify it");
+    update->add_option("FILE", updateOptions->input, "Intel HEX firmware file (larger than 51200 bytes)")->required();
+    update->add_option("--model", updateOptions->model, "split or emulator (default: the model the converter reports)")
+        ->check(models);
+    update->add_flag("--yes", updateOptions->yes, "Do not ask for confirmation");
+    update->callback([&global, updateOptions] { runUpdate(global, *updateOptions); });
+
+    auto readOptions = std::make_shared<ReadOptions>();
+    auto* read = firmware->add_subcommand("read", "Read the converter's flash from address 0 into a file (a backup)");
+    read->add_option("-o,--output", readOptions->output, "Where to write the flash content")->required();
+    read->add_option("--length", readOptions->length,
+                     "Bytes to read (default 0x40000 for DP Split, 0x10000 for DP Emulator)");
+    read->callback([&global, readOptions] { readFlash(global, *readOptions); });
+}
+
+}  // namespace cv1::cli

@@ -1,0 +1,47 @@
+#include "cli/progress_line.h"
+
+#include "platform/terminal.h"
+
+namespace cv1::cli {
+
+namespace {
+constexpr int BarWidth = 20;
+}
+
+ProgressLine::ProgressLine(std::FILE* out, std::string caption)
+    : out_(out), terminal_(platform::isTerminal(out)), caption_(std::move(caption)) {}
+
+ProgressLine::~ProgressLine() { finish(); }
+
+void ProgressLine::setCaption(const std::string& caption) {
+    if (caption == caption_) return;
+    finish();
+    caption_ = caption;
+    shown_ = -1;
+}
+
+void ProgressLine::reportProgress(std::int32_t percent) {
+    if (percent < 0 || percent > 100 || percent == shown_) return;
+    // A log gets a line every tenth of the way, a terminal every step.
+    if (!terminal_ && percent % 10 != 0) return;
+    shown_ = percent;
+    if (!terminal_) {
+        std::fprintf(out_, "%s %d%%\n", caption_.c_str(), percent);
+        std::fflush(out_);
+        return;
+    }
+    const int filled = percent * BarWidth / 100;
+    std::fprintf(out_, "\r%s %3d%% [%s%s]", caption_.c_str(), percent, std::string(filled, '#').c_str(),
+                 std::string(BarWidth - filled, ' ').c_str());
+    std::fflush(out_);
+    lineOpen_ = true;
+}
+
+void ProgressLine::finish() {
+    if (!lineOpen_) return;
+    std::fputc('\n', out_);
+    std::fflush(out_);
+    lineOpen_ = false;
+}
+
+}  // namespace cv1::cli

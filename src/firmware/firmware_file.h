@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace cv1::firmware {
+
+// The largest firmware file the program takes in.
+inline constexpr std::uint64_t MaximumFileSize = 1'024'000;
+
+inline constexpr const char* OpenFailedFormat = "File could not be opend %d\r\n";
+inline constexpr const char* FileFilter = "hex Files (*.hex)|*.hex|All Files (*.*)|*.*||";
+
+// Why a file could not be opened, numbered as the operator's documentation
+// numbers file errors.
+enum class FileErrorCause : int {
+    Generic = 1,
+    FileNotFound = 2,
+    BadPath = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    HardIo = 10,
+    SharingViolation = 11,
+};
+
+// The file could not be opened or read; `cause` goes into the operator's
+// message "File could not be opend %d\r\n".
+class FileOpenError : public std::runtime_error {
+public:
+    explicit FileOpenError(FileErrorCause cause);
+    FileErrorCause cause() const { return cause_; }
+
+private:
+    FileErrorCause cause_;
+};
+
+// The file is larger than any firmware file (MaximumFileSize).
+class FileTooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A loaded firmware file as the update takes it.
+struct FirmwareFile {
+    std::string text;        // the bytes as stored on disk
+    std::uint32_t size = 0;  // their number
+    std::string dateText;    // "Date: %Y/%m/%d-%H:%M:%S", local time of the last write; empty when unknown
+};
+
+// Reads the whole file named by `utf8Path`. Throws FileOpenError or
+// FileTooLargeError and reads nothing more in either case.
+FirmwareFile ReadFirmwareFile(const std::string& utf8Path);
+
+}  // namespace cv1::firmware

@@ -1,0 +1,157 @@
+#include "firmware/flash_programming.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "bridge/register_tables.h"
+#include "firmware/firmware_images.h"
+
+namespace cv1::firmware {
+
+namespace {
+
+using Pairs = std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>;
+
+constexpr std::uint32_t SplitBlockCount = 8;
+constexpr std::uint32_t BlockSize = 0x8000;
+constexpr std::size_t PageSize = 256;
+constexpr std::size_t ChunkSize = 32;
+constexpr std::uint32_t EraseSettleMs = 100;
+constexpr std::uint32_t StatusPollMs = 50;
+constexpr int StatusPollLimit = 51;
+constexpr std::uint32_t ChecksumRunMs = 100;
+constexpr std::uint32_t AddressSettleMs = 3;
+constexpr std::uint32_t EmulatorEraseMs = 500;
+constexpr std::uint8_t StatusBusy = 0x01;
+
+void writeAll(ConverterBus& bus, Pairs pairs) {
+    for (const auto& [reg, value] : pairs) bus.WriteRegister(reg, value);
+}
+
+// Percent of `done` out of `total`, rounded up.
+std::int32_t shareDone(std::uint64_t done, std::uint64_t total) {
+    return static_cast<std::int32_t>((done * 100 + total - 1) / total);
+}
+
+void FlashPreamble(ConverterBus& bus) { bus.WriteRegisterPairs(FlashOpenTable); }
+
+std::uint8_t ReadFlashStatus(ConverterBus& bus) {
+    writeAll(bus, {{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40}, {0x56, 0x05}, {0x55, 0x25},
+                   {0x55, 0x01}, {0x58, 0x21}});
+    return bus.WriteThenReadByte(Reg::FlashReadPort, 0x01);
+}
+
+void EraseBlock(ConverterBus& bus, std::uint32_t address) {
+    writeAll(bus, {{0xFF, 0xE0},
+                   {0xEE, 0x01},
+                   {0x5A, 0x04},
+                   {0x5A, 0x00},
+                   {0x5B, static_cast<std::uint8_t>(address >> 16)},
+                   {0x5C, static_cast<std::uint8_t>(address >> 8)},
+                   {0x5D, static_cast<std::uint8_t>(address)},
+                   {0x5A, 0x01},
+                   {0x5A, 0x00}});
+}
+
+// Erase, then wait until the status clears or the poll limit is reached; the
+// procedure goes on either way (the verify will tell).
+void EraseAndWait(ConverterBus& bus, std::uint32_t address) {
+    EraseBlock(bus, address);
+    bus.clock().sleepMs(EraseSettleMs);
+    std::uint8_t status = ReadFlashStatus(bus);
+    for (int polls = 0; (status & StatusBusy) != 0 && polls < StatusPollLimit; ++polls) {
+        bus.clock().sleepMs(StatusPollMs);
+        status = ReadFlashStatus(bus);
+    }
+}
+
+void ProgramPage(ConverterBus& bus, std::span<const std::uint8_t> bytes) {
+    std::array<std::uint8_t, PageSize> page;
+    page.fill(0xFF);
+    std::copy(bytes.begin(), bytes.end(), page.begin());
+    writeAll(bus, {{0xFF, 0xE0}, {0x55, 0x80}, {0x5E, 0xC0}, {0x58, 0x21}});
+    bus.WriteDataPort(page);
+    writeAll(bus, {{0x5A, 0x04}, {0x5A, 0x00}, {0x5A, 0x30}, {0x5A, 0x00}});
+}
+
+void FlashStop(ConverterBus& bus) { writeAll(bus, {{0xFF, 0xE0}, {0x5A, 0x08}, {0x5A, 0x00}}); }
+
+void ChecksumHead(ConverterBus& bus) {
+    writeAll(bus, {{0xFF, 0xE0}, {0xEE, 0x01}, {0x68, 0x00}, {0x69, 0x00}, {0x6A, 0x00}, {0x65, 0x00}, {0x66, 0xFF},
+                   {0x67, 0xFF}, {0x6B, 0x00}, {0x6C, 0x00}, {0x60, 0x01}});
+    bus.clock().sleepMs(ChecksumRunMs);
+    bus.WriteRegister(0x60, 0x00);
+}
+
+void AddressLastByte(ConverterBus& bus) {
+    writeAll(bus, {{0xFF, 0xE0}, {0x5E, 0x5F}, {0x5A, 0x20}, {0x5A, 0x00}, {0x5B, 0x00}, {0x5C, 0xFF}, {0x5D, 0xFF},
+                   {0x5A, 0x10}, {0x5A, 0x00}});
+    bus.clock().sleepMs(AddressSettleMs);
+}
+
+void FlashClose(ConverterBus& bus) {
+    writeAll(bus, {{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5A, 0x04}, {0x5A, 0x00}});
+}
+
+}  // namespace
+
+void ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+    auto lock = bus.exclusive();
+    const std::size_t length = image.size();
+    const std::size_t pages = (length + PageSize - 1) / PageSize;
+
+    FlashPreamble(bus);
+    for (std::uint32_t block = 0; block < SplitBlockCount; ++block) EraseAndWait(bus, block * BlockSize);
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::size_t offset = i * PageSize;
+        ProgramPage(bus, image.subspan(offset, std::min(PageSize, length - offset)));
+        progress.reportProgress(shareDone(i, pages));
+    }
+    FlashStop(bus);
+    writeAll(bus, {{0xFF, 0xE0}, {0x55, 0x00}});
+    ChecksumHead(bus);
+    bus.WriteRegister(0xFF, 0xE0);
+    bus.WriteThenReadByte(0x23, 0x01);  // the converter's checksum; nothing to compare it with
+    FlashStop(bus);
+    FlashPreamble(bus);
+    AddressLastByte(bus);
+    writeAll(bus, {{0xFF, 0xE0}, {0x58, 0x21}});
+    bus.WriteThenReadByte(Reg::FlashReadPort, 0x01);
+    FlashStop(bus);
+    FlashClose(bus);
+    FlashStop(bus);
+}
+
+void ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+    if (image.size() != EmulatorImageSize) throw std::invalid_argument("a DP Emulator image holds 65536 bytes");
+    if (!bus.bridgePresent()) return;
+    auto lock = bus.exclusive();
+    bus.WriteRegisterPairs(FlashOpenTable);
+    for (std::uint32_t block : {0x0000u, 0x8000u}) {
+        auto erase = FlashEraseTable;
+        erase[11] = static_cast<std::uint8_t>(block >> 8);
+        bus.WriteRegisterPairs(erase);
+        bus.clock().sleepMs(EmulatorEraseMs);
+    }
+    bus.WriteRegisterPairs(FlashModeTable);
+    for (std::size_t offset = 0; offset < image.size(); offset += ChunkSize) {
+        bus.WriteRegisterPairs(ChunkPrepareTable);
+        bus.WriteDataPort(image.subspan(offset, ChunkSize));
+        bus.WriteRegisterPairs(withFlashAddress(ChunkCommitTable, 0, static_cast<std::uint32_t>(offset)));
+        progress.reportProgress(shareDone(offset, image.size()));
+        if (bus.cells().DeviceNotifyState.load() == DeviceEvent::Removed) break;
+    }
+}
+
+bool VerifyFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+    if (!bus.bridgePresent() || image.empty()) return false;
+    std::vector<std::uint8_t> readBack(image.size());
+    bus.ReadFlashBlock(0, readBack, progress);
+    return std::equal(image.begin(), image.end(), readBack.begin());
+}
+
+}  // namespace cv1::firmware

@@ -1,0 +1,87 @@
+// The main window's firmware update: "Load" reads the Intel HEX file,
+// "Update" checks, asks and starts the update worker, whose progress timers 1
+// and 2 show. While the update runs, nothing else may reach the converter.
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "firmware/firmware_file.h"
+#include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
+#include "gui/main_dlg.h"
+
+namespace cv1::gui {
+
+namespace {
+
+Message warning(const std::string& text) { return Message{text, {}, MessageButtons::Ok, MessageIcon::Warning}; }
+
+}  // namespace
+
+void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
+    const std::optional<std::string> path = op_.chooseFileToOpen(FileRequest{{}, firmware::FileFilter, {}, {}});
+    if (!path) return;
+
+    firmware::FirmwareFile file;
+    try {
+        file = firmware::ReadFirmwareFile(*path);
+    } catch (const firmware::FileOpenError& error) {
+        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::None});
+        return;
+    } catch (const firmware::FileTooLargeError& error) {
+        op_.showMessage(warning(error.what()));
+        return;
+    }
+    control<wxTextCtrl>(MainId::Path)->ChangeValue(Utf8(*path));
+    control<wxStaticText>(MainId::Date)->SetLabel(Utf8(file.dateText));
+    // An empty file leaves the text that was loaded before; its size of 0 is
+    // what the Update button refuses.
+    state_.FileSize = file.size;
+    if (file.size != 0) state_.FileText = std::move(file.text);
+}
+
+void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
+    if (state_.firmwareUpdateRunning()) {
+        op_.showMessage(warning("A firmware update is already running. Wait until it has ended."));
+        return;
+    }
+    if (const auto refusal = firmware::UpdateRefusal(state_.cells.DeviceNotifyState.load(), state_.FileSize)) {
+        op_.showMessage(warning(*refusal));
+        return;
+    }
+    // The image is built and checked before anything is erased.
+    const Model model = state_.cells.ModelFlag.load();
+    firmware::FirmwareImage image;
+    try {
+        image = firmware::BuildFirmwareImage(state_.FileText, model);
+    } catch (const firmware::HexFileError& error) {
+        op_.showMessage(warning(std::string("The firmware file cannot be used for ") + modelName(model) + ": " +
+                                error.what() + ". Load the converter's firmware file and try again."));
+        return;
+    }
+    if (!op_.askYesNo(firmware::ConfirmText, firmware::ConfirmTitle)) return;
+
+    StartUpdateDisplay();
+    state_.updateWorker.start(state_.bus, model, std::move(image));
+}
+
+bool CZorvanCV1Dlg::RefusedWhileUpdating(const std::string& what) {
+    if (!state_.firmwareUpdateRunning()) return false;
+    op_.showMessage(warning(what + " has to wait: the converter's firmware is being updated. Try again when the "
+                                   "update has ended."));
+    return true;
+}
+
+bool CZorvanCV1Dlg::ConnectionWorkWaits() const {
+    // A removal only changes what the window shows; an arrival talks to the
+    // bridge, which the update holds.
+    return state_.firmwareUpdateRunning() && state_.cells.DeviceNotifyState.load() == DeviceEvent::Arrived;
+}
+
+void CZorvanCV1Dlg::ApplySpeedWhenFree() {
+    if (!speedPending_ || state_.firmwareUpdateRunning()) return;
+    speedPending_ = false;
+    ApplySpeed(state_.bus, SpeedPosition());
+}
+
+}  // namespace cv1::gui

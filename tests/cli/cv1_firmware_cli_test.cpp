@@ -1,0 +1,179 @@
+// cv1 firmware: images, updates through the simulator compared byte for byte,
+// the fault cases, bad input refused before the converter hears anything, and
+// the flash backup.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "hex_writer.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+
+namespace cv1::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
+
+#if defined(_WIN32)
+constexpr const char* NoInput = " < NUL";
+#else
+constexpr const char* NoInput = " < /dev/null";
+#endif
+
+class Cv1Firmware : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    Bytes read(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::string sim(const std::string& words) const { return "--bridge " + quoted("sim:" + words + ",flash=" + flash); }
+    bool flashUntouched() const {
+        if (!fs::exists(flash)) return true;
+        const Bytes bytes = read(flash);
+        return std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xFF; });
+    }
+
+    ScratchFolder folder;
+    std::string flash = (folder / "flash.bin").string();
+    // 0x8000 bytes in two halves, the upper half first, LF line ends: larger
+    // than the 51,200 bytes an update needs.
+    Bytes data = patternBytes(0x8000, 21);
+    std::string hex = HexWriter("\n")
+                          .block(0x14000, {data.begin() + 0x4000, data.end()}, 32)
+                          .block(0x10000, {data.begin(), data.begin() + 0x4000}, 32)
+                          .end()
+                          .text();
+};
+
+TEST_F(Cv1Firmware, ImageWritesBothForms) {
+    const std::string input = write("fw.hex", hex);
+    const std::string splitImage = (folder / "split.bin").string();
+    CommandResult result = cv1("firmware image " + quoted(input) + " --model split -o " + quoted(splitImage));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "DP Split image: 98304 bytes\n");
+    Bytes expected(0x18000, 0xFF);
+    std::copy(data.begin(), data.end(), expected.begin() + 0x10000);
+    EXPECT_EQ(read(splitImage), expected);
+
+    const std::string emulatorImage = (folder / "emulator.bin").string();
+    result = cv1("firmware image " + quoted(input) + " --model emulator -o " + quoted(emulatorImage));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Bytes image = read(emulatorImage);
+    ASSERT_EQ(image.size(), 0x10000u);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x4000, data.begin() + 0x4000));
+    EXPECT_EQ(image[0xFFE0], data[0x3FFF]);
+    char crc[8];
+    std::snprintf(crc, sizeof crc, "0x%02X", image.back());
+    EXPECT_EQ(result.err, std::string("DP Emulator image: 65536 bytes, CRC-8 ") + crc + "\n");
+}
+
+TEST_F(Cv1Firmware, UpdatesBothModelsAndTheFlashHoldsTheImage) {
+    const std::string input = write("fw.hex", hex);
+    for (const char* model : {"split", "emulator"}) {
+        SCOPED_TRACE(model);
+        fs::remove(flash);
+        const std::string image = (folder / "image.bin").string();
+        ASSERT_EQ(cv1("firmware image " + quoted(input) + " --model " + model + " -o " + quoted(image)).exitCode, 0);
+
+        const CommandResult result = cv1(sim(model) + " firmware update " + quoted(input) + " --yes");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "Upgrade completed.\n");
+        EXPECT_NE(result.err.find("Upgrade by 100%"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Verifying 100%"), std::string::npos) << result.err;
+
+        const Bytes expected = read(image);
+        const Bytes flashed = read(flash);
+        ASSERT_EQ(flashed.size(), 0x80000u);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flashed.begin()));
+        EXPECT_TRUE(std::all_of(flashed.begin() + static_cast<std::ptrdiff_t>(expected.size()), flashed.begin() + 0x40000,
+                                [](auto b) { return b == 0xFF; }));
+
+        // The backup reads back what was programmed, as long as the model's area.
+        const std::string backup = (folder / "backup.bin").string();
+        ASSERT_EQ(cv1(sim(model) + " firmware read -o " + quoted(backup)).exitCode, 0);
+        const Bytes saved = read(backup);
+        EXPECT_EQ(saved.size(), std::string(model) == "split" ? 0x40000u : 0x10000u);
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), flashed.begin()));
+    }
+}
+
+TEST_F(Cv1Firmware, DeviceFaultsEndInFailure) {
+    const std::string input = write("fw.hex", hex);
+    for (const char* words : {"emulator,flip=0x2000:3", "emulator,unplug-after=3000", "split,flip=0x17FFF:7",
+                              "split,unplug-after=400"}) {
+        SCOPED_TRACE(words);
+        const CommandResult result = cv1(sim(words) + " firmware update " + quoted(input) + " --yes");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_TRUE(result.err.ends_with("cv1: Upgrade failed！！！\n")) << result.err;
+    }
+}
+
+TEST_F(Cv1Firmware, BadInputIsRefusedBeforeTheConverterHearsAnything) {
+    const std::string good = hex.substr(0, hex.size() - 12);  // without the end record
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* model;
+        const char* message;
+    };
+    fs::create_directory(folder / "folder.hex");
+    const Case cases[] = {
+        {"checksum", write("sum.hex", good + ":0100000041BF\n"), "emulator", "line 1027: the checksum is 0xBF, should be 0xBE"},
+        {"binary", write("bin.hex", std::string(60'000, '\x01')), "emulator", "line 1: this is not an Intel HEX record"},
+        {"empty", write("empty.hex", ""), "emulator", "File error!"},
+        {"small", write("small.hex", HexWriter().data(0, {1, 2, 3}).end().text()), "emulator", "File error!"},
+        {"huge", write("huge.hex", std::string(2'000'000, ':')), "emulator", "at most 1024000"},
+        {"folder", (folder / "folder.hex").string(), "emulator", "File could not be opend 5"},
+        {"missing", (folder / "gone.hex").string(), "emulator", "File could not be opend 2"},
+        {"beyond erased area", write("far.hex", good + HexWriter("\n").linear(4).data(0, {1}).end().text()), "split",
+         "line 1028: the data ends at 0x40001"},
+        {"segment", write("seg.hex", good + HexWriter("\n").record(2, 0, {0x10, 0}).end().text()), "split",
+         "line 1027: extended segment addresses"},
+        {"too much for the emulator", write("much.hex", HexWriter("\n").block(0, Bytes(0x10001, 0), 250).end().text()),
+         "emulator", "the data records hold 65537 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result =
+            cv1(sim(c.model) + " firmware update " + quoted(c.file) + " --model " + c.model + " --yes");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(flashUntouched());
+    }
+}
+
+TEST_F(Cv1Firmware, WithoutATerminalTheQuestionNeedsYes) {
+    const std::string input = write("fw.hex", hex);
+    const CommandResult result = cv1(sim("emulator") + " firmware update " + quoted(input) + NoInput);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("add --yes"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(flash));
+}
+
+TEST_F(Cv1Firmware, ReadTakesALengthAndRefusesANonsenseOne) {
+    const std::string backup = (folder / "backup.bin").string();
+    ASSERT_EQ(cv1(sim("split") + " firmware read -o " + quoted(backup) + " --length 0x64").exitCode, 0);
+    EXPECT_EQ(read(backup), Bytes(100, 0xFF));
+    for (const char* length : {"0", "12k", "0x1000001"}) {
+        const CommandResult result = cv1(sim("split") + " firmware read -o " + quoted(backup) + " --length " + length);
+        EXPECT_EQ(result.exitCode, 2) << length;
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test

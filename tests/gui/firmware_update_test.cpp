@@ -1,0 +1,214 @@
+// The main window's "Load" and "Update": the file shown and kept, the
+// refusals, a whole update on the simulated converter through timers 1 and 2,
+// and what the window refuses or puts off while an update runs.
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <regex>
+
+#include "firmware/firmware_images.h"
+#include "gui_fixture.h"
+#include "hex_writer.h"
+#include "scratch_folder.h"
+
+namespace cv1::test {
+namespace {
+
+using Kind = sim::BusTransaction::Kind;
+
+class FirmwareUpdateWindow : public MainWindowFixture {
+protected:
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    void load(const std::string& path) {
+        op.chooseNext(path);
+        click(gui::MainId::Load);
+    }
+    std::size_t count(Kind kind) const {
+        const auto trace = sim->trace();
+        return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& t) { return t.kind == kind; }));
+    }
+    // Runs timers 1 and 2 to the end of the update; the worker is waited for
+    // after timer 1, so timer 2 sees its final value.
+    void runDisplayToTheEnd() {
+        tick(gui::TimerId::UpdateStart);
+        state->updateWorker.wait();
+        for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
+    }
+
+    ScratchFolder folder;
+    std::vector<std::uint8_t> data = patternBytes(0x8000, 31);
+    std::string hex = HexWriter().block(0, data, 32).end().text();
+};
+
+TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
+    start("emulator");
+    const std::string path = write("fw.hex", hex);
+    load(path);
+    ASSERT_EQ(op.fileRequests().size(), 1u);
+    EXPECT_EQ(op.fileRequests()[0].filter, "hex Files (*.hex)|*.hex|All Files (*.*)|*.*||");
+    EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), path);
+    const std::string date = control<wxStaticText>(gui::MainId::Date)->GetLabel().utf8_string();
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"(Date: \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d)"))) << date;
+    EXPECT_EQ(state->FileText, hex);
+    EXPECT_EQ(state->FileSize, hex.size());
+
+    // An empty file: size 0, the earlier text stays.
+    load(write("empty.hex", ""));
+    EXPECT_EQ(state->FileSize, 0u);
+    EXPECT_EQ(state->FileText, hex);
+
+    // An open failure changes nothing and names its cause.
+    op.chooseNext((folder / "gone.hex").string());
+    click(gui::MainId::Load);
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\n");
+    EXPECT_EQ(op.messages()[0].message.title, "");
+    EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), (folder / "empty.hex").string());
+
+    op.chooseNext(std::nullopt);  // cancelled
+    click(gui::MainId::Load);
+    EXPECT_EQ(op.messages().size(), 1u);
+}
+
+TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
+    start("emulator");
+    struct Case {
+        const char* name;
+        std::string file;
+        bool connected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not connected", hex, false, "Upgrade failed, please check if the USB cable is properly connected!"},
+        {"small file", std::string(51'200, ' '), true, "File error!"},
+        {"bad record", hex.substr(0, 2000) + ":0100000041BF\r\n" + hex.substr(2000), true,
+         "The firmware file cannot be used for DP Emulator: line"},
+        {"binary", std::string(60'000, '\x01'), true,
+         "The firmware file cannot be used for DP Emulator: line 1: this is not an Intel HEX record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeWindow();
+        start("emulator");
+        tick();
+        if (!c.connected) sim->unplug();
+        load(write("fw.hex", c.file));
+        sim->clearTrace();
+        const std::size_t shownBefore = op.messages().size();
+        click(gui::MainId::Update);
+        ASSERT_EQ(op.messages().size(), shownBefore + 1);
+        const Message shown = op.messages().back().message;
+        EXPECT_EQ(shown.text.rfind(c.message, 0), 0u) << shown.text;
+        EXPECT_EQ(shown.icon, MessageIcon::Warning);
+        EXPECT_TRUE(sim->trace().empty());
+        EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+    }
+}
+
+TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
+    start("emulator");
+    tick();
+    load(write("fw.hex", hex));
+    sim->clearTrace();
+    op.answerNext(Answer::No);
+    click(gui::MainId::Update);
+    ASSERT_EQ(op.messages().size(), 1u);
+    const Message question = op.messages()[0].message;
+    EXPECT_EQ(question.text, "Are you sure you want to update the firmware？");
+    EXPECT_EQ(question.title, "Update");
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(question.icon, MessageIcon::Question);
+    EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+    EXPECT_FALSE(state->firmwareUpdateRunning());
+    EXPECT_TRUE(sim->trace().empty());
+}
+
+TEST_F(FirmwareUpdateWindow, UpdatesEitherModelToCompletion) {
+    for (const char* model : {"split", "emulator"}) {
+        SCOPED_TRACE(model);
+        closeWindow();
+        start(model);
+        tick();
+        load(write("fw.hex", hex));
+        const std::size_t shownBefore = op.messages().size();
+        op.answerNext(Answer::Yes);
+        click(gui::MainId::Update);
+        EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+        runDisplayToTheEnd();
+
+        ASSERT_EQ(op.messages().size(), shownBefore + 2);
+        EXPECT_EQ(op.messages().back().message.text, "Upgrade completed.");
+        EXPECT_FALSE(window->progressWindow().IsShown());
+        const auto image = firmware::BuildFirmwareImage(hex, state->cells.ModelFlag.load());
+        for (std::size_t i = 0; i < image.size(); ++i)
+            ASSERT_EQ(sim->converter().flash().read(static_cast<std::uint32_t>(i)), image[i]) << i;
+    }
+}
+
+TEST_F(FirmwareUpdateWindow, AnUpdateThatFailsAtOnceIsNotStartedOverByTimerOne) {
+    start("emulator");
+    tick();
+    load(write("fw.hex", hex));
+    state->cells.ChipVersion = 0;  // arrived, but the bridge does not answer
+    op.answerNext(Answer::Yes);
+    click(gui::MainId::Update);
+    state->updateWorker.wait();
+    tick(gui::TimerId::UpdateStart);
+    tick(gui::TimerId::UpdatePoll);
+    EXPECT_EQ(op.messages().back().message.text, "Upgrade failed！！！");
+}
+
+TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWindow) {
+    start("emulator");
+    tick();
+    load(write("fw.hex", hex));
+    std::size_t streamsBefore = 0;
+    {
+        // Held here, the bus keeps the worker at its start, so the update is
+        // surely running while the window is used.
+        auto held = state->bus.exclusive();
+        op.answerNext(Answer::Yes);
+        click(gui::MainId::Update);
+        ASSERT_TRUE(state->firmwareUpdateRunning());
+        tick(gui::TimerId::UpdateStart);
+
+        click(gui::MainId::Update);
+        click(gui::MainId::Reset);
+        click(gui::MainId::EdidSet);
+        click(gui::MainId::EdidStudy);
+        click(gui::MainId::EdidExport);
+        ASSERT_EQ(op.messages().size(), 6u);
+        EXPECT_EQ(op.messages()[1].message.text, "A firmware update is already running. Wait until it has ended.");
+        EXPECT_EQ(op.messages()[2].message.text.rfind("The reset has to wait", 0), 0u);
+        EXPECT_EQ(op.messages()[3].message.text.rfind("EDID Set has to wait", 0), 0u);
+        EXPECT_EQ(op.messages()[4].message.text.rfind("EDID Study has to wait", 0), 0u);
+        EXPECT_EQ(op.messages()[5].message.text.rfind("EDID Export has to wait", 0), 0u);
+
+        // A re-plug during the update: the arrival work waits; a new speed waits.
+        sim->unplug();
+        tick();
+        sim->plug();
+        streamsBefore = count(Kind::SetStream);
+        const std::size_t opensBefore = count(Kind::OpenDevice);
+        tick();
+        select(gui::MainId::Speed, 2);
+        EXPECT_EQ(count(Kind::OpenDevice), opensBefore);
+        EXPECT_EQ(count(Kind::SetStream), streamsBefore);
+        EXPECT_EQ(window->LastNotifyState(), DeviceEvent::Removed);
+    }
+    state->updateWorker.wait();
+    tick();  // the arrival and the new speed follow now
+    EXPECT_EQ(window->LastNotifyState(), DeviceEvent::Arrived);
+    EXPECT_GT(count(Kind::SetStream), streamsBefore);
+    EXPECT_EQ(sim->streamMode(), 2u);
+}
+
+}  // namespace
+}  // namespace cv1::test
