@@ -16,5 +16,6 @@ struct GlobalOptions {
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);
 void addResetCommand(CLI::App& app, const GlobalOptions& options);
 void addEdidCommand(CLI::App& app);
+void addHubCommand(CLI::App& app);
 
 }  // namespace cv1::cli

@@ -22,6 +22,7 @@ wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, wxDialog)
     EVT_CHOICE(MainId::Model, CZorvanCV1Dlg::OnModel)
     EVT_CHOICE(MainId::EdidList, CZorvanCV1Dlg::OnEdidList)
     EVT_BUTTON(MainId::Usb30, CZorvanCV1Dlg::OnUsb30)
+    EVT_BUTTON(MainId::Debug, CZorvanCV1Dlg::OnDebug)
     EVT_BUTTON(MainId::Reset, CZorvanCV1Dlg::OnReset)
     EVT_BUTTON(MainId::Ok, CZorvanCV1Dlg::OnOk)
     EVT_BUTTON(MainId::Cancel, CZorvanCV1Dlg::OnCancel)
@@ -59,7 +60,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
     // Created hidden, in this order, owned by this window.
     progress_ = new DialogProgress(this);
     editor_ = new CAboutDlg(this);
-    usb30_ = new CUsb30Dllg(this);
+    usb30_ = new CUsb30Dllg(this, state_, op_, *progress_, [this](const Operation& work) { runner_->run(work); });
 
     std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());
     FillSortedList(MainId::EdidList, presets, static_cast<int>(presets.size()) - 1);

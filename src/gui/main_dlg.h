@@ -31,6 +31,7 @@ inline constexpr int CustomWidth = 1015;
 inline constexpr int CustomHeight = 1016;
 inline constexpr int CustomRate = 1017;
 inline constexpr int Speed = 1019;
+inline constexpr int Debug = 1022;
 inline constexpr int Usb30 = 1025;
 inline constexpr int OutPort = 1027;
 inline constexpr int Reset = 1029;
@@ -93,6 +94,8 @@ private:
     void OnModel(wxCommandEvent& event);
     void OnEdidList(wxCommandEvent& event);
     void OnUsb30(wxCommandEvent& event);
+    // Runs the hub tool without arguments and shows nothing (main_dlg_debug.cpp).
+    void OnDebug(wxCommandEvent& event);
     void OnReset(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

@@ -1,18 +1,92 @@
 #include "gui/usb30_dlg.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgout.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "hubtool/hub_tool_verdict.h"
+#include "platform/console_text.h"
+#include "platform/utf8_path.h"
+#include "resources/strings.h"
 
 namespace cv1::gui {
+namespace {
+
+// A run's reason for failing goes to the terminal, for whoever started the
+// program from one; the operator sees what the window always showed.
+void Note(const std::string& text) {
+    wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), Utf8(text));
+}
+
+// Runs `change` on the GUI thread: at once when already there, otherwise
+// queued behind everything the run showed before.
+template <class Change>
+void OnGuiThread(Change change) {
+    if (wxThread::IsMain()) {
+        change();
+    } else {
+        wxTheApp->CallAfter(change);
+    }
+}
+
+// Shows a tool run in the window's status line and bar and, at its end, in
+// the progress window. The runner waits for every queued change before it
+// returns, so the windows outlive the changes.
+class WindowObserver final : public hubtool::HubToolObserver {
+public:
+    WindowObserver(CUsb30Dllg& window, DialogProgress& progress) : window_(&window), progress_(&progress) {}
+
+    void showStatus(const hubtool::HubToolStatus& status) override {
+        OnGuiThread([window = window_, status] {
+            auto* text = window->control<wxStaticText>(CUsb30Dllg::StatusId);
+            auto* bar = window->control<wxGauge>(CUsb30Dllg::BarId);
+            text->SetLabel(Utf8(status.text));
+            bar->SetValue(std::clamp(status.barPosition, 0, bar->GetRange()));
+            text->Show(status.shown);
+            bar->Show(status.shown);
+        });
+    }
+
+    void endRun(const std::string& progressText) override {
+        OnGuiThread([progress = progress_, progressText] {
+            auto* bar = progress->control<wxGauge>(DialogProgress::BarId);
+            progress->control<wxStaticText>(DialogProgress::TextId)->SetLabel(Utf8(progressText));
+            // 102 is past the bar's end: a full bar, then the window goes.
+            bar->SetValue(std::min(102, bar->GetRange()));
+            progress->Hide();
+        });
+    }
+
+private:
+    CUsb30Dllg* window_;
+    DialogProgress* progress_;
+};
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(CUsb30Dllg, wxDialog)
+    EVT_BUTTON(CUsb30Dllg::ScanId, CUsb30Dllg::OnScan)
+    EVT_BUTTON(CUsb30Dllg::LoadHubId, CUsb30Dllg::OnLoadHub)
+    EVT_BUTTON(CUsb30Dllg::LoadPdId, CUsb30Dllg::OnLoadPd)
+    EVT_BUTTON(CUsb30Dllg::UpdateId, CUsb30Dllg::OnUpdate)
     EVT_BUTTON(1, CUsb30Dllg::OnOk)
     EVT_BUTTON(2, CUsb30Dllg::OnCancel)
     EVT_CLOSE(CUsb30Dllg::OnClose)
     EVT_CHAR_HOOK(CUsb30Dllg::OnCharHook)
 wxEND_EVENT_TABLE()
 
-CUsb30Dllg::CUsb30Dllg(wxWindow* parent) { CreateFromTemplate(parent, resources::Usb30DialogTemplate()); }
+CUsb30Dllg::CUsb30Dllg(wxWindow* parent, AppState& state, Operator& op, DialogProgress& progress, RunOperation run)
+    : state_(state), op_(op), progress_(progress), run_(std::move(run)) {
+    CreateFromTemplate(parent, resources::Usb30DialogTemplate());
+}
 
 void CUsb30Dllg::ShowFresh() {
     control<wxStaticText>(VersionTextId)->SetLabel("VER...");
@@ -20,14 +94,97 @@ void CUsb30Dllg::ShowFresh() {
     Show();
 }
 
+hubtool::HubToolRun CUsb30Dllg::RunTool(hubtool::HubToolMode mode) {
+    const hubtool::HubToolLocation tool = hubtool::LocateHubTool(state_.HubToolPath);
+    WindowObserver observer(*this, progress_);
+    hubtool::HubToolRun result;
+    try {
+        run_([&](OperationContext&) { result = hubtool::RunHubTool(mode, tool, observer); });
+    } catch (const std::exception& error) {
+        result = {{}, error.what(), 0};
+    }
+    if (!result.problem.empty()) Note(result.problem);
+    return result;
+}
+
+void CUsb30Dllg::Scan() {
+    const hubtool::HubToolRun result = RunTool(hubtool::HubToolMode::VersionQuery);
+    auto* update = control<wxButton>(UpdateId);
+    update->Disable();
+    const hubtool::VersionLine line = hubtool::ScanVersionLine(result.output);
+    update->Enable(line.hubFound);
+    control<wxStaticText>(VersionTextId)->SetLabel(Utf8(line.text));
+}
+
+std::optional<std::string> CUsb30Dllg::PickHubPdFile() {
+    const std::optional<std::string> chosen =
+        op_.chooseFileToOpen(FileRequest{{}, "bin Files (*.bin)|*.bin|All Files (*.*)|*.*||", {}, {}});
+    if (!chosen || chosen->empty()) return std::string();
+    // The content is the hub tool's business; here the file only has to be
+    // readable.
+    if (const int cause = platform::openForReadingCause(platform::pathFromUtf8(*chosen)); cause != 0) {
+        op_.tell("File could not be opend " + std::to_string(cause) + "\r\n");
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void CUsb30Dllg::LoadFile(hubtool::HubFile file, int editId) {
+    const std::optional<std::string> path = PickHubPdFile();
+    if (!path) return;
+    auto* edit = control<wxTextCtrl>(editId);
+    if (path->empty()) {
+        edit->Clear();
+        return;
+    }
+    // Recorded first, shown after: the edit never shows a file the settings
+    // do not hold.
+    try {
+        hubtool::RememberHubFile(file, *path);
+    } catch (const hubtool::SettingsError& error) {
+        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
+        return;
+    }
+    edit->ChangeValue(Utf8(*path));
+    edit->SetInsertionPointEnd();
+}
+
+void CUsb30Dllg::OnScan(wxCommandEvent&) { Scan(); }
+void CUsb30Dllg::OnLoadHub(wxCommandEvent&) { LoadFile(hubtool::HubFile::Hub, HubFileId); }
+void CUsb30Dllg::OnLoadPd(wxCommandEvent&) { LoadFile(hubtool::HubFile::Pd, PdFileId); }
+
+void CUsb30Dllg::OnUpdate(wxCommandEvent&) {
+    hubtool::HubToolRun result;
+    {
+        wxBusyCursor busy;
+        control<wxStaticText>(StatusId)->Show();
+        control<wxGauge>(BarId)->Show();
+        result = RunTool(hubtool::HubToolMode::Update);
+    }
+    op_.tell(hubtool::UpdatePassed(result.output) ? "Upgrade completed" : "Upgrade fail !!!");
+    Scan();
+}
+
 void CUsb30Dllg::OnOk(wxCommandEvent&) { EndDialogOrHide(1); }
 void CUsb30Dllg::OnCancel(wxCommandEvent&) { EndDialogOrHide(2); }
 void CUsb30Dllg::OnClose(wxCloseEvent&) { EndDialogOrHide(2); }
 
 void CUsb30Dllg::OnCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE) {
-        EndDialogOrHide(2);
-        return;
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            EndDialogOrHide(2);
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: {
+            // Enter on a focused push button presses that button; anywhere
+            // else it is the hidden default button, which hides the window.
+            auto* button = dynamic_cast<wxButton*>(FindFocus());
+            if (button && button->GetParent() == this && button->IsShownOnScreen() && button->IsEnabled()) break;
+            EndDialogOrHide(1);
+            return;
+        }
+        default:
+            break;
     }
     event.Skip();
 }
