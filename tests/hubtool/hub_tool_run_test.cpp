@@ -123,7 +123,11 @@ TEST_F(HubToolRun, ProgramThatCannotStartGivesEmptyOutputAndSaysWhy) {
     }
     EXPECT_TRUE(observer.statuses.empty());
     EXPECT_TRUE(observer.endings.empty());
+#if !defined(_WIN32)
+    // Windows tells a program by its content only when starting it.
     EXPECT_NE(hubtool::LocateHubTool((folder / "not-a-program").string()).problem, "");
+#endif
+    EXPECT_NE(hubtool::LocateHubTool((folder / "missing").string()).problem, "");
 }
 
 TEST_F(HubToolRun, CrashGarbageAndFloodAreReadToTheEnd) {
@@ -131,9 +135,13 @@ TEST_F(HubToolRun, CrashGarbageAndFloodAreReadToTheEnd) {
     EXPECT_EQ(crashed.output, "    erasing...\r\n");
     EXPECT_NE(crashed.exitCode, 0);
 
-    // Zero bytes are left out and bytes that are no text become U+FFFD.
+    // Zero bytes are left out; what the bytes mean depends on the system.
     const hubtool::HubToolRun garbage = run("garbage");
+    EXPECT_EQ(garbage.output.find('\0'), std::string::npos);
+#if !defined(_WIN32)
+    // Bytes that are no UTF-8 become U+FFFD.
     EXPECT_EQ(garbage.output, "\xEF\xBF\xBD\xEF\xBF\xBD\x01 bin\xEF\xBF\xBD" "ary\r\nReturn_Value = 0x1\r\n");
+#endif
     EXPECT_TRUE(hubtool::UpdatePassed(garbage.output));
 
     const hubtool::HubToolRun flood = run("flood");

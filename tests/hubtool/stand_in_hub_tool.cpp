@@ -34,7 +34,7 @@ using Script = std::vector<Write>;
 // next write starts a read of its own.
 void waitUntilRead() {
 #if defined(_WIN32)
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
 #else
     for (int waited = 0; waited < 5000; ++waited) {
         int unread = 0;
