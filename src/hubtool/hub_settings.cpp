@@ -134,7 +134,11 @@ std::string SetProfileValue(std::string_view fileText, std::string_view section,
     }
     if (!header) {
         if (!lines.empty() && lines.back().ending.empty()) text += "\r\n";
-        text += "[" + std::string(section) + "]\r\n" + entry + "\r\n";
+        text += '[';
+        text += section;
+        text += "]\r\n";
+        text += entry;
+        text += "\r\n";
     }
     return text;
 }
