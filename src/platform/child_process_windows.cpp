@@ -77,15 +77,22 @@ ChildRun runChildProcess(const std::filesystem::path& program, const std::vector
     // The child writes; our end of the pipe stays ours.
     SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
-    // Of all inheritable handles of this process, the child gets only its
-    // standard output and error, which are both the pipe's write end.
+    // Reading input gives end-of-file at once: the program has nobody to
+    // ask. Without any input handle, Wine hands the program the terminal,
+    // where a read waits for ever.
+    Handle noInput(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                               0, nullptr));
+    if (noInput.get() == INVALID_HANDLE_VALUE) return {failure("cannot open the NUL device"), 0};
+
+    // Of all inheritable handles of this process, the child gets only these:
+    // the empty input and the pipe's write end as its output and error.
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<unsigned char> listStorage(listSize);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listStorage.data());
     if (!InitializeProcThreadAttributeList(attributes, 1, 0, &listSize))
         return {failure("cannot prepare the program's start"), 0};
-    HANDLE inherited[] = {writeEnd.get()};
+    HANDLE inherited[] = {noInput.get(), writeEnd.get()};
     const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                                   sizeof(inherited), nullptr, nullptr) != 0;
     if (!listed) {
@@ -97,7 +104,7 @@ ChildRun runChildProcess(const std::filesystem::path& program, const std::vector
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = nullptr;
+    startup.StartupInfo.hStdInput = noInput.get();
     startup.StartupInfo.hStdOutput = writeEnd.get();
     startup.StartupInfo.hStdError = writeEnd.get();
     startup.lpAttributeList = attributes;
@@ -115,6 +122,7 @@ ChildRun runChildProcess(const std::filesystem::path& program, const std::vector
     // Only the child may hold the write end, or the end of the program
     // would never show as a broken pipe here.
     writeEnd.reset();
+    noInput.reset();
     if (!started) return {"cannot start " + utf8FromWide(programPath) + ": " + systemErrorText(startError), 0};
     Handle processHandle(process.hProcess);
     Handle threadHandle(process.hThread);
