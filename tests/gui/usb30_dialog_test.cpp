@@ -7,7 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -130,6 +132,35 @@ TEST_F(Usb30Dialog, UpdateTellsTheVerdictThenScansAgain) {
         EXPECT_EQ(progress.barPosition(), 100);
     }
     EXPECT_EQ(window->progressWindow().text(), "    erasing...\r\n    Writing...\r\n");
+}
+
+// Looks at the bar whenever the GUI thread has nothing else to do.
+class BarSampler : public wxEvtHandler {
+public:
+    explicit BarSampler(wxGauge* bar) : bar_(bar) {}
+    void OnIdle(wxIdleEvent& event) {
+        if (bar_->IsShown()) shownPositions.insert(bar_->GetValue());
+        event.Skip();
+    }
+    std::set<int> shownPositions;
+
+private:
+    wxGauge* bar_;
+};
+
+TEST_F(Usb30Dialog, StatusLineAndBarMoveWhileTheToolRuns) {
+    BarSampler sampler(bar());
+    usb().Bind(wxEVT_IDLE, &BarSampler::OnIdle, &sampler);
+    press(gui::CUsb30Dllg::UpdateId, "many-lines");
+    usb().Unbind(wxEVT_IDLE, &BarSampler::OnIdle, &sampler);
+
+    // The GUI thread kept turning during the run and saw the bar at several
+    // places below the end; by now the run is over and the line hidden.
+    const auto midway = std::count_if(sampler.shownPositions.begin(), sampler.shownPositions.end(),
+                                      [](int position) { return position > 0 && position < 100; });
+    EXPECT_GE(midway, 3) << "positions seen: " << testing::PrintToString(sampler.shownPositions);
+    EXPECT_FALSE(bar()->IsShown());
+    EXPECT_EQ(messages(), std::vector<std::string>{"Upgrade completed"});
 }
 
 TEST_F(Usb30Dialog, UpdateWithoutATool) {
