@@ -98,11 +98,16 @@ hubtool::HubToolRun CUsb30Dllg::RunTool(hubtool::HubToolMode mode) {
     const hubtool::HubToolLocation tool = hubtool::LocateHubTool(state_.HubToolPath);
     WindowObserver observer(*this, progress_);
     hubtool::HubToolRun result;
+    // The run disables every window, and on Windows a disabled window loses
+    // the focus; it goes back to where the operator left it, so that the boxes
+    // that follow open over this window and not behind it.
+    wxWindow* focused = FindFocus();
     try {
         run_([&](OperationContext&) { result = hubtool::RunHubTool(mode, tool, observer); });
     } catch (const std::exception& error) {
         result = {{}, error.what(), 0};
     }
+    if (focused != nullptr && wxGetTopLevelParent(focused) == this && IsShown()) focused->SetFocus();
     if (!result.problem.empty()) Note(result.problem);
     return result;
 }
