@@ -43,6 +43,14 @@ TEST_F(HubToolRun, VersionQueryAsksWithF0AndUpdateWithoutArgumentsNeitherGetsInp
     EXPECT_EQ(run("probe", HubToolMode::Update).output, "arguments:\r\ninput: none\r\n");
     setEnvironment("CV1_STAND_IN_SCRIPT", "probe");
     EXPECT_EQ(hubtool::RunHubToolSilent(standIn()).output, "arguments:\r\ninput: none\r\n");
+
+    // Blanks in the program's path split nothing off as an argument.
+    ScratchFolder scratch;
+    fs::create_directories(scratch / "a folder");
+    const fs::path spaced = scratch / "a folder" / "hub tool.exe";
+    fs::copy_file(CV1_STAND_IN_TOOL, spaced);
+    EXPECT_EQ(hubtool::RunHubTool(HubToolMode::VersionQuery, {spaced, {}}, observer).output,
+              "arguments: /F0\r\ninput: none\r\n");
 }
 
 TEST_F(HubToolRun, VersionQueryGivesTheVersionLine) {
