@@ -21,5 +21,6 @@ void addEdidEditorCommands(CLI::App& edid);
 // set, write, study and export under `cv1 edid`.
 void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
 void addFirmwareCommand(CLI::App& app, const GlobalOptions& options);
+void addHubCommand(CLI::App& app);
 
 }  // namespace cv1::cli

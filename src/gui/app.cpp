@@ -37,12 +37,14 @@ void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     parser.AddOption("", "bridge",
                      "bridge to use: vendor (the vendor's library, the default), lib:PATH, sim:split or "
                      "sim:emulator (sim: may add ,flash=FILE)");
+    parser.AddOption("", "hub-tool", "the USB 3.0 hub and PD console tool to run (default: beside the program, else on PATH)");
 }
 
 bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (!wxApp::OnCmdLineParsed(parser)) return false;
     wxString choice;
     if (parser.Found("bridge", &choice)) bridgeChoice_ = choice.utf8_string();
+    if (wxString tool; parser.Found("hub-tool", &tool)) hubTool_ = tool.utf8_string();
     return true;
 }
 
@@ -90,6 +92,7 @@ int CZorvanCV1App::OnRun() {
     if (const std::string problem = bridge->loadProblem(); !problem.empty()) Note(problem);
 
     AppState state(std::move(bridge), std::move(clock));
+    state.HubToolPath = hubTool_;
     WxOperator op(GetAppName());
     CZorvanCV1Dlg window(state, op);
     op.setOwner(&window);

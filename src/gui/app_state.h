@@ -37,6 +37,9 @@ public:
 
     ConverterBus bus;
     std::string BaseCaption;
+    // The hub tool named with --hub-tool; empty to look beside the program,
+    // then on PATH.
+    std::string HubToolPath;
     // The working EDID and the copy the editor's DIV box returns to (GUI
     // thread only).
     std::array<std::uint8_t, 512> EdidImage{};

@@ -24,6 +24,7 @@ wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, TemplateDialog)
     EVT_BUTTON(MainId::Load, CZorvanCV1Dlg::LoadFirmwareFile)
     EVT_BUTTON(MainId::Update, CZorvanCV1Dlg::UpdateFirmware)
     EVT_BUTTON(MainId::Usb30, CZorvanCV1Dlg::OnUsb30)
+    EVT_BUTTON(MainId::Debug, CZorvanCV1Dlg::OnDebug)
     EVT_BUTTON(MainId::Reset, CZorvanCV1Dlg::OnReset)
     EVT_BUTTON(MainId::Advanced, CZorvanCV1Dlg::OnAdvanced)
     EVT_BUTTON(MainId::EdidImport, CZorvanCV1Dlg::OnEdidImport)
@@ -63,7 +64,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
     progress_ = new DialogProgress(this);
     editor_ = new CAboutDlg(this, state_, op_);
     editor_->SetEdidWriteAction([this] { WriteEditorEdid(); });
-    usb30_ = new CUsb30Dllg(this);
+    usb30_ = new CUsb30Dllg(this, state_, op_, *progress_, [this](const Operation& work) { runner_->run(work); });
 
     std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());
     FillSortedList(MainId::EdidList, presets, static_cast<int>(presets.size()) - 1);

@@ -94,6 +94,8 @@ private:
     void OnModel(wxCommandEvent& event);
     void OnEdidList(wxCommandEvent& event);
     void OnUsb30(wxCommandEvent& event);
+    // Runs the hub tool without arguments and shows nothing (main_dlg_debug.cpp).
+    void OnDebug(wxCommandEvent& event);
     void OnReset(wxCommandEvent& event);
     void OnEdidSet(wxCommandEvent& event);
     void OnEdidStudy(wxCommandEvent& event);

@@ -1,20 +1,175 @@
 #include "gui/usb30_dlg.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgout.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
 
+#include <algorithm>
+#include <exception>
+
+#include "hubtool/hub_tool_verdict.h"
+#include "platform/console_text.h"
+#include "platform/utf8_path.h"
+#include "resources/strings.h"
+
+#include "resources/progress_window_ids.h"
 #include "resources/usb30_dialog_ids.h"
 
 namespace cv1::gui {
 
 using namespace resources;
 
-CUsb30Dllg::CUsb30Dllg(wxWindow* parent) { CreateFromTemplate(parent, resources::Usb30DialogTemplate()); }
+namespace {
+
+// A run's reason for failing goes to the terminal, for whoever started the
+// program from one; the operator sees what the window always showed.
+void Note(const std::string& text) {
+    wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), Utf8(text));
+}
+
+// Runs `change` on the GUI thread: at once when already there, otherwise
+// queued behind everything the run showed before.
+template <class Change>
+void OnGuiThread(Change change) {
+    if (wxThread::IsMain()) {
+        change();
+    } else {
+        wxTheApp->CallAfter(change);
+    }
+}
+
+// Shows a tool run in the window's status line and bar and, at its end, in
+// the progress window. The runner waits for every queued change before it
+// returns, so the windows outlive the changes.
+class WindowObserver final : public hubtool::HubToolObserver {
+public:
+    WindowObserver(CUsb30Dllg& window, DialogProgress& progress) : window_(&window), progress_(&progress) {}
+
+    void showStatus(const hubtool::HubToolStatus& status) override {
+        OnGuiThread([window = window_, status] {
+            auto* text = window->control<wxStaticText>(Usb30DialogId::Status);
+            auto* bar = window->control<wxGauge>(Usb30DialogId::Bar);
+            text->SetLabel(Utf8(status.text));
+            bar->SetValue(std::clamp(status.barPosition, 0, bar->GetRange()));
+            text->Show(status.shown);
+            bar->Show(status.shown);
+        });
+    }
+
+    void endRun(const std::string& progressText) override {
+        OnGuiThread([progress = progress_, progressText] {
+            auto* bar = progress->control<wxGauge>(ProgressWindowId::Bar);
+            progress->control<wxStaticText>(ProgressWindowId::Text)->SetLabel(Utf8(progressText));
+            // 102 is past the bar's end: a full bar, then the window goes.
+            bar->SetValue(std::min(102, bar->GetRange()));
+            progress->Hide();
+        });
+    }
+
+private:
+    CUsb30Dllg* window_;
+    DialogProgress* progress_;
+};
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CUsb30Dllg, TemplateDialog)
+    EVT_BUTTON(Usb30DialogId::Scan, CUsb30Dllg::OnScan)
+    EVT_BUTTON(Usb30DialogId::LoadHub, CUsb30Dllg::OnLoadHub)
+    EVT_BUTTON(Usb30DialogId::LoadPd, CUsb30Dllg::OnLoadPd)
+    EVT_BUTTON(Usb30DialogId::Update, CUsb30Dllg::OnUpdate)
+wxEND_EVENT_TABLE()
+
+CUsb30Dllg::CUsb30Dllg(wxWindow* parent, AppState& state, Operator& op, DialogProgress& progress, RunOperation run)
+    : state_(state), op_(op), progress_(progress), run_(std::move(run)) {
+    CreateFromTemplate(parent, resources::Usb30DialogTemplate());
+}
 
 void CUsb30Dllg::ShowFresh() {
     control<wxStaticText>(Usb30DialogId::Version)->SetLabel("VER...");
     control<wxButton>(Usb30DialogId::Update)->Disable();
     Show();
+}
+
+hubtool::HubToolRun CUsb30Dllg::RunTool(hubtool::HubToolMode mode) {
+    const hubtool::HubToolLocation tool = hubtool::LocateHubTool(state_.HubToolPath);
+    WindowObserver observer(*this, progress_);
+    hubtool::HubToolRun result;
+    // The run disables every window, and on Windows a disabled window loses
+    // the focus; it goes back to where the operator left it, so that the boxes
+    // that follow open over this window and not behind it.
+    wxWindow* focused = FindFocus();
+    try {
+        run_([&](OperationContext&) { result = hubtool::RunHubTool(mode, tool, observer); });
+    } catch (const std::exception& error) {
+        result = {{}, error.what(), 0};
+    }
+    if (focused != nullptr && wxGetTopLevelParent(focused) == this && IsShown()) focused->SetFocus();
+    if (!result.problem.empty()) Note(result.problem);
+    return result;
+}
+
+void CUsb30Dllg::Scan() {
+    const hubtool::HubToolRun result = RunTool(hubtool::HubToolMode::VersionQuery);
+    auto* update = control<wxButton>(Usb30DialogId::Update);
+    update->Disable();
+    const hubtool::VersionLine line = hubtool::ScanVersionLine(result.output);
+    update->Enable(line.hubFound);
+    control<wxStaticText>(Usb30DialogId::Version)->SetLabel(Utf8(line.text));
+}
+
+std::optional<std::string> CUsb30Dllg::PickHubPdFile() {
+    const std::optional<std::string> chosen =
+        op_.chooseFileToOpen(FileRequest{{}, "bin Files (*.bin)|*.bin|All Files (*.*)|*.*||", {}, {}});
+    if (!chosen || chosen->empty()) return std::string();
+    // The content is the hub tool's business; here the file only has to be
+    // readable.
+    if (const int cause = platform::openForReadingCause(platform::pathFromUtf8(*chosen)); cause != 0) {
+        op_.tell("File could not be opend " + std::to_string(cause) + "\r\n");
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void CUsb30Dllg::LoadFile(hubtool::HubFile file, int editId) {
+    const std::optional<std::string> path = PickHubPdFile();
+    if (!path) return;
+    auto* edit = control<wxTextCtrl>(editId);
+    if (path->empty()) {
+        edit->Clear();
+        return;
+    }
+    // Recorded first, shown after: the edit never shows a file the settings
+    // do not hold.
+    try {
+        hubtool::RememberHubFile(file, *path);
+    } catch (const hubtool::SettingsError& error) {
+        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
+        return;
+    }
+    edit->ChangeValue(Utf8(*path));
+    edit->SetInsertionPointEnd();
+}
+
+void CUsb30Dllg::OnScan(wxCommandEvent&) { Scan(); }
+void CUsb30Dllg::OnLoadHub(wxCommandEvent&) { LoadFile(hubtool::HubFile::Hub, Usb30DialogId::HubFile); }
+void CUsb30Dllg::OnLoadPd(wxCommandEvent&) { LoadFile(hubtool::HubFile::Pd, Usb30DialogId::PdFile); }
+
+void CUsb30Dllg::OnUpdate(wxCommandEvent&) {
+    hubtool::HubToolRun result;
+    {
+        wxBusyCursor busy;
+        control<wxStaticText>(Usb30DialogId::Status)->Show();
+        control<wxGauge>(Usb30DialogId::Bar)->Show();
+        result = RunTool(hubtool::HubToolMode::Update);
+    }
+    op_.tell(hubtool::UpdatePassed(result.output) ? "Upgrade completed" : "Upgrade fail !!!");
+    Scan();
 }
 
 }  // namespace cv1::gui

@@ -6,6 +6,18 @@
 #include "gui/template_dialog.h"
 
 namespace cv1::gui {
+namespace {
+
+// A box belongs to the window the operator is working in (the USB3.0 window
+// stays above the main window, and a box owned by the main window would open
+// behind it); without a focused window, to the owner given.
+wxWindow* BoxOwner(wxWindow* fallback) {
+    wxWindow* focused = wxWindow::FindFocus();
+    wxWindow* top = focused != nullptr ? wxGetTopLevelParent(focused) : nullptr;
+    return top != nullptr && top->IsShown() ? top : fallback;
+}
+
+}  // namespace
 
 WxOperator::WxOperator(wxString programName, wxWindow* owner) : programName_(std::move(programName)), owner_(owner) {}
 
@@ -25,7 +37,7 @@ Answer WxOperator::showMessage(const Message& message) {
         case MessageIcon::Question: style |= wxICON_QUESTION; break;
     }
     const wxString title = message.title.empty() ? programName_ : Utf8(message.title);
-    wxMessageDialog box(owner_, Utf8(message.text), title, style);
+    wxMessageDialog box(BoxOwner(owner_), Utf8(message.text), title, style);
     switch (box.ShowModal()) {
         case wxID_YES: return Answer::Yes;
         case wxID_NO: return Answer::No;
@@ -41,7 +53,7 @@ wxString WildcardOf(const std::string& filter) {
 }
 
 std::optional<ChosenFile> WxOperator::choose(const FileRequest& request, long style) {
-    wxFileDialog chooser(owner_, Utf8(request.title), wxEmptyString, Utf8(request.defaultName),
+    wxFileDialog chooser(BoxOwner(owner_), Utf8(request.title), wxEmptyString, Utf8(request.defaultName),
                          WildcardOf(request.filter), style);
     if (chooser.ShowModal() != wxID_OK) return std::nullopt;
     return ChosenFile{chooser.GetPath().utf8_string(), chooser.GetFilterIndex()};

@@ -7,13 +7,13 @@ namespace Usb30DialogId {
 enum : int {
     Ok = 1,            // hidden default button: hides the dialog (Enter)
     Cancel = 2,        // hides the dialog (Esc, close box)
-    Update = 1003,     // hub and PD update: no handler yet
-    Bar = 1016,        // hidden: shown only
+    Update = 1003,     // runs the hub and PD update; enabled by a scan that finds the hub
+    Bar = 1016,        // hidden; shown with the status line during an update
     HubFile = 1018,    // path of the hub firmware file
     PdFile = 1019,     // path of the PD firmware file
-    Scan = 1021,       // no handler yet
-    LoadHub = 1022,    // no handler yet
-    LoadPd = 1029,     // no handler yet
+    Scan = 1021,       // asks the console tool for the versions
+    LoadHub = 1022,    // picks the hub firmware file into Setting.ini
+    LoadPd = 1029,     // picks the PD firmware file into Setting.ini
     Version = 1056,    // version line
     Status = 1057,     // hidden status line
 };

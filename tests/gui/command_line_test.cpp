@@ -65,6 +65,7 @@ TEST(CommandLine, HelpNamesTheBridgeOption) {
     const ProgramRun run = RunProgram("--help");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("--bridge"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--hub-tool"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#include "platform/file_replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace cv1::platform {
+
+std::string replaceFile(const std::filesystem::path& replacement, const std::filesystem::path& target) {
+    if (std::rename(replacement.c_str(), target.c_str()) == 0) return {};
+    return std::strerror(errno);
+}
+
+}  // namespace cv1::platform
