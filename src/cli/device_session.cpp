@@ -1,7 +1,7 @@
 #include "cli/device_session.h"
 
 #include "bridge/firmware_version.h"
-#include "bridge/make_bridge.h"
+#include "backends/make_bridge.h"
 
 namespace cv1::cli {
 
@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
 }
 
-DeviceSession::DeviceSession(const std::string& bridgeSpec)
-    : bridge_(makeBridge(bridgeSpec)), bus_(*bridge_, cells_, clock_) {}
+DeviceSession::DeviceSession(const GlobalOptions& options)
+    : bridge_(makeBridge(options.bridgeSpec, {options.traceFile})), bus_(*bridge_, cells_, clock_) {}
 
 ConnectionChange DeviceSession::connect() {
     StartBridge(bus_);

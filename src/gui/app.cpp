@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bridge/make_bridge.h"
+#include "backends/make_bridge.h"
 #include "gui/app_state.h"
 #include "gui/compact_style.h"
 #include "gui/main_dlg.h"
@@ -35,13 +35,17 @@ void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
     parser.AddOption("", "bridge",
                      "bridge to use: vendor (the vendor's library, the default), lib:PATH, sim:split or "
-                     "sim:emulator (sim: may add ,flash=FILE)");
+                     "sim:emulator (sim: may add ,flash=FILE), usb, usb:BUS-PORT (e.g. usb:1-4.2), usb-sim:split "
+                     "or usb-sim:emulator");
+    parser.AddOption("", "trace", "write every bridge call, with a timestamp, its arguments and result, into FILE");
 }
 
 bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (!wxApp::OnCmdLineParsed(parser)) return false;
     wxString choice;
     if (parser.Found("bridge", &choice)) bridgeChoice_ = choice.utf8_string();
+    wxString trace;
+    if (parser.Found("trace", &trace)) traceFile_ = trace.utf8_string();
     return true;
 }
 
@@ -76,7 +80,7 @@ int CZorvanCV1App::OnRun() {
 
     std::unique_ptr<Bridge> bridge;
     try {
-        bridge = makeBridge(bridgeChoice_);
+        bridge = makeBridge(bridgeChoice_, {traceFile_});
     } catch (const std::exception& error) {
         Complain(error.what());
         return ExitUsage;
