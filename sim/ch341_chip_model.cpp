@@ -29,7 +29,7 @@ UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<
     ++traffic_.bulkTransfers;
     traffic_.streamBytes += out.size();
     answers_.clear();
-    for (std::size_t at = 0; at < out.size(); at += PacketSize) {
+    for (std::size_t at = 0; at < out.size() && !unplugDue_; at += PacketSize) {
         const std::span<const std::uint8_t> packet = out.subspan(at, std::min(PacketSize, out.size() - at));
         switch (packet[0]) {
             case I2cStream: streamPacket(packet.subspan(1)); break;
@@ -40,6 +40,11 @@ UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<
             case SetOutput: setOutput(packet); break;
             default: fault("unknown command packet"); break;
         }
+    }
+    if (unplugDue_) {
+        // Pulled out in the middle: the rest of the transfer never arrives.
+        transaction_.reset();
+        return UsbResult::Gone;
     }
     if (transaction_) {
         fault("a transaction was left open at the end of a transfer");
@@ -78,7 +83,7 @@ UsbResult Ch341ChipModel::controlIn(std::uint8_t request, std::span<std::uint8_t
 void Ch341ChipModel::streamPacket(std::span<const std::uint8_t> commands) {
     answers_.emplace_back();
     std::size_t i = 0;
-    while (i < commands.size()) {
+    while (i < commands.size() && !unplugDue_) {
         const std::uint8_t command = commands[i++];
         if (command == End) break;
         if (command == Start) {

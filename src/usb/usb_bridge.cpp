@@ -33,8 +33,8 @@ const char* describe(UsbResult result) {
     return "the transfer failed";
 }
 
-UsbBridge::UsbBridge(std::unique_ptr<UsbHost> host, std::optional<std::string> path)
-    : host_(std::move(host)), path_(std::move(path)) {}
+UsbBridge::UsbBridge(std::unique_ptr<UsbHost> host, std::optional<std::string> path, bool combineTransfers)
+    : host_(std::move(host)), path_(std::move(path)), combineTransfers_(combineTransfers) {}
 
 UsbBridge::~UsbBridge() {
     host_->watch({});
@@ -246,7 +246,7 @@ std::string UsbBridge::loadProblem() const {
 
 void UsbBridge::beginBatch() {
     std::lock_guard lock(mutex_);
-    batching_ = true;
+    batching_ = combineTransfers_;
 }
 
 void UsbBridge::endBatch() {

@@ -25,7 +25,9 @@ namespace cv1::usb {
 // them, so a protocol wait that follows starts after the last write.
 class UsbBridge final : public Bridge {
 public:
-    UsbBridge(std::unique_ptr<UsbHost> host, std::optional<std::string> path);
+    // With `combineTransfers` false every access is a transfer of its own, as
+    // through the vendor's library (for comparison).
+    UsbBridge(std::unique_ptr<UsbHost> host, std::optional<std::string> path, bool combineTransfers = true);
     ~UsbBridge() override;
 
     bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override;
@@ -61,6 +63,7 @@ private:
 
     std::unique_ptr<UsbHost> host_;
     std::optional<std::string> path_;
+    bool combineTransfers_;
 
     mutable std::mutex mutex_;
     std::unique_ptr<UsbDevice> device_;
