@@ -19,6 +19,8 @@ ConnectionChange DeviceSession::connect() {
         ConnectionMonitor monitor(bus_, BaseCaptionText);
         change = monitor.tick(DefaultSpeedPosition);
     }
+    // A bridge that gave up during the connection sequence counts as absent.
+    if (cells_.DeviceNotifyState.load() == DeviceEvent::Removed) cells_.ChipVersion.store(0);
     if (cells_.ChipVersion.load() == 0) {
         const std::string problem = bridge_->loadProblem();
         throw NoBridgeError(problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"

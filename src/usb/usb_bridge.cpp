@@ -136,6 +136,17 @@ void UsbBridge::lose() {
     problem_ = "the CH341 bridge at port " + openPath_ + " was unplugged";
 }
 
+void UsbBridge::fail(UsbResult result) {
+    // Whatever went wrong, the chip's command stream is out of step now: the
+    // device is given up as if unplugged, and the operator told how to start
+    // again. The converter shows as unconnected until it arrives again.
+    lose();
+    if (result != UsbResult::Gone)
+        problem_ = "the CH341 bridge at port " + openPath_ + " stopped answering (" + describe(result) +
+                   "); unplug it and plug it in again";
+    notify(DeviceEvent::Removed);
+}
+
 std::uint32_t UsbBridge::timeoutMs() const {
     const std::uint64_t busMs = std::uint64_t{pending_.busBytes()} * 9 * 1000 / ClockHz[speed_ & 3];
     return static_cast<std::uint32_t>(BaseTimeoutMs + 2 * busMs + pending_.pausedUs() / 1000);
@@ -154,12 +165,10 @@ bool UsbBridge::send(bool waitForChip) {
     answers_.clear();
 
     const UsbResult result = device_->exchange(out, answer, timeout);
-    if (result == UsbResult::Gone) {
-        lose();
-        notify(DeviceEvent::Removed);
+    if (result != UsbResult::Ok) {
+        fail(result);
         return false;
     }
-    if (result != UsbResult::Ok) return false;
     auto from = answer.begin();
     for (std::span<std::uint8_t> destination : destinations) {
         std::copy_n(from, destination.size(), destination.begin());
@@ -173,11 +182,10 @@ std::uint32_t UsbBridge::CH341GetVerIC(std::uint32_t) {
     if (!usable() || !send(true)) return 0;
     std::array<std::uint8_t, 2> version{};
     const UsbResult result = device_->controlIn(ch341::ReadVersionRequest, version);
-    if (result == UsbResult::Gone) {
-        lose();
-        notify(DeviceEvent::Removed);
+    if (result != UsbResult::Ok) {
+        fail(result);
+        return 0;
     }
-    if (result != UsbResult::Ok) return 0;
     return static_cast<std::uint32_t>(version[0] | (version[1] << 8));
 }
 

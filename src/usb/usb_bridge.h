@@ -58,6 +58,7 @@ private:
     std::optional<UsbDeviceInfo> choose(std::vector<UsbDeviceInfo> devices);
     bool send(bool waitForChip);
     void lose();
+    void fail(UsbResult result);
     void notify(std::uint32_t event);
     std::uint32_t timeoutMs() const;
 

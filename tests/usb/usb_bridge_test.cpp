@@ -240,17 +240,29 @@ TEST(UsbBridge, UnplugMidOperationIsARemovalAndAReplugConnectsAgain) {
     EXPECT_EQ(change.model, Model::Emulator);
 }
 
-TEST(UsbBridge, AFailedTransferFailsThatCallOnly) {
+// A stall, a short answer or a timeout leaves the chip's stream out of step:
+// the device is given up like an unplugged one, with a line saying what to do,
+// and opens again when it arrives anew.
+TEST(UsbBridge, AFailedTransferDisconnectsWithOneClearLine) {
     for (const UsbResult failure : {UsbResult::Stalled, UsbResult::Short, UsbResult::TimedOut, UsbResult::Failed}) {
         UsbRig rig;
         rig.connect();
         rig.host->failNextTransfer(failure);
-        std::array<std::uint8_t, 1> value{};
+        std::array<std::uint8_t, 1> value{0x77};
         const std::array<std::uint8_t, 2> frame{0x9E, 0x89};
         EXPECT_FALSE(rig.bridge.CH341StreamI2C(0, frame, value)) << usb::describe(failure);
-        EXPECT_TRUE(rig.bridge.CH341StreamI2C(0, frame, value)) << usb::describe(failure);
-        EXPECT_EQ(value[0], 0x01);
-        EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Arrived) << usb::describe(failure);
+        EXPECT_EQ(value[0], 0x77) << "a failed read leaves the destination as it was";
+        EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Removed) << usb::describe(failure);
+        EXPECT_EQ(rig.bridge.CH341GetVerIC(0), 0u);
+        EXPECT_NE(rig.bridge.loadProblem().find(std::string("stopped answering (") + usb::describe(failure) +
+                                                "); unplug it and plug it in again"),
+                  std::string::npos)
+            << rig.bridge.loadProblem();
+
+        rig.host->unplug();
+        rig.host->plug();
+        ConnectionMonitor(rig.bus, BaseCaptionText).tick(1);
+        EXPECT_EQ(rig.cells.ChipVersion, 0x30u) << usb::describe(failure);
     }
 }
 
