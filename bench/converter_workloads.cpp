@@ -42,6 +42,42 @@ void programEmulatorFirmware(ConverterBus& bus) {
 
 void W(ConverterBus& bus, std::uint8_t reg, std::uint8_t value) { bus.WriteRegister(reg, value); }
 
+std::uint8_t readFlashStatus(ConverterBus& bus) {
+    for (auto [reg, value] : {std::pair{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40},
+                              {0x56, 0x05}, {0x55, 0x25}, {0x55, 0x01}, {0x58, 0x21}})
+        W(bus, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+    return bus.WriteThenReadByte(0x5F, 0x01);
+}
+
+// Erase eight blocks with their status polls, then 256 KiB in 256-byte pages
+// through the sequential page program, no address and no busy wait per page.
+void programSplitFirmware(ConverterBus& bus) {
+    const auto hold = bus.exclusive();
+    bus.WriteRegisterPairs(FlashOpenTable);
+    for (std::uint32_t block = 0; block < 0x40000; block += 0x8000) {
+        for (auto [reg, value] : {std::pair{0xFF, 0xE0}, {0xEE, 0x01}, {0x5A, 0x04}, {0x5A, 0x00}})
+            W(bus, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+        W(bus, 0x5B, static_cast<std::uint8_t>(block >> 16));
+        W(bus, 0x5C, static_cast<std::uint8_t>(block >> 8));
+        W(bus, 0x5D, static_cast<std::uint8_t>(block));
+        W(bus, 0x5A, 0x01);
+        W(bus, 0x5A, 0x00);
+        bus.clock().sleepMs(100);
+        for (int extra = 0; (readFlashStatus(bus) & 1) != 0 && extra < 51; ++extra) bus.clock().sleepMs(50);
+    }
+    std::array<std::uint8_t, 256> page{};
+    for (std::uint32_t offset = 0; offset < 0x40000; offset += 256) {
+        for (auto [reg, value] : {std::pair{0xFF, 0xE0}, {0x55, 0x80}, {0x5E, 0xC0}, {0x58, 0x21}})
+            W(bus, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+        for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>((offset + i) * 7);
+        bus.WriteDataPort(page);
+        for (std::uint8_t value : {0x04, 0x00, 0x30, 0x00}) W(bus, 0x5A, value);
+    }
+    W(bus, 0xFF, 0xE0);
+    W(bus, 0x5A, 0x08);
+    W(bus, 0x5A, 0x00);
+}
+
 // 256 bytes into the EDID flash area, one register write per data byte.
 void writeSplitEdid(ConverterBus& bus) {
     const auto hold = bus.exclusive();
@@ -97,6 +133,7 @@ std::vector<Workload> converterWorkloads() {
         {"ReadFlashBlock 64 KiB", [](ConverterBus& bus) { readFlash(bus, 0x10000); }},
         {"ReadFlashBlock 256 KiB", [](ConverterBus& bus) { readFlash(bus, 0x40000); }},
         {"DP Emulator firmware programming + verify", programEmulatorFirmware},
+        {"DP Split firmware programming (256 KiB)", programSplitFirmware},
         {"DP Split EDID write", writeSplitEdid},
         {"DP Split EDID study", studySplitEdid},
     };
