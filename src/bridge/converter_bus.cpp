@@ -55,19 +55,19 @@ void ConverterBus::WaitClock::sleepMs(std::uint32_t milliseconds) {
     bus_.clock_.sleepMs(milliseconds);
 }
 
-void ConverterBus::pace(std::span<const std::uint8_t> write, bool reads) {
-    if (const std::uint32_t pause = pacer_.beforeAccess(write.subspan(1), reads); pause != 0)
+void ConverterBus::pace(std::span<const std::uint8_t> write, std::size_t readLength) {
+    if (const std::uint32_t pause = pacer_.beforeAccess(write.subspan(1), readLength); pause != 0)
         bridge_.pauseStream(pause);
 }
 
 void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     std::lock_guard lock(mutex_);
-    pace(write, !read.empty());
+    pace(write, read.size());
     bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read);
 }
 
 void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
-    pace(write, !read.empty());
+    pace(write, read.size());
     bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read);
 }
 

@@ -96,7 +96,7 @@ private:
     void acquire();
     void release();
     bool heldHere() const { return holder_.load() == std::this_thread::get_id(); }
-    void pace(std::span<const std::uint8_t> write, bool reads);
+    void pace(std::span<const std::uint8_t> write, std::size_t readLength);
     void transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
     void queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
 

@@ -131,7 +131,7 @@ TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransa
     EXPECT_LT(combined * 10, separate) << combined << " against " << separate;
     // Seven chunk commits are followed by the next chunk's write enable, the
     // last by the read-back's execute.
-    EXPECT_GE(batched.chip->traffic().pauseUs, 7u * 700 + 2450);
+    EXPECT_EQ(batched.chip->traffic().pauseUs, 7u * 628 + (2450 - 7 * 36));
     EXPECT_EQ(unbatched.chip->traffic().pauseUs, 0u);
 }
 
