@@ -49,14 +49,12 @@ usb::OpenResult SimUsbHost::open(const std::string& path) {
     usb::OpenResult result;
     if (!plugged_ || path != path_) {
         result.problem = "no device at port " + path;
-        result.vanished = true;
         return result;
     }
     if (vanishOnOpen_) {
         vanishOnOpen_ = false;
         unplug();
         result.problem = "the CH341 bridge at port " + path + " went away while it was being opened";
-        result.vanished = true;
         return result;
     }
     if (denyAccess_) {

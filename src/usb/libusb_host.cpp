@@ -232,7 +232,6 @@ OpenResult LibusbHost::open(const std::string& path) {
     if (chosen == nullptr) {
         if (list != nullptr) libusb_free_device_list(list, 1);
         result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
-        result.vanished = true;
         return result;
     }
     const std::string node = nodeOf(chosen);
@@ -247,7 +246,6 @@ OpenResult LibusbHost::open(const std::string& path) {
     }
     if (opened == LIBUSB_ERROR_NO_DEVICE || opened == LIBUSB_ERROR_NOT_FOUND) {
         result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
-        result.vanished = true;
         return result;
     }
     if (opened != 0) {
@@ -270,7 +268,6 @@ OpenResult LibusbHost::open(const std::string& path) {
         libusb_close(handle);
         result.problem = "cannot claim " + node + " (another program may be using the bridge): " +
                          libusb_strerror(error);
-        result.vanished = error == LIBUSB_ERROR_NO_DEVICE;
         return result;
     }
     result.device = std::make_unique<LibusbDevice>(context_, handle, reattach);

@@ -53,7 +53,6 @@ public:
 struct OpenResult {
     std::unique_ptr<UsbDevice> device;
     std::string problem;  // why it could not be opened, for the operator
-    bool vanished = false;
 };
 
 // The USB bus: enumeration, opening by path and arrival and removal events.
