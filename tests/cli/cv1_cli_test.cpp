@@ -56,10 +56,12 @@ TEST(Cv1Status, SimulatorLibraryAnswersLikeTheInProcessSimulator) {
 
 TEST(Cv1Status, UsbBridgeOnTheChipModelAnswersLikeTheInProcessSimulator) {
     for (const char* model : {"emulator", "split"}) {
-        const CommandResult throughUsb = cv1(std::string("--bridge usb-sim:") + model + " status --json");
-        const CommandResult inProcess = cv1(std::string("--bridge sim:") + model + " status --json");
-        EXPECT_EQ(throughUsb.exitCode, 0) << throughUsb.err;
-        EXPECT_EQ(throughUsb.out, inProcess.out);
+        for (const char* command : {"status --json", "status", "reset"}) {
+            const CommandResult throughUsb = cv1(std::string("--bridge usb-sim:") + model + " " + command);
+            const CommandResult inProcess = cv1(std::string("--bridge sim:") + model + " " + command);
+            EXPECT_EQ(throughUsb.exitCode, 0) << throughUsb.err;
+            EXPECT_EQ(throughUsb.out, inProcess.out) << model << ' ' << command;
+        }
     }
 }
 
