@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "bridge/state_cells.h"
 #include "usb/ch341_commands.h"

@@ -68,5 +68,17 @@ TEST_F(UsbBridgeWindow, ConnectsLosesAStalledBridgeAndConnectsAgainOnArrival) {
     EXPECT_TRUE(chip->faults().empty());
 }
 
+// Operations wait through the shared clock while they hold the bus: what
+// they wrote must be on the bus before the wait starts.
+TEST_F(UsbBridgeWindow, TheOperationsClockSendsQueuedWritesBeforeAWait) {
+    tick();
+    const auto hold = state->bus.exclusive();
+    state->bus.WriteRegister(0x10, 0x42);
+    const std::size_t before = chip->i2cTrace().size();
+    state->clock().sleepMs(10);
+    ASSERT_EQ(chip->i2cTrace().size(), before + 1);
+    EXPECT_EQ(chip->i2cTrace().back().write, (std::vector<std::uint8_t>{0x9E, 0x10, 0x42}));
+}
+
 }  // namespace
 }  // namespace cv1::test
