@@ -85,13 +85,14 @@ int CZorvanCV1App::OnRun() {
         Complain(error.what());
         return ExitUsage;
     }
-    // A missing library is an absent bridge: the window opens and shows it
-    // as unconnected; the reason goes to the terminal for whoever started it.
-    if (const std::string problem = bridge->loadProblem(); !problem.empty()) Note(problem);
-
     AppState state(std::move(bridge), std::make_unique<SystemClock>());
     WxOperator op(GetAppName());
     CZorvanCV1Dlg window(state, op);
+    // A missing library or a bridge that cannot be opened (no permission for
+    // its USB device, several to choose from) is an absent bridge: the window
+    // shows it as unconnected; the reason goes to the terminal for whoever
+    // started it. The window has tried to open the bridge by now.
+    if (const std::string problem = state.bridge().loadProblem(); !problem.empty()) Note(problem);
     op.setOwner(&window);
     SetTopWindow(&window);
     window.ShowModal();
