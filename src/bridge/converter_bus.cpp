@@ -14,10 +14,9 @@ constexpr std::size_t FlashChunk = 32;
 constexpr std::uint32_t ResetPin = 0x400;  // pin bit 10
 constexpr std::uint32_t ResetOutputEnable = 3;
 constexpr std::uint32_t ResetPulseMs = 10;
-}  // namespace
-
 // Flash chunks read per combined request: 32 chunks of 32 bytes.
 constexpr std::size_t ChunksPerRequest = 32;
+}  // namespace
 
 BusHold::BusHold(ConverterBus& bus) : bus_(&bus) { bus.acquire(); }
 
@@ -119,7 +118,7 @@ void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t>
     // A bridge that combines transfers gets a request's chunk reads in one go;
     // the others read each chunk as it is asked for. Progress follows the
     // chunks either way.
-    std::array<std::uint8_t, 3> frames[ChunksPerRequest];
+    std::array<std::array<std::uint8_t, 3>, ChunksPerRequest> frames{};
     std::size_t offset = 0;
     while (offset < count) {
         const std::size_t requestStart = offset;
