@@ -73,6 +73,16 @@ void SimUsbHost::watch(HotplugRoutine routine) {
 
 void SimUsbHost::addDevice(usb::UsbDeviceInfo device) { others_.push_back(std::move(device)); }
 
+void SimUsbHost::removeDevice(const std::string& path) {
+    for (auto at = others_.begin(); at != others_.end(); ++at) {
+        if (at->path != path) continue;
+        const usb::UsbDeviceInfo gone = *at;
+        others_.erase(at);
+        event(gone, false);
+        return;
+    }
+}
+
 void SimUsbHost::event(const usb::UsbDeviceInfo& device, bool arrived) {
     HotplugRoutine routine;
     {

@@ -26,6 +26,8 @@ public:
 
     // Another device on the bus; it cannot be opened.
     void addDevice(usb::UsbDeviceInfo device);
+    // That other device leaves, with its removal event.
+    void removeDevice(const std::string& path);
     void plug();
     void unplug();
     bool plugged() const;

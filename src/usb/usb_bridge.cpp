@@ -43,9 +43,17 @@ UsbBridge::~UsbBridge() {
     device_.reset();
 }
 
+// Called under the lock, so that once the routine has been cleared no event
+// is still on its way into cells that are gone; the routine only stores one
+// value.
 void UsbBridge::notify(std::uint32_t event) {
     std::lock_guard lock(notifyMutex_);
     if (notify_) notify_(event);
+}
+
+void UsbBridge::setOpenedPath(std::string path) {
+    std::lock_guard lock(notifyMutex_);
+    openedPath_ = std::move(path);
 }
 
 bool UsbBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine) {
@@ -62,7 +70,12 @@ bool UsbBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine)
     // only marks the open device as gone and passes the event on.
     host_->watch([this](const UsbDeviceInfo& device, bool arrived) {
         if (!device.isCh341() || (path_ && device.path != *path_)) return;
-        if (!arrived) removed_.store(true);
+        if (!arrived) {
+            // Another CH341 leaving is none of this bridge's business.
+            std::lock_guard lock(notifyMutex_);
+            if (!openedPath_.empty() && device.path != openedPath_) return;
+            removed_.store(true);
+        }
         notify(arrived ? DeviceEvent::Arrived : DeviceEvent::Removed);
     });
     return true;
@@ -112,6 +125,7 @@ bool UsbBridge::CH341OpenDevice(std::uint32_t) {
     }
     device_ = std::move(opened.device);
     openPath_ = chosen->path;
+    setOpenedPath(openPath_);
     problem_.clear();
     removed_.store(false);
     return true;
@@ -120,6 +134,7 @@ bool UsbBridge::CH341OpenDevice(std::uint32_t) {
 void UsbBridge::CH341CloseDevice(std::uint32_t) {
     std::lock_guard lock(mutex_);
     if (usable()) send(true);
+    setOpenedPath({});
     device_.reset();
     pending_ = {};
     answers_.clear();
@@ -131,6 +146,7 @@ bool UsbBridge::usable() {
 }
 
 void UsbBridge::lose() {
+    setOpenedPath({});
     device_.reset();
     pending_ = {};
     answers_.clear();
@@ -243,6 +259,7 @@ void UsbBridge::reload() {
     // Nothing stands between this bridge and the bus: the next open
     // enumerates afresh.
     std::lock_guard lock(mutex_);
+    setOpenedPath({});
     device_.reset();
     pending_ = {};
     answers_.clear();

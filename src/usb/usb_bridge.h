@@ -60,6 +60,7 @@ private:
     void lose();
     void fail(UsbResult result);
     void notify(std::uint32_t event);
+    void setOpenedPath(std::string path);
     std::uint32_t timeoutMs() const;
 
     std::unique_ptr<UsbHost> host_;
@@ -79,6 +80,7 @@ private:
 
     std::mutex notifyMutex_;
     DeviceNotifyRoutine notify_;
+    std::string openedPath_;  // for the hotplug thread; empty while closed
 };
 
 }  // namespace cv1::usb

@@ -208,12 +208,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "no CH341 bridge (USB 1A86:5512) is plugged in"}),
     [](const ::testing::TestParamInfo<OpenProblem>& info) { return std::string(info.param.name); });
 
-TEST(UsbBridge, PortPicksOneOfTwoBridges) {
+TEST(UsbBridge, PortPicksOneOfTwoBridgesAndTheOtherOnesEventsPassBy) {
     auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{});
     auto* host = new sim::SimUsbHost(chip, true);
     host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
     usb::UsbBridge bridge(std::unique_ptr<usb::UsbHost>(host), std::string(sim::SimUsbHost::DefaultPath));
+    StateCells cells;
+    bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
     EXPECT_TRUE(bridge.CH341OpenDevice(0));
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0x30u);
+
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    host->removeDevice("3-2");
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0x30u);
+}
+
+TEST(UsbBridge, AnotherBridgeLeavingDoesNotCloseTheOneInUse) {
+    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{});
+    auto* host = new sim::SimUsbHost(chip, true);
+    usb::UsbBridge bridge(std::unique_ptr<usb::UsbHost>(host), std::nullopt);
+    StateCells cells;
+    bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
+    ASSERT_TRUE(bridge.CH341OpenDevice(0));
+    host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    host->removeDevice("3-2");
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
     EXPECT_EQ(bridge.CH341GetVerIC(0), 0x30u);
 }
 
