@@ -73,7 +73,7 @@ private:
 };
 
 struct Figures {
-    std::uint64_t transfers = 0;
+    std::uint64_t bulkTransfers = 0;
     std::uint64_t busBytes = 0;
     double modeledS = 0;
     double floorS = 0;
@@ -106,17 +106,18 @@ Figures runOnce(const Workload& workload, bool combine, double rttMs, std::uint3
 
     const sim::UsbTraffic& traffic = chip->traffic();
     Figures figures;
-    figures.transfers = traffic.bulkTransfers + traffic.controlTransfers;
+    figures.bulkTransfers = traffic.bulkTransfers;
     figures.busBytes = traffic.busBytes;
     figures.floorS = (traffic.busTimeUs + static_cast<double>(traffic.pauseUs)) * 1e-6 + clock.waitedMs * 1e-3;
-    figures.modeledS = figures.floorS + static_cast<double>(figures.transfers) * rttMs * 1e-3;
+    const auto transfers = static_cast<double>(traffic.bulkTransfers + traffic.controlTransfers);
+    figures.modeledS = figures.floorS + transfers * rttMs * 1e-3;
     figures.toolCpuS = cpu - modelCpu;
     return figures;
 }
 
 void print(const char* mode, const Figures& f) {
     std::printf("  %-22s %9llu %10llu %10.3f %9.3f %7.2fx %9.1f %7.3f%%\n", mode,
-                static_cast<unsigned long long>(f.transfers), static_cast<unsigned long long>(f.busBytes), f.modeledS,
+                static_cast<unsigned long long>(f.bulkTransfers), static_cast<unsigned long long>(f.busBytes), f.modeledS,
                 f.floorS, f.modeledS / f.floorS, f.toolCpuS * 1e3, 100 * f.toolCpuS / f.modeledS);
 }
 
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     }
     static const char* const SpeedNames[] = {"20 kHz", "100 kHz", "400 kHz", "750 kHz"};
     std::printf("USB round trip %.2f ms per transfer, I2C at %s, 9 clocks per byte\n\n", rttMs, SpeedNames[speed]);
-    std::printf("  %-22s %9s %10s %10s %9s %8s %9s %8s\n", "transport", "transfers", "bus bytes", "modeled s",
+    std::printf("  %-22s %9s %10s %10s %9s %8s %9s %8s\n", "transport", "bulk", "bus bytes", "modeled s",
                 "floor s", "ratio", "tool ms", "CPU");
     for (const Workload& workload : converterWorkloads()) {
         std::printf("%s\n", workload.name.c_str());
