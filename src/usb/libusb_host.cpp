@@ -156,11 +156,18 @@ UsbResult LibusbDevice::exchange(std::span<const std::uint8_t> out, std::span<st
             libusb_cancel_transfer(outTransfer.get());
         }
     }
+    // The transfers own buffers of the caller's: never return while one is
+    // still in flight. Should event handling fail, they are cancelled and
+    // their completion awaited.
+    bool cancelled = false;
     while (allDone_ == 0) {
         timeval tick{0, 100'000};
-        if (const int error = libusb_handle_events_timeout_completed(context_, &tick, &allDone_);
-            error != 0 && error != LIBUSB_ERROR_INTERRUPTED)
-            break;
+        const int error = libusb_handle_events_timeout_completed(context_, &tick, &allDone_);
+        if (error != 0 && error != LIBUSB_ERROR_INTERRUPTED && !cancelled) {
+            if (!out_.finished) libusb_cancel_transfer(outTransfer.get());
+            if (!in_.finished) libusb_cancel_transfer(inTransfer.get());
+            cancelled = true;
+        }
         if (out_.finished && in_.finished) allDone_ = 1;
     }
     for (Flight* flight : {&out_, &in_}) {
