@@ -24,7 +24,7 @@ BusTransaction call(BusTransaction::Kind kind, std::uint32_t value = 0, bool ack
 }  // namespace
 
 SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
-    : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter), plugged_(!options.absent) {}
+    : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter), pinsRefused_(options.pinsRefused), plugged_(!options.absent) {}
 
 std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + busUs_; }
 
@@ -109,7 +109,7 @@ bool SimBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_
     std::lock_guard lock(mutex_);
     const bool open = plugged_ && open_;
     record(call(BusTransaction::Kind::SetOutput, data, open));
-    if (!open || (enable & 3) == 0) return false;
+    if (!open || (enable & 3) == 0 || pinsRefused_) return false;
     const std::uint32_t before = pins_;
     pins_ = (pins_ & ~directionMask) | (data & directionMask);
     // The converter restarts when its reset line is released.

@@ -83,6 +83,7 @@ private:
     const Clock& clock_;
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
+    bool pinsRefused_;
     bool plugged_;
     bool open_ = false;
     std::uint64_t busUs_ = 0;

@@ -20,6 +20,7 @@ struct FlippedBit {
 //   split | emulator        the model (default emulator)
 //   flash=FILE              keep the whole flash in FILE (created erased when missing)
 //   absent                  no bridge answers at all
+//   pins-refused            the bridge refuses every change of its pin outputs
 //   state=FILE              keep the rest of the device (plug state, registers, fault
 //                           counters, and the flash without flash=) in FILE when the
 //                           simulator's library is unloaded, and start from it when loaded
@@ -32,6 +33,7 @@ struct SimOptions {
     std::optional<std::string> flashFile;
     std::optional<std::string> stateFile;
     bool absent = false;
+    bool pinsRefused = false;
     std::uint32_t eraseBusyMs = 150;
     std::optional<std::uint64_t> unplugAfter;
     std::vector<FlippedBit> flippedBits;

@@ -35,6 +35,25 @@ public:
     virtual bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
                                 std::uint32_t data) = 0;
 
+    // Combining transfers. A backend that can send many I2C transactions in
+    // one USB transfer queues write-only CH341StreamI2C calls between
+    // beginBatch and endBatch, and sends what it holds before any other call,
+    // on flush and at endBatch. The defaults keep one call per access, which
+    // every backend may do.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+    virtual void flush() {}
+    // A pause of the bridge's own stream after the transactions queued so
+    // far, for flash steps that need time before the next access. Only a
+    // batching backend needs it: separate calls are further apart than any
+    // pause asked for.
+    virtual void pauseStream(std::uint32_t /*microseconds*/) {}
+    // A write-then-read whose answer may arrive as late as the next flush or
+    // endBatch; `read` must stay valid until then.
+    virtual void queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+        CH341StreamI2C(index, write, read);
+    }
+
     // Unloads and reloads whatever stands behind the bridge (the vendor's
     // library re-reads the USB device list this way after an arrival). The
     // notify routine stays registered.

@@ -14,14 +14,60 @@ constexpr std::size_t FlashChunk = 32;
 constexpr std::uint32_t ResetPin = 0x400;  // pin bit 10
 constexpr std::uint32_t ResetOutputEnable = 3;
 constexpr std::uint32_t ResetPulseMs = 10;
+// Flash chunks read per combined request: 32 chunks of 32 bytes.
+constexpr std::size_t ChunksPerRequest = 32;
 }  // namespace
+
+BusHold::BusHold(ConverterBus& bus) : bus_(&bus) { bus.acquire(); }
+
+BusHold::~BusHold() { unlock(); }
+
+void BusHold::unlock() {
+    if (bus_ != nullptr) bus_->release();
+    bus_ = nullptr;
+}
 
 ConverterBus::ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock)
     : bridge_(bridge), cells_(cells), clock_(clock) {}
 
+void ConverterBus::acquire() {
+    mutex_.lock();
+    if (holdDepth_++ == 0) {
+        holder_.store(std::this_thread::get_id());
+        bridge_.beginBatch();
+    }
+}
+
+void ConverterBus::release() {
+    if (--holdDepth_ == 0) {
+        bridge_.endBatch();
+        holder_.store(std::thread::id{});
+    }
+    mutex_.unlock();
+}
+
+void ConverterBus::WaitClock::sleepMs(std::uint32_t milliseconds) {
+    if (bus_.heldHere()) {
+        bus_.bridge_.flush();
+        bus_.pacer_.waited(milliseconds);
+    }
+    bus_.clock_.sleepMs(milliseconds);
+}
+
+void ConverterBus::pace(std::span<const std::uint8_t> write, std::size_t readLength) {
+    if (const std::uint32_t pause = pacer_.beforeAccess(write.subspan(1), readLength); pause != 0)
+        bridge_.pauseStream(pause);
+}
+
 void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     std::lock_guard lock(mutex_);
+    pace(write, read.size());
     bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read);
+}
+
+void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    pace(write, read.size());
+    bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read);
 }
 
 void ConverterBus::WriteRegister(std::uint8_t reg, std::uint8_t value) {
@@ -57,7 +103,7 @@ void ConverterBus::WriteDataPort(std::span<const std::uint8_t> data) {
 std::size_t ConverterBus::WriteRegisterPairs(std::span<const std::uint8_t> table) {
     if (table.size() % 2 != 0) throw std::invalid_argument("register pair table of odd length");
     if (!bridgePresent()) return 0;
-    std::lock_guard lock(mutex_);
+    const BusHold hold(*this);
     for (std::size_t i = 0; i < table.size(); i += 2) WriteRegister(table[i], table[i + 1]);
     return table.size();
 }
@@ -65,24 +111,35 @@ std::size_t ConverterBus::WriteRegisterPairs(std::span<const std::uint8_t> table
 void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t> destination,
                                   ProgressSink& progress) {
     if (!bridgePresent() || destination.empty()) return;
-    std::lock_guard lock(mutex_);
+    const BusHold hold(*this);
     WriteRegisterPairs(FlashOpenTable);
     WriteRegisterPairs(FlashModeTable);
     const std::size_t count = destination.size();
-    for (std::size_t offset = 0; offset < count; offset += FlashChunk, address += FlashChunk) {
-        WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, address));
-        const std::size_t n = std::min(FlashChunk, count - offset);
-        const std::array<std::uint8_t, 3> frame{ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(n)};
-        transfer(frame, destination.subspan(offset, n));
-        // Share already read before this chunk, rounded up; 64-bit because
-        // offset * 100 overflows 32 bits for large reads.
-        const auto done = static_cast<std::uint64_t>(offset) * 100;
-        progress.reportProgress(static_cast<std::int32_t>((done + count - 1) / count));
+    // A bridge that combines transfers gets a request's chunk reads in one go;
+    // the others read each chunk as it is asked for. Progress follows the
+    // chunks either way.
+    std::array<std::array<std::uint8_t, 3>, ChunksPerRequest> frames{};
+    std::size_t offset = 0;
+    while (offset < count) {
+        const std::size_t requestStart = offset;
+        for (std::size_t k = 0; k < ChunksPerRequest && offset < count; ++k, offset += FlashChunk, address += FlashChunk) {
+            WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, address));
+            const std::size_t n = std::min(FlashChunk, count - offset);
+            frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(n)};
+            queueTransfer(frames[k], destination.subspan(offset, n));
+        }
+        bridge_.flush();
+        for (std::size_t done = requestStart; done < offset; done += FlashChunk) {
+            // Share already read before this chunk, rounded up; 64-bit because
+            // done * 100 overflows 32 bits for large reads.
+            const auto share = static_cast<std::uint64_t>(done) * 100;
+            progress.reportProgress(static_cast<std::int32_t>((share + count - 1) / count));
+        }
     }
 }
 
 bool ConverterBus::SetResetLine(int level) {
-    std::lock_guard lock(mutex_);
+    const BusHold hold(*this);
     const std::uint32_t index = cells_.BridgeIndex.load();
     std::uint32_t pins = 0;
     const bool pinsRead = bridge_.CH341GetInput(index, pins);
@@ -92,9 +149,9 @@ bool ConverterBus::SetResetLine(int level) {
 }
 
 bool ConverterBus::ResetPulse(Model model) {
-    std::lock_guard lock(mutex_);
+    const BusHold hold(*this);
     const bool lowered = SetResetLine(0);
-    clock_.sleepMs(ResetPulseMs);
+    clock().sleepMs(ResetPulseMs);
     const bool raised = SetResetLine(1);
     if (model == Model::Split) cells_.StudyPrepPending.store(1);
     return lowered && raised;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <thread>
 
 #include "bridge/bridge.h"
+#include "bridge/flash_pacing.h"
 #include "bridge/progress_sink.h"
 #include "bridge/state_cells.h"
 #include "platform/clock.h"
@@ -20,16 +23,39 @@ inline constexpr std::uint8_t ConverterAddress = 0x9E;
 //
 // Each transfer is serialised; an operation made of many transfers (a firmware
 // update, an EDID write) holds `exclusive()` for its whole length so that two
-// threads never interleave their register sequences.
+// threads never interleave their register sequences. While it is held, a
+// bridge that can combine transfers may queue the writes: they go out before
+// any read, before any protocol wait taken through clock(), when the hold ends
+// (also when an error unwinds it), with the flash steps paced as
+// flash_pacing.h sets out. The register traffic itself never changes.
+class ConverterBus;
+
+class BusHold {
+public:
+    explicit BusHold(ConverterBus& bus);
+    ~BusHold();
+    BusHold(BusHold&& other) noexcept : bus_(other.bus_) { other.bus_ = nullptr; }
+    BusHold(const BusHold&) = delete;
+    BusHold& operator=(const BusHold&) = delete;
+    BusHold& operator=(BusHold&&) = delete;
+    // Ends the hold early.
+    void unlock();
+
+private:
+    ConverterBus* bus_;
+};
+
 class ConverterBus {
 public:
     ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock);
 
-    std::unique_lock<std::recursive_mutex> exclusive() { return std::unique_lock(mutex_); }
+    BusHold exclusive() { return BusHold(*this); }
 
     Bridge& bridge() { return bridge_; }
     StateCells& cells() { return cells_; }
-    Clock& clock() { return clock_; }
+    // The clock for the protocol's waits: queued writes go out before a wait
+    // taken while this thread holds the bus.
+    Clock& clock() { return waitClock_; }
     bool bridgePresent() const { return cells_.ChipVersion.load() != 0; }
 
     void WriteRegister(std::uint8_t reg, std::uint8_t value);
@@ -58,12 +84,33 @@ public:
     bool ResetPulse(Model model);
 
 private:
+    friend class BusHold;
+
+    class WaitClock final : public Clock {
+    public:
+        explicit WaitClock(ConverterBus& bus) : bus_(bus) {}
+        void sleepMs(std::uint32_t milliseconds) override;
+        std::uint64_t monotonicMs() const override { return bus_.clock_.monotonicMs(); }
+
+    private:
+        ConverterBus& bus_;
+    };
+
+    void acquire();
+    void release();
+    bool heldHere() const { return holder_.load() == std::this_thread::get_id(); }
+    void pace(std::span<const std::uint8_t> write, std::size_t readLength);
     void transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+    void queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
 
     Bridge& bridge_;
     StateCells& cells_;
     Clock& clock_;
+    WaitClock waitClock_{*this};
     std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> holder_{};
+    int holdDepth_ = 0;
+    FlashPacer pacer_;
 };
 
 }  // namespace cv1

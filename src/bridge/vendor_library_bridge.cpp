@@ -9,9 +9,11 @@ namespace {
 
 // The library's notify routine carries no context pointer, so the routine it
 // calls is a plain function that forwards to the one registered routine of the
-// process. A process talks to one vendor library at a time.
+// process. A process talks to one vendor library at a time; the bridge that
+// registered last owns the target, and only it may clear it.
 std::mutex notifyMutex;
 DeviceNotifyRoutine notifyTarget;
+const void* notifyOwner = nullptr;
 
 // The call is made under the lock, so that once a bridge has cleared the
 // target no event can still be on its way into cells that are gone; the
@@ -33,11 +35,12 @@ bool lookUp(const platform::DynamicLibrary& library, const char* name, Fn& slot,
 VendorLibraryBridge::VendorLibraryBridge(std::string libraryName) : libraryName_(std::move(libraryName)) { load(); }
 
 VendorLibraryBridge::~VendorLibraryBridge() {
-    if (notifyWanted_) {
-        if (usable()) entry_.setDeviceNotify(0, nullptr, nullptr);
-        std::lock_guard lock(notifyMutex);
-        notifyTarget = nullptr;
-    }
+    if (!notifyWanted_) return;
+    std::lock_guard lock(notifyMutex);
+    if (notifyOwner != this) return;
+    if (usable()) entry_.setDeviceNotify(0, nullptr, nullptr);
+    notifyTarget = nullptr;
+    notifyOwner = nullptr;
 }
 
 void VendorLibraryBridge::load() {
@@ -64,13 +67,16 @@ void VendorLibraryBridge::registerNotify() {
 }
 
 bool VendorLibraryBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine) {
+    // An empty routine unregisters: the library then has no routine to call.
+    const bool wanted = static_cast<bool>(routine);
     {
         std::lock_guard lock(notifyMutex);
         notifyTarget = std::move(routine);
+        notifyOwner = wanted ? this : nullptr;
     }
-    notifyWanted_ = true;
+    notifyWanted_ = wanted;
     if (!usable()) return false;
-    return entry_.setDeviceNotify(0, nullptr, &forwardNotify) != 0;
+    return entry_.setDeviceNotify(0, nullptr, wanted ? &forwardNotify : nullptr) != 0;
 }
 
 bool VendorLibraryBridge::CH341OpenDevice(std::uint32_t index) {

@@ -11,6 +11,7 @@ namespace cv1::cli {
 // What every command shares: the global options.
 struct GlobalOptions {
     std::string bridgeSpec = "vendor";
+    std::string traceFile;  // empty: no trace
 };
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);

@@ -1,7 +1,7 @@
 #include "cli/device_session.h"
 
 #include "bridge/firmware_version.h"
-#include "bridge/make_bridge.h"
+#include "backends/make_bridge.h"
 
 namespace cv1::cli {
 
@@ -9,13 +9,15 @@ namespace {
 constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
 
 std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
-    if (bridgeSpec.starts_with("sim:")) return std::make_unique<SimulatedClock>();
+    if (bridgeSpec.starts_with("sim:") || bridgeSpec.starts_with("usb-sim:")) return std::make_unique<SimulatedClock>();
     return std::make_unique<SystemClock>();
 }
 }  // namespace
 
-DeviceSession::DeviceSession(const std::string& bridgeSpec)
-    : clock_(clockFor(bridgeSpec)), bridge_(makeBridge(bridgeSpec, *clock_)), bus_(*bridge_, cells_, *clock_) {}
+DeviceSession::DeviceSession(const GlobalOptions& options)
+    : clock_(clockFor(options.bridgeSpec)),
+      bridge_(makeBridge(options.bridgeSpec, *clock_, {options.traceFile})),
+      bus_(*bridge_, cells_, *clock_) {}
 
 ConnectionChange DeviceSession::connect() {
     StartBridge(bus_);
@@ -24,6 +26,8 @@ ConnectionChange DeviceSession::connect() {
         ConnectionMonitor monitor(bus_, BaseCaptionText);
         change = monitor.tick(DefaultSpeedPosition);
     }
+    // A bridge that gave up during the connection sequence counts as absent.
+    if (cells_.DeviceNotifyState.load() == DeviceEvent::Removed) cells_.ChipVersion.store(0);
     if (cells_.ChipVersion.load() == 0) {
         const std::string problem = bridge_->loadProblem();
         throw NoBridgeError(problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"

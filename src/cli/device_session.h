@@ -8,6 +8,7 @@
 #include "bridge/connection_monitor.h"
 #include "bridge/converter_bus.h"
 #include "bridge/state_cells.h"
+#include "cli/commands.h"
 #include "platform/clock.h"
 
 namespace cv1::cli {
@@ -23,7 +24,7 @@ public:
 // the bus share a simulated clock, so its protocol waits pass at once.
 class DeviceSession {
 public:
-    explicit DeviceSession(const std::string& bridgeSpec);
+    explicit DeviceSession(const GlobalOptions& options);
 
     // Opens the bridge and runs the connection sequence (speed, firmware
     // version, model). Throws NoBridgeError when no bridge answers.

@@ -42,7 +42,7 @@ struct TransferOptions {
 // list would, and runs `work` with the terminal as the operator.
 template <typename Work>
 void onConverter(const GlobalOptions& global, const TransferOptions& options, Work work) {
-    DeviceSession session(global.bridgeSpec);
+    DeviceSession session(global);
     session.connect();
     if (!options.model.empty())
         session.cells().ModelFlag.store(options.model == "split" ? Model::Split : Model::Emulator);

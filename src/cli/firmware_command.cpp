@@ -116,7 +116,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     if (!options.yes && !platform::isTerminal(stdin))
         throw std::invalid_argument("the update asks for confirmation, but standard input is not a terminal; add --yes");
 
-    DeviceSession session(global.bridgeSpec);
+    DeviceSession session(global);
     const ConnectionChange change = session.connect();
     if (const auto refusal = UpdateRefusal(session.cells().DeviceNotifyState.load(), file.size))
         throw DeviceWorkFailed(*refusal);
@@ -153,7 +153,7 @@ std::uint32_t parseLength(const std::string& text) {
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     const std::optional<std::uint32_t> asked =
         options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
-    DeviceSession session(global.bridgeSpec);
+    DeviceSession session(global);
     session.connect();
     const Model model = session.cells().ModelFlag.load();
     const std::uint32_t length = asked.value_or(model == Model::Split ? SplitFlashLength : EmulatorFlashLength);

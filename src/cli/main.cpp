@@ -23,9 +23,13 @@ int main(int argc, char** argv) {
     cv1::cli::GlobalOptions options;
     app.add_option("--bridge", options.bridgeSpec,
                    "Bridge to use: vendor (the vendor's library), lib:PATH, sim:split or sim:emulator "
-                   "(a sim: spec may add simulator words such as ,flash=FILE or ,sink1=FILE; the simulator's "
-                   "protocol waits take no time)")
+                   "(a sim: spec may add simulator words such as ,flash=FILE or ,sink1=FILE), usb (the only "
+                   "CH341 on USB), usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or "
+                   "usb-sim:emulator (the USB bridge on a simulated CH341; words as for sim:); the simulators' "
+                   "protocol waits take no time")
         ->capture_default_str();
+    app.add_option("--trace", options.traceFile,
+                   "Write every bridge call, with a timestamp, its arguments and result, into FILE");
 
     cv1::cli::addStatusCommand(app, options);
     cv1::cli::addResetCommand(app, options);

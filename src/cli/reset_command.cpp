@@ -10,7 +10,7 @@ namespace cv1::cli {
 void addResetCommand(CLI::App& app, const GlobalOptions& options) {
     auto* reset = app.add_subcommand("reset", "Pulse the converter's reset line (low for 10 ms)");
     reset->callback([&options] {
-        DeviceSession session(options.bridgeSpec);
+        DeviceSession session(options);
         session.connect();
         if (!session.bus().ResetPulse(session.cells().ModelFlag.load()))
             throw std::runtime_error(

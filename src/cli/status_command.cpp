@@ -12,7 +12,7 @@ namespace cv1::cli {
 namespace {
 
 void printStatus(const GlobalOptions& options, bool asJson) {
-    DeviceSession session(options.bridgeSpec);
+    DeviceSession session(options);
     const ConnectionChange change = session.connect();
     const std::uint32_t chipVersion = session.cells().ChipVersion.load();
     const std::string model = modelName(session.cells().ModelFlag.load());

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bridge/make_bridge.h"
+#include "backends/make_bridge.h"
 #include "gui/app_state.h"
 #include "gui/compact_style.h"
 #include "gui/main_dlg.h"
@@ -36,7 +36,9 @@ void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
     parser.AddOption("", "bridge",
                      "bridge to use: vendor (the vendor's library, the default), lib:PATH, sim:split or "
-                     "sim:emulator (sim: may add ,flash=FILE)");
+                     "sim:emulator (sim: may add ,flash=FILE), usb, usb:BUS-PORT (e.g. usb:1-4.2), usb-sim:split "
+                     "or usb-sim:emulator");
+    parser.AddOption("", "trace", "write every bridge call, with a timestamp, its arguments and result, into FILE");
     parser.AddOption("", "hub-tool", "the USB 3.0 hub and PD console tool to run (default: beside the program, else on PATH)");
 }
 
@@ -45,6 +47,8 @@ bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     wxString choice;
     if (parser.Found("bridge", &choice)) bridgeChoice_ = choice.utf8_string();
     if (wxString tool; parser.Found("hub-tool", &tool)) hubTool_ = tool.utf8_string();
+    wxString trace;
+    if (parser.Found("trace", &trace)) traceFile_ = trace.utf8_string();
     return true;
 }
 
@@ -82,7 +86,7 @@ int CZorvanCV1App::OnRun() {
     auto clock = std::make_unique<SystemClock>();
     std::unique_ptr<Bridge> bridge;
     try {
-        bridge = makeBridge(bridgeChoice_, *clock);
+        bridge = makeBridge(bridgeChoice_, *clock, {traceFile_});
     } catch (const std::exception& error) {
         Complain(error.what());
         return ExitUsage;
@@ -95,6 +99,11 @@ int CZorvanCV1App::OnRun() {
     state.HubToolPath = hubTool_;
     WxOperator op(GetAppName());
     CZorvanCV1Dlg window(state, op);
+    // A missing library or a bridge that cannot be opened (no permission for
+    // its USB device, several to choose from) is an absent bridge: the window
+    // shows it as unconnected; the reason goes to the terminal for whoever
+    // started it. The window has tried to open the bridge by now.
+    if (const std::string problem = state.bridge().loadProblem(); !problem.empty()) Note(problem);
     op.setOwner(&window);
     SetTopWindow(&window);
     window.CallAfter([&window] { LetOwnedWindowsTakeInput(window); });

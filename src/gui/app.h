@@ -21,6 +21,7 @@ public:
 private:
     std::string bridgeChoice_ = "vendor";
     std::string hubTool_;
+    std::string traceFile_;
     // Set when the program must end before its window opens.
     bool runWindow_ = true;
     int exitCode_ = 0;

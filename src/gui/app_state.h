@@ -33,7 +33,9 @@ private:
 
 public:
     Bridge& bridge() { return *bridge_; }
-    Clock& clock() { return *clock_; }
+    // The protocol waits' clock: through the bus, so that writes the bus has
+    // queued go out before a wait.
+    Clock& clock() { return bus.clock(); }
 
     ConverterBus bus;
     std::string BaseCaption;

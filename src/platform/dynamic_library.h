@@ -10,9 +10,12 @@ namespace cv1::platform {
 // because a missing bridge library is an ordinary situation for the operator.
 class DynamicLibrary {
 public:
-    // Loads `name`. A bare file name is searched for in the application's folder
-    // and the system folders only (never the current directory, where anybody
-    // could plant a library); a name with a folder part is loaded from there.
+    // Loads `name`; a name with a folder part is loaded from there. A bare file
+    // name is never looked for in the current directory, where anybody could
+    // plant a library: on Windows it is searched for in the application's
+    // folder and the system folders; elsewhere dlopen's own search applies
+    // (LD_LIBRARY_PATH, the program's run path, the linker cache and the
+    // system folders), which does not include the application's folder.
     static DynamicLibrary load(const std::string& name);
 
     DynamicLibrary() = default;  // nothing loaded

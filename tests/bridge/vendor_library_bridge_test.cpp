@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include <cstdlib>
+#include <memory>
 
 #include "bridge/connection_monitor.h"
 #include "bridge/firmware_version.h"
@@ -128,6 +129,23 @@ TEST_F(VendorLibraryBridgeTest, DeviceEventsReachTheNotifyRoutineAlsoAfterAReloa
     hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
     plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
+    plug(0);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
+}
+
+TEST_F(VendorLibraryBridgeTest, AnEarlierBridgeGoingAwayLeavesTheLaterRegistrationInPlace) {
+    auto earlier = std::make_unique<VendorLibraryBridge>(CV1_SIM_LIBRARY);
+    StateCells earlierCells;
+    earlier->CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(earlierCells, event); });
+    VendorLibraryBridge later(CV1_SIM_LIBRARY);
+    later.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
+    earlier.reset();
+
+    auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    ASSERT_NE(plug, nullptr);
+    plug(1);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
     plug(0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }

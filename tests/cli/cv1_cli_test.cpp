@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "environment.h"
@@ -53,6 +55,42 @@ TEST(Cv1Status, SimulatorLibraryAnswersLikeTheInProcessSimulator) {
     setEnvironment("CV1_SIM", nullptr);
 }
 
+TEST(Cv1Status, UsbBridgeOnTheChipModelAnswersLikeTheInProcessSimulator) {
+    for (const char* model : {"emulator", "split"}) {
+        for (const char* command : {"status --json", "status", "reset"}) {
+            const CommandResult throughUsb = cv1(std::string("--bridge usb-sim:") + model + " " + command);
+            const CommandResult inProcess = cv1(std::string("--bridge sim:") + model + " " + command);
+            EXPECT_EQ(throughUsb.exitCode, 0) << throughUsb.err;
+            EXPECT_EQ(throughUsb.out, inProcess.out) << model << ' ' << command;
+        }
+    }
+}
+
+TEST(Cv1Trace, EveryBridgeCallIsOneTimestampedLine) {
+    ScratchFolder folder;
+    const std::string trace = (folder / "trace.txt").string();
+    const CommandResult result = cv1("--bridge usb-sim:emulator --trace " + quoted(trace) + " reset");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    double last = 0;
+    for (const std::string& line : lines) {
+        const double stamp = std::stod(line.substr(0, line.find(' ')));
+        EXPECT_GE(stamp, last) << line;
+        last = stamp;
+    }
+    const auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has(" CH341OpenDevice index=0 -> ok"));
+    EXPECT_TRUE(has(" CH341GetVerIC index=0 -> 0x30"));
+    // The firmware version read, answer included, and the reset line driven low.
+    EXPECT_TRUE(has(" CH341StreamI2C index=0 write=9E89 read=1 -> ok 01"));
+    EXPECT_TRUE(has(" CH341SetOutput index=0 enable=0x3 direction=0x400 data=0x8000FF"));
+}
+
 struct Refusal {
     const char* name;
     std::string arguments;
@@ -78,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"MissingLibrary", "--bridge lib:/nonexistent status", 1, "no bridge answers"},
                       Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status --json", 1, "no bridge answers"},
                       Refusal{"AbsentBridgeReset", "--bridge sim:emulator,absent reset", 1, "no bridge answers"},
-                      Refusal{"UnknownBridge", "--bridge usb:0 status", 2, "unknown bridge 'usb:0'"},
+                      Refusal{"UnknownBridge", "--bridge i2c:0 status", 2, "unknown bridge 'i2c:0'"},
+                      Refusal{"MalformedUsbPort", "--bridge usb:0 status", 2, "usb:BUS-PORT"},
+                      Refusal{"AbsentUsbBridge", "--bridge usb-sim:split,absent status", 1,
+                              "no CH341 bridge (USB 1A86:5512) is plugged in"},
+                      Refusal{"UnwritableTrace", "--bridge sim:split --trace /nonexistent/dir/t.txt status", 1,
+                              "cannot write the trace file"},
                       Refusal{"UnknownSimulatorWord", "--bridge sim:emulator,speed=9 status", 2,
                               "unknown simulator option 'speed=9'"},
                       Refusal{"UnknownOption", "--bridge sim:emulator status --yaml", 2, "--yaml"},

@@ -134,8 +134,7 @@ TEST_F(Cv1EdidTransfer, RefusesFilesItCannotWriteBeforeTouchingTheConverter) {
 }
 
 TEST(Cv1Reset, SaysSoWhenTheBridgeRefusesThePinChange) {
-    // Unplugged right after the six transfers of connecting.
-    const CommandResult result = cv1("--bridge sim:emulator,unplug-after=6 reset");
+    const CommandResult result = cv1("--bridge sim:emulator,pins-refused reset");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(contains(result.out, "Reset pulse sent")) << result.out;
     EXPECT_TRUE(contains(result.err, "refused to drive the reset line")) << result.err;

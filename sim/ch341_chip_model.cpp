@@ -1,0 +1,214 @@
+#include "ch341_chip_model.h"
+
+#include <algorithm>
+
+#include "usb/ch341_commands.h"
+
+namespace cv1::sim {
+
+using namespace usb::ch341;
+using usb::UsbResult;
+
+namespace {
+constexpr std::uint8_t ConverterAddress = 0x9E;
+constexpr std::uint32_t ResetPin = 0x400;
+constexpr double ClockHz[4] = {20'000, 100'000, 400'000, 750'000};
+}  // namespace
+
+Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
+    : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter) {}
+
+std::uint64_t Ch341ChipModel::nowUs() const {
+    return clock_.monotonicMs() * 1000 + static_cast<std::uint64_t>(traffic_.busTimeUs) + traffic_.pauseUs;
+}
+
+void Ch341ChipModel::fault(std::string what) { faults_.push_back(std::move(what)); }
+
+void Ch341ChipModel::countBus(std::size_t bytes) {
+    traffic_.busBytes += bytes;
+    traffic_.busTimeUs += static_cast<double>(bytes) * 9 * 1e6 / ClockHz[speed_ & 3];
+}
+
+UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
+    ++traffic_.bulkTransfers;
+    traffic_.streamBytes += out.size();
+    answers_.clear();
+    for (std::size_t at = 0; at < out.size() && !unplugDue_; at += PacketSize) {
+        const std::span<const std::uint8_t> packet = out.subspan(at, std::min(PacketSize, out.size() - at));
+        switch (packet[0]) {
+            case I2cStream: streamPacket(packet.subspan(1)); break;
+            case GetStatus:
+                answers_.push_back({static_cast<std::uint8_t>(pins_), static_cast<std::uint8_t>(pins_ >> 8),
+                                    static_cast<std::uint8_t>(pins_ >> 16), 0, 0, 0});
+                break;
+            case SetOutput: setOutput(packet); break;
+            default: fault("unknown command packet"); break;
+        }
+    }
+    if (unplugDue_) {
+        // Pulled out in the middle: the rest of the transfer never arrives.
+        transaction_.reset();
+        return UsbResult::Gone;
+    }
+    if (transaction_) {
+        fault("a transaction was left open at the end of a transfer");
+        transaction_.reset();
+    }
+
+    // The answer: IN packets back to back; a packet shorter than 32 bytes ends
+    // one IN transfer, so the host needs another for what follows.
+    std::size_t given = 0;
+    bool transferOpen = false;
+    for (const std::vector<std::uint8_t>& packet : answers_) {
+        if (!transferOpen) ++traffic_.bulkTransfers;
+        transferOpen = packet.size() == PacketSize;
+        if (given < in.size()) {
+            const std::size_t n = std::min(packet.size(), in.size() - given);
+            std::copy_n(packet.begin(), n, in.begin() + static_cast<std::ptrdiff_t>(given));
+        }
+        given += packet.size();
+    }
+    if (given > in.size()) fault("the host left answer bytes unread");
+    if (given < in.size()) return UsbResult::Short;
+    return UsbResult::Ok;
+}
+
+UsbResult Ch341ChipModel::controlIn(std::uint8_t request, std::span<std::uint8_t> data) {
+    ++traffic_.controlTransfers;
+    if (request != ReadVersionRequest || data.size() != 2) {
+        fault("unknown control request");
+        return UsbResult::Stalled;
+    }
+    data[0] = static_cast<std::uint8_t>(VersionAnswer);
+    data[1] = static_cast<std::uint8_t>(VersionAnswer >> 8);
+    return UsbResult::Ok;
+}
+
+void Ch341ChipModel::streamPacket(std::span<const std::uint8_t> commands) {
+    answers_.emplace_back();
+    std::size_t i = 0;
+    while (i < commands.size() && !unplugDue_) {
+        const std::uint8_t command = commands[i++];
+        if (command == End) break;
+        if (command == Start) {
+            start();
+        } else if (command == Stop) {
+            stop();
+        } else if ((command & 0xC0) == Out) {
+            const std::size_t n = command & LengthMask;
+            if (i + n > commands.size()) {
+                fault("write data runs past the end of its packet");
+                transaction_.reset();
+                break;
+            }
+            out(commands.subspan(i, n));
+            i += n;
+        } else if ((command & 0xC0) == In) {
+            const std::size_t n = command & LengthMask;
+            in(n == 0 ? 1 : n, n == 0);
+        } else if ((command & 0xF0) == DelayUs) {
+            traffic_.pauseUs += command & DelayMask;
+        } else if ((command & 0xF0) == DelayMs) {
+            traffic_.pauseUs += 1000u * (command & DelayMask);
+        } else if ((command & 0xF8) == SetSpeed) {
+            speed_ = command & 3;
+        } else {
+            fault("unknown stream command");
+        }
+    }
+    if (answers_.back().size() > PacketSize) fault("a packet asked for more than 32 answer bytes");
+    if (answers_.back().empty()) answers_.pop_back();
+}
+
+void Ch341ChipModel::start() {
+    if (!transaction_) {
+        transaction_.emplace();
+        return;
+    }
+    // A repeated start turns the transaction to reading.
+    if (transaction_->reading || transaction_->write.empty()) {
+        fault("repeated start in the wrong place");
+        transaction_.reset();
+        return;
+    }
+    transaction_->reading = true;
+}
+
+void Ch341ChipModel::out(std::span<const std::uint8_t> bytes) {
+    if (!transaction_) {
+        fault("write data outside a transaction");
+        return;
+    }
+    if (!transaction_->reading) {
+        transaction_->write.insert(transaction_->write.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    if (transaction_->readAddressSent || bytes.size() != 1 || bytes[0] != (transaction_->write[0] | 1)) {
+        fault("the read address does not match the write address");
+        transaction_.reset();
+        return;
+    }
+    transaction_->readAddressSent = true;
+}
+
+void Ch341ChipModel::in(std::size_t count, bool last) {
+    if (!transaction_ || !transaction_->readAddressSent || transaction_->lastByteRead) {
+        fault("read outside the read part of a transaction");
+        transaction_.reset();
+        return;
+    }
+    std::vector<std::uint8_t>& packet = answers_.back();
+    transaction_->slots.push_back({answers_.size() - 1, packet.size(), count});
+    packet.resize(packet.size() + count, 0xFF);
+    transaction_->readLength += count;
+    transaction_->lastByteRead = last;
+}
+
+void Ch341ChipModel::stop() {
+    if (!transaction_) {
+        fault("stop outside a transaction");
+        return;
+    }
+    Transaction t = std::move(*transaction_);
+    transaction_.reset();
+    if (t.write.empty()) return;
+    if (t.reading && !t.lastByteRead) {
+        fault("a read ended without its last byte unacknowledged");
+        return;
+    }
+    countBus(t.write.size() + (t.reading ? 1 + t.readLength : 0));
+    std::vector<std::uint8_t> read(t.readLength, 0xFF);
+    // A converter held in reset answers nothing.
+    const bool acknowledged = t.write[0] == ConverterAddress && (pins_ & ResetPin) != 0;
+    if (acknowledged) converter_.transact(std::span(t.write).subspan(1), read, nowUs());
+    std::size_t from = 0;
+    for (const AnswerSlot& slot : t.slots) {
+        std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(from), slot.length,
+                    answers_[slot.packet].begin() + static_cast<std::ptrdiff_t>(slot.offset));
+        from += slot.length;
+    }
+    trace_.push_back({BusTransaction::Kind::StreamI2C, t.write, acknowledged ? read : std::vector<std::uint8_t>{}, 0,
+                      acknowledged});
+    ++transactions_;
+    if (unplugAfter_ && transactions_ >= *unplugAfter_) unplugDue_ = true;
+}
+
+void Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
+    if (packet.size() < SetOutputLength || packet[1] != SetOutputTag) {
+        fault("malformed pin output command");
+        return;
+    }
+    const std::uint8_t banks = packet[2];
+    const std::uint32_t before = pins_;
+    auto apply = [&](int shift, std::uint8_t data, std::uint8_t direction) {
+        const std::uint32_t mask = std::uint32_t{direction} << shift;
+        pins_ = (pins_ & ~mask) | ((std::uint32_t{data} << shift) & mask);
+    };
+    if ((banks & 0x04) != 0) apply(8, packet[3], packet[4]);
+    if ((banks & 0x08) != 0) apply(0, packet[5], packet[6]);
+    if ((banks & 0x10) != 0) apply(16, packet[7], 0x0F);
+    // The converter restarts when its reset line is released.
+    if ((before & ResetPin) == 0 && (pins_ & ResetPin) != 0) converter_.restart();
+}
+
+}  // namespace cv1::sim

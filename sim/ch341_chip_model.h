@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim_bridge.h"
+#include "sim_converter.h"
+#include "platform/clock.h"
+#include "sim_options.h"
+#include "usb/usb_device.h"
+
+namespace cv1::sim {
+
+// What crossed the USB and the I2C bus, for the benchmark and the tests.
+struct UsbTraffic {
+    std::uint64_t bulkTransfers = 0;     // OUT transfers and IN transfers (a short packet ends one)
+    std::uint64_t controlTransfers = 0;
+    std::uint64_t streamBytes = 0;       // bytes sent to the chip
+    std::uint64_t busBytes = 0;          // bytes on the I2C bus, address bytes included
+    double busTimeUs = 0;                // 9 clocks a byte at the speed set at the time
+    std::uint64_t pauseUs = 0;           // stream pauses the chip carried out
+};
+
+// A CH341 in its I2C mode, as the host sees it on USB, with the simulated
+// converter on its I2C bus and its reset line on pin 10. It decodes the bulk
+// OUT stream packet by packet into I2C transactions and answers on bulk IN,
+// one IN packet per OUT packet that reads. It is strict: a command it does not
+// know, data outside a transaction, a read address that does not match, a
+// packet asking for more than 32 answer bytes or a transaction left open at
+// the end of a transfer is a protocol fault, and the transaction is dropped.
+class Ch341ChipModel {
+public:
+    static constexpr std::uint16_t VersionAnswer = 0x0030;
+
+    // The converter's time is `clock`'s plus what the chip has spent on the
+    // bus and in stream pauses, so a batch of writes takes the time it would
+    // on the wire.
+    Ch341ChipModel(const SimOptions& options, const Clock& clock);
+
+    usb::UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
+    usb::UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data);
+
+    SimConverter& converter() { return converter_; }
+    std::uint32_t pins() const { return pins_; }
+    std::uint32_t speed() const { return speed_; }
+    const UsbTraffic& traffic() const { return traffic_; }
+    void clearTraffic() { traffic_ = {}; }
+    // The I2C transactions in the order they reached the converter.
+    const std::vector<BusTransaction>& i2cTrace() const { return trace_; }
+    void clearTrace() { trace_.clear(); }
+    const std::vector<std::string>& faults() const { return faults_; }
+    // The transaction count given by unplug-after has been reached.
+    bool unplugDue() const { return unplugDue_; }
+    // Plugged in again: unplug-after has had its turn.
+    void replugged() {
+        unplugAfter_.reset();
+        unplugDue_ = false;
+    }
+
+private:
+    struct AnswerSlot {
+        std::size_t packet;
+        std::size_t offset;
+        std::size_t length;
+    };
+    struct Transaction {
+        std::vector<std::uint8_t> write;
+        bool reading = false;
+        bool readAddressSent = false;
+        bool lastByteRead = false;
+        std::size_t readLength = 0;
+        std::vector<AnswerSlot> slots;
+    };
+
+    void streamPacket(std::span<const std::uint8_t> packet);
+    void setOutput(std::span<const std::uint8_t> packet);
+    void start();
+    void stop();
+    void out(std::span<const std::uint8_t> bytes);
+    void in(std::size_t count, bool last);
+    void fault(std::string what);
+    void countBus(std::size_t bytes);
+    std::uint64_t nowUs() const;
+
+    const Clock& clock_;
+    SimConverter converter_;
+    std::optional<std::uint64_t> unplugAfter_;
+    std::uint64_t transactions_ = 0;
+    bool unplugDue_ = false;
+    std::uint32_t pins_ = 0x008004FF;  // reset line (bit 10) released high
+    std::uint32_t speed_ = 1;
+    std::optional<Transaction> transaction_;
+    std::vector<std::vector<std::uint8_t>> answers_;  // IN packets of the current transfer
+    std::vector<BusTransaction> trace_;
+    std::vector<std::string> faults_;
+    UsbTraffic traffic_;
+};
+
+}  // namespace cv1::sim

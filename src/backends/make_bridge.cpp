@@ -1,0 +1,83 @@
+#include "backends/make_bridge.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "backends/tracing_bridge.h"
+#include "bridge/vendor_library_bridge.h"
+#include "ch341_chip_model.h"
+#include "sim_bridge.h"
+#include "sim_usb_host.h"
+#include "usb/usb_bridge.h"
+#if CV1_HAVE_LIBUSB
+#include "usb/libusb_host.h"
+#endif
+
+namespace cv1 {
+
+namespace {
+
+bool digitsRun(const std::string& text, std::size_t from, std::size_t to) {
+    if (from >= to || to - from > 3) return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+std::unique_ptr<Bridge> makeUsbBridge(std::optional<std::string> path) {
+#if CV1_HAVE_LIBUSB
+    return std::make_unique<usb::UsbBridge>(usb::makeLibusbHost(), std::move(path));
+#else
+    (void)path;
+    throw std::invalid_argument("the usb bridge is built on Linux only; use --bridge vendor here");
+#endif
+}
+
+std::unique_ptr<Bridge> makeSimUsbBridge(const std::string& words, const Clock& clock) {
+    const sim::SimOptions options = sim::parseSimOptions(words);
+    auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
+    return std::make_unique<usb::UsbBridge>(std::make_unique<sim::SimUsbHost>(chip, !options.absent), std::nullopt);
+}
+
+std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock) {
+    if (spec == "vendor") return std::make_unique<VendorLibraryBridge>(defaultVendorLibrary());
+    if (spec.starts_with("lib:") && spec.size() > 4) return std::make_unique<VendorLibraryBridge>(spec.substr(4));
+    if (spec.starts_with("sim:") && spec.size() > 4)
+        return std::make_unique<sim::SimBridge>(sim::parseSimOptions(spec.substr(4)), clock);
+    if (spec.starts_with("usb-sim:") && spec.size() > 8) return makeSimUsbBridge(spec.substr(8), clock);
+    if (spec == "usb") return makeUsbBridge(std::nullopt);
+    if (spec.starts_with("usb:")) {
+        const std::string path = spec.substr(4);
+        if (!isUsbPortPath(path))
+            throw std::invalid_argument("'" + spec + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2");
+        return makeUsbBridge(path);
+    }
+    throw std::invalid_argument("unknown bridge '" + spec +
+                                "' (expected vendor, lib:PATH, sim:split, sim:emulator, usb, usb:BUS-PORT, "
+                                "usb-sim:split or usb-sim:emulator)");
+}
+
+}  // namespace
+
+std::string defaultVendorLibrary() { return CV1_VENDOR_LIBRARY; }
+
+bool isUsbPortPath(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || !digitsRun(text, 0, dash)) return false;
+    std::size_t from = dash + 1;
+    for (;;) {
+        const std::size_t dot = text.find('.', from);
+        const std::size_t to = dot == std::string::npos ? text.size() : dot;
+        if (!digitsRun(text, from, to)) return false;
+        if (dot == std::string::npos) return true;
+        from = dot + 1;
+    }
+}
+
+std::unique_ptr<Bridge> makeBridge(const std::string& spec, const Clock& clock, const BridgeOptions& options) {
+    std::unique_ptr<Bridge> bridge = makeBackend(spec, clock);
+    if (options.traceFile.empty()) return bridge;
+    return std::make_unique<TracingBridge>(std::move(bridge), options.traceFile);
+}
+
+}  // namespace cv1

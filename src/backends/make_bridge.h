@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bridge/bridge.h"
+#include "platform/clock.h"
+
+namespace cv1 {
+
+// The default name of the vendor's bridge library for `--bridge vendor`.
+std::string defaultVendorLibrary();
+
+struct BridgeOptions {
+    std::string traceFile;  // --trace: every bridge call into this file; empty for none
+};
+
+// Builds the bridge a `--bridge` spec names:
+//   vendor            the vendor's library by its file name
+//   lib:PATH          a bridge library at PATH
+//   sim:WORDS         the simulated converter (split or emulator, then
+//                     optional words such as flash=FILE)
+//   usb               the only CH341 on the USB bus, through libusb (Linux)
+//   usb:BUS-PORT      the CH341 at that USB port, for example usb:1-4.2
+//   usb-sim:WORDS     the USB bridge talking to a simulated CH341 with the
+//                     simulated converter behind it (words as for sim:)
+// Throws std::invalid_argument for a malformed spec and std::runtime_error
+// when a backend cannot set up (a bad flash file, libusb failing to start, a
+// trace file that cannot be written).
+// A simulated converter keeps the time of `clock`, which must outlive the
+// bridge: the same clock the bus waits with.
+std::unique_ptr<Bridge> makeBridge(const std::string& spec, const Clock& clock, const BridgeOptions& options = {});
+
+// A USB port as `usb:` takes it: bus number, a dash, port numbers joined by
+// dots ("1-4.2").
+bool isUsbPortPath(const std::string& text);
+
+}  // namespace cv1

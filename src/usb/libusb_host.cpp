@@ -1,0 +1,307 @@
+#include "usb/libusb_host.h"
+
+#include <libusb.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace cv1::usb {
+
+namespace {
+
+constexpr unsigned char BulkOut = 0x02;
+constexpr unsigned char BulkIn = 0x82;
+constexpr int Interface = 0;
+constexpr unsigned ControlTimeoutMs = 1000;
+constexpr std::uint8_t VendorRead = static_cast<std::uint8_t>(LIBUSB_ENDPOINT_IN) |
+                                    static_cast<std::uint8_t>(LIBUSB_REQUEST_TYPE_VENDOR) |
+                                    static_cast<std::uint8_t>(LIBUSB_RECIPIENT_DEVICE);
+
+std::string portPath(libusb_device* device) {
+    std::uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+    std::string path = std::to_string(libusb_get_bus_number(device));
+    for (int i = 0; i < depth; ++i) path += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    return path;
+}
+
+std::string nodeOf(libusb_device* device) {
+    char node[32];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(device),
+                  libusb_get_device_address(device));
+    return node;
+}
+
+UsbDeviceInfo describeDevice(libusb_device* device) {
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device, &descriptor);
+    return {portPath(device), nodeOf(device), descriptor.idVendor, descriptor.idProduct};
+}
+
+UsbResult fromTransferStatus(libusb_transfer_status status) {
+    switch (status) {
+        case LIBUSB_TRANSFER_COMPLETED: return UsbResult::Ok;
+        case LIBUSB_TRANSFER_NO_DEVICE: return UsbResult::Gone;
+        case LIBUSB_TRANSFER_STALL: return UsbResult::Stalled;
+        case LIBUSB_TRANSFER_TIMED_OUT: return UsbResult::TimedOut;
+        default: return UsbResult::Failed;
+    }
+}
+
+UsbResult fromError(int error) {
+    switch (error) {
+        case LIBUSB_ERROR_NO_DEVICE: return UsbResult::Gone;
+        case LIBUSB_ERROR_PIPE: return UsbResult::Stalled;
+        case LIBUSB_ERROR_TIMEOUT: return UsbResult::TimedOut;
+        default: return UsbResult::Failed;
+    }
+}
+
+// One bulk transfer in flight, with what it has done so far.
+struct Flight {
+    libusb_transfer* transfer = nullptr;
+    std::size_t wanted = 0;
+    std::size_t done = 0;
+    bool finished = true;
+    UsbResult result = UsbResult::Ok;
+};
+
+class LibusbDevice final : public UsbDevice {
+public:
+    LibusbDevice(libusb_context* context, libusb_device_handle* handle, bool reattach)
+        : context_(context), handle_(handle), reattach_(reattach) {}
+
+    ~LibusbDevice() override {
+        libusb_release_interface(handle_, Interface);
+        if (reattach_) libusb_attach_kernel_driver(handle_, Interface);
+        libusb_close(handle_);
+    }
+
+    UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, std::uint32_t timeoutMs) override;
+
+    UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) override {
+        const int got = libusb_control_transfer(
+            handle_, VendorRead, request, 0, 0,
+            data.data(), static_cast<std::uint16_t>(data.size()), ControlTimeoutMs);
+        if (got < 0) return fromError(got);
+        return static_cast<std::size_t>(got) == data.size() ? UsbResult::Ok : UsbResult::Short;
+    }
+
+private:
+    static void LIBUSB_CALL finishedOut(libusb_transfer* transfer);
+    static void LIBUSB_CALL finishedIn(libusb_transfer* transfer);
+
+    libusb_context* context_;
+    libusb_device_handle* handle_;
+    bool reattach_;
+    int allDone_ = 0;
+    Flight out_;
+    Flight in_;
+};
+
+void LIBUSB_CALL LibusbDevice::finishedOut(libusb_transfer* transfer) {
+    auto* self = static_cast<LibusbDevice*>(transfer->user_data);
+    self->out_.result = fromTransferStatus(transfer->status);
+    if (self->out_.result == UsbResult::Ok && static_cast<std::size_t>(transfer->actual_length) != self->out_.wanted)
+        self->out_.result = UsbResult::Short;
+    self->out_.finished = true;
+    if (self->out_.result != UsbResult::Ok && !self->in_.finished) libusb_cancel_transfer(self->in_.transfer);
+    if (self->in_.finished) self->allDone_ = 1;
+}
+
+void LIBUSB_CALL LibusbDevice::finishedIn(libusb_transfer* transfer) {
+    auto* self = static_cast<LibusbDevice*>(transfer->user_data);
+    Flight& in = self->in_;
+    in.result = fromTransferStatus(transfer->status);
+    in.done += static_cast<std::size_t>(transfer->actual_length);
+    // The chip answers packet by packet and a short packet ends a transfer:
+    // ask again for the rest as long as answers keep coming.
+    if (in.result == UsbResult::Ok && in.done < in.wanted && transfer->actual_length > 0) {
+        transfer->buffer += transfer->actual_length;
+        transfer->length = static_cast<int>(in.wanted - in.done);
+        if (libusb_submit_transfer(transfer) == 0) return;
+        in.result = UsbResult::Failed;
+    }
+    if (in.result == UsbResult::Ok && in.done != in.wanted) in.result = UsbResult::Short;
+    in.finished = true;
+    if (in.result != UsbResult::Ok && !self->out_.finished) libusb_cancel_transfer(self->out_.transfer);
+    if (self->out_.finished) self->allDone_ = 1;
+}
+
+UsbResult LibusbDevice::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, std::uint32_t timeoutMs) {
+    // The answer is collected while the commands are still going out: the
+    // chip stops taking commands while its answers wait unread.
+    std::unique_ptr<libusb_transfer, decltype(&libusb_free_transfer)> outTransfer(libusb_alloc_transfer(0),
+                                                                                   &libusb_free_transfer);
+    std::unique_ptr<libusb_transfer, decltype(&libusb_free_transfer)> inTransfer(libusb_alloc_transfer(0),
+                                                                                  &libusb_free_transfer);
+    if (!outTransfer || !inTransfer) return UsbResult::Failed;
+    allDone_ = 0;
+    out_ = {outTransfer.get(), out.size(), 0, false, UsbResult::Ok};
+    in_ = {inTransfer.get(), in.size(), 0, in.empty(), UsbResult::Ok};
+
+    libusb_fill_bulk_transfer(outTransfer.get(), handle_, BulkOut, const_cast<std::uint8_t*>(out.data()),
+                              static_cast<int>(out.size()), &finishedOut, this, timeoutMs);
+    if (!in.empty())
+        libusb_fill_bulk_transfer(inTransfer.get(), handle_, BulkIn, in.data(), static_cast<int>(in.size()),
+                                  &finishedIn, this, timeoutMs);
+    if (const int error = libusb_submit_transfer(outTransfer.get()); error != 0) return fromError(error);
+    if (!in.empty()) {
+        if (const int error = libusb_submit_transfer(inTransfer.get()); error != 0) {
+            in_.finished = true;
+            in_.result = fromError(error);
+            libusb_cancel_transfer(outTransfer.get());
+        }
+    }
+    // The transfers own buffers of the caller's: never return while one is
+    // still in flight. Should event handling fail, they are cancelled and
+    // their completion awaited.
+    bool cancelled = false;
+    while (allDone_ == 0) {
+        timeval tick{0, 100'000};
+        const int error = libusb_handle_events_timeout_completed(context_, &tick, &allDone_);
+        if (error != 0 && error != LIBUSB_ERROR_INTERRUPTED && !cancelled) {
+            if (!out_.finished) libusb_cancel_transfer(outTransfer.get());
+            if (!in_.finished) libusb_cancel_transfer(inTransfer.get());
+            cancelled = true;
+        }
+        if (out_.finished && in_.finished) allDone_ = 1;
+    }
+    for (Flight* flight : {&out_, &in_}) {
+        if (flight->result == UsbResult::Stalled)
+            libusb_clear_halt(handle_, flight == &out_ ? BulkOut : BulkIn);
+    }
+    if (out_.result != UsbResult::Ok) return out_.result;
+    return in_.result;
+}
+
+class LibusbHost final : public UsbHost {
+public:
+    LibusbHost() {
+        if (const int error = libusb_init(&context_); error != 0)
+            throw std::runtime_error(std::string("cannot start libusb: ") + libusb_strerror(error));
+        events_ = std::thread([this] {
+            while (!stopping_.load()) {
+                timeval tick{0, 200'000};
+                libusb_handle_events_timeout_completed(context_, &tick, nullptr);
+            }
+        });
+    }
+
+    ~LibusbHost() override {
+        watch({});
+        stopping_.store(true);
+        libusb_interrupt_event_handler(context_);
+        events_.join();
+        libusb_exit(context_);
+    }
+
+    std::vector<UsbDeviceInfo> devices() override {
+        std::vector<UsbDeviceInfo> found;
+        libusb_device** list = nullptr;
+        const ssize_t count = libusb_get_device_list(context_, &list);
+        for (ssize_t i = 0; i < count; ++i) found.push_back(describeDevice(list[i]));
+        if (list != nullptr) libusb_free_device_list(list, 1);
+        return found;
+    }
+
+    OpenResult open(const std::string& path) override;
+    void watch(HotplugRoutine routine) override;
+
+private:
+    static int LIBUSB_CALL hotplugEvent(libusb_context*, libusb_device* device, libusb_hotplug_event event,
+                                        void* self) {
+        auto* host = static_cast<LibusbHost*>(self);
+        std::lock_guard lock(host->watchMutex_);
+        if (host->watcher_) host->watcher_(describeDevice(device), event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+        return 0;
+    }
+
+    libusb_context* context_ = nullptr;
+    std::atomic<bool> stopping_{false};
+    std::thread events_;
+    std::mutex watchMutex_;
+    HotplugRoutine watcher_;
+    bool registered_ = false;
+    libusb_hotplug_callback_handle hotplug_{};
+};
+
+OpenResult LibusbHost::open(const std::string& path) {
+    OpenResult result;
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context_, &list);
+    libusb_device* chosen = nullptr;
+    for (ssize_t i = 0; i < count && chosen == nullptr; ++i)
+        if (portPath(list[i]) == path) chosen = list[i];
+    if (chosen == nullptr) {
+        if (list != nullptr) libusb_free_device_list(list, 1);
+        result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
+        return result;
+    }
+    const std::string node = nodeOf(chosen);
+    libusb_device_handle* handle = nullptr;
+    const int opened = libusb_open(chosen, &handle);
+    libusb_free_device_list(list, 1);
+    if (opened == LIBUSB_ERROR_ACCESS) {
+        result.problem = "no permission to open " + node + " (the CH341 bridge at port " + path +
+                         "); install 60-cv1-ch341.rules from the README into /etc/udev/rules.d and plug the bridge "
+                         "in again, or run as root";
+        return result;
+    }
+    if (opened == LIBUSB_ERROR_NO_DEVICE || opened == LIBUSB_ERROR_NOT_FOUND) {
+        result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
+        return result;
+    }
+    if (opened != 0) {
+        result.problem = "cannot open " + node + ": " + libusb_strerror(opened);
+        return result;
+    }
+    // A kernel driver (for example i2c-ch341 or a serial driver) may hold the
+    // interface: borrow it and give it back on close.
+    bool reattach = false;
+    if (libusb_kernel_driver_active(handle, Interface) == 1) {
+        if (const int error = libusb_detach_kernel_driver(handle, Interface); error != 0) {
+            libusb_close(handle);
+            result.problem = "the kernel driver holding " + node + " would not let go: " + libusb_strerror(error);
+            return result;
+        }
+        reattach = true;
+    }
+    if (const int error = libusb_claim_interface(handle, Interface); error != 0) {
+        if (reattach) libusb_attach_kernel_driver(handle, Interface);
+        libusb_close(handle);
+        result.problem = "cannot claim " + node + " (another program may be using the bridge): " +
+                         libusb_strerror(error);
+        return result;
+    }
+    result.device = std::make_unique<LibusbDevice>(context_, handle, reattach);
+    return result;
+}
+
+void LibusbHost::watch(HotplugRoutine routine) {
+    const bool wanted = static_cast<bool>(routine);
+    {
+        std::lock_guard lock(watchMutex_);
+        watcher_ = std::move(routine);
+    }
+    if (wanted && !registered_ && libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG) != 0) {
+        registered_ = libusb_hotplug_register_callback(
+                          context_,
+                          static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
+                                                            LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
+                          LIBUSB_HOTPLUG_NO_FLAGS, Ch341Vendor, Ch341Product, LIBUSB_HOTPLUG_MATCH_ANY,
+                          &LibusbHost::hotplugEvent, this, &hotplug_) == LIBUSB_SUCCESS;
+    } else if (!wanted && registered_) {
+        libusb_hotplug_deregister_callback(context_, hotplug_);
+        registered_ = false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<UsbHost> makeLibusbHost() { return std::make_unique<LibusbHost>(); }
+
+}  // namespace cv1::usb

@@ -1,0 +1,294 @@
+#include "usb/usb_bridge.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "bridge/state_cells.h"
+#include "usb/ch341_commands.h"
+
+namespace cv1::usb {
+
+namespace {
+
+constexpr std::uint32_t ClockHz[4] = {20'000, 100'000, 400'000, 750'000};
+constexpr std::uint32_t BaseTimeoutMs = 1000;
+
+std::string hexId(const UsbDeviceInfo& device) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", device.vendor, device.product);
+    return text;
+}
+
+}  // namespace
+
+const char* describe(UsbResult result) {
+    switch (result) {
+        case UsbResult::Ok: return "done";
+        case UsbResult::Gone: return "the device was unplugged";
+        case UsbResult::Stalled: return "an endpoint stalled";
+        case UsbResult::Short: return "the answer was short";
+        case UsbResult::TimedOut: return "the device did not answer in time";
+        case UsbResult::Failed: return "the transfer failed";
+    }
+    return "the transfer failed";
+}
+
+UsbBridge::UsbBridge(std::unique_ptr<UsbHost> host, std::optional<std::string> path, bool combineTransfers)
+    : host_(std::move(host)), path_(std::move(path)), combineTransfers_(combineTransfers) {}
+
+UsbBridge::~UsbBridge() {
+    host_->watch({});
+    std::lock_guard lock(mutex_);
+    device_.reset();
+}
+
+// Called under the lock, so that once the routine has been cleared no event
+// is still on its way into cells that are gone; the routine only stores one
+// value.
+void UsbBridge::notify(std::uint32_t event) {
+    std::lock_guard lock(notifyMutex_);
+    if (notify_) notify_(event);
+}
+
+void UsbBridge::setOpenedPath(std::string path) {
+    std::lock_guard lock(notifyMutex_);
+    openedPath_ = std::move(path);
+}
+
+bool UsbBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine) {
+    const bool wanted = static_cast<bool>(routine);
+    {
+        std::lock_guard lock(notifyMutex_);
+        notify_ = std::move(routine);
+    }
+    if (!wanted) {
+        host_->watch({});
+        return true;
+    }
+    // Runs on the host's event thread: it must not wait for a transfer, so it
+    // only marks the open device as gone and passes the event on.
+    host_->watch([this](const UsbDeviceInfo& device, bool arrived) {
+        if (!device.isCh341() || (path_ && device.path != *path_)) return;
+        if (!arrived) {
+            // Another CH341 leaving is none of this bridge's business.
+            std::lock_guard lock(notifyMutex_);
+            if (!openedPath_.empty() && device.path != openedPath_) return;
+            removed_.store(true);
+        }
+        notify(arrived ? DeviceEvent::Arrived : DeviceEvent::Removed);
+    });
+    return true;
+}
+
+std::optional<UsbDeviceInfo> UsbBridge::choose(std::vector<UsbDeviceInfo> devices) {
+    if (path_) {
+        const auto at = std::find_if(devices.begin(), devices.end(),
+                                     [&](const UsbDeviceInfo& device) { return device.path == *path_; });
+        if (at == devices.end()) {
+            problem_ = "no USB device at port " + *path_ + "; plug the CH341 bridge in there or name its port";
+            return std::nullopt;
+        }
+        if (!at->isCh341()) {
+            problem_ = "the USB device at port " + *path_ + " is " + hexId(*at) +
+                       ", not a CH341 bridge (1A86:5512) in I2C mode";
+            return std::nullopt;
+        }
+        return *at;
+    }
+    std::vector<UsbDeviceInfo> bridges;
+    std::copy_if(devices.begin(), devices.end(), std::back_inserter(bridges),
+                 [](const UsbDeviceInfo& device) { return device.isCh341(); });
+    if (bridges.empty()) {
+        problem_ = "no CH341 bridge (USB 1A86:5512) is plugged in";
+        return std::nullopt;
+    }
+    if (bridges.size() > 1) {
+        std::string ports;
+        for (const UsbDeviceInfo& bridge : bridges) ports += (ports.empty() ? "" : ", ") + bridge.path;
+        problem_ = "several CH341 bridges are plugged in (at ports " + ports + "); choose one with --bridge usb:" +
+                   bridges.front().path;
+        return std::nullopt;
+    }
+    return bridges.front();
+}
+
+bool UsbBridge::CH341OpenDevice(std::uint32_t) {
+    std::lock_guard lock(mutex_);
+    if (usable()) return true;
+    const std::optional<UsbDeviceInfo> chosen = choose(host_->devices());
+    if (!chosen) return false;
+    OpenResult opened = host_->open(chosen->path);
+    if (!opened.device) {
+        problem_ = opened.problem;
+        return false;
+    }
+    device_ = std::move(opened.device);
+    openPath_ = chosen->path;
+    setOpenedPath(openPath_);
+    problem_.clear();
+    removed_.store(false);
+    return true;
+}
+
+void UsbBridge::CH341CloseDevice(std::uint32_t) {
+    std::lock_guard lock(mutex_);
+    if (usable()) send(true);
+    setOpenedPath({});
+    device_.reset();
+    pending_ = {};
+    answers_.clear();
+}
+
+bool UsbBridge::usable() {
+    if (device_ && removed_.load()) lose();
+    return device_ != nullptr;
+}
+
+void UsbBridge::lose() {
+    setOpenedPath({});
+    device_.reset();
+    pending_ = {};
+    answers_.clear();
+    problem_ = "the CH341 bridge at port " + openPath_ + " was unplugged";
+}
+
+void UsbBridge::fail(UsbResult result) {
+    // Whatever went wrong, the chip's command stream is out of step now: the
+    // device is given up as if unplugged, and the operator told how to start
+    // again. The converter shows as unconnected until it arrives again.
+    lose();
+    if (result != UsbResult::Gone)
+        problem_ = "the CH341 bridge at port " + openPath_ + " stopped answering (" + describe(result) +
+                   "); unplug it and plug it in again";
+    notify(DeviceEvent::Removed);
+}
+
+std::uint32_t UsbBridge::timeoutMs() const {
+    const std::uint64_t busMs = std::uint64_t{pending_.busBytes()} * 9 * 1000 / ClockHz[speed_ & 3];
+    return static_cast<std::uint32_t>(BaseTimeoutMs + 2 * busMs + pending_.pausedUs() / 1000);
+}
+
+bool UsbBridge::send(bool waitForChip) {
+    if (pending_.empty()) return true;
+    if (waitForChip && pending_.answerLength() == 0) {
+        pending_.status();
+        answers_.push_back(statusAnswer_);
+    }
+    std::vector<std::uint8_t> answer(pending_.answerLength());
+    const std::uint32_t timeout = timeoutMs();
+    const std::vector<std::uint8_t> out = pending_.take();
+    std::vector<std::span<std::uint8_t>> destinations = std::move(answers_);
+    answers_.clear();
+
+    const UsbResult result = device_->exchange(out, answer, timeout);
+    if (result != UsbResult::Ok) {
+        fail(result);
+        return false;
+    }
+    auto from = answer.begin();
+    for (std::span<std::uint8_t> destination : destinations) {
+        std::copy_n(from, destination.size(), destination.begin());
+        from += static_cast<std::ptrdiff_t>(destination.size());
+    }
+    return true;
+}
+
+std::uint32_t UsbBridge::CH341GetVerIC(std::uint32_t) {
+    std::lock_guard lock(mutex_);
+    if (!usable() || !send(true)) return 0;
+    std::array<std::uint8_t, 2> version{};
+    const UsbResult result = device_->controlIn(ch341::ReadVersionRequest, version);
+    if (result != UsbResult::Ok) {
+        fail(result);
+        return 0;
+    }
+    return static_cast<std::uint32_t>(version[0] | (version[1] << 8));
+}
+
+bool UsbBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
+    std::lock_guard lock(mutex_);
+    if (!usable()) return false;
+    pending_.setSpeed(mode);
+    const bool sent = send(false);
+    if (sent) speed_ = mode & 3;
+    return sent;
+}
+
+bool UsbBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    std::lock_guard lock(mutex_);
+    if (!usable() || write.empty()) return false;
+    pending_.transaction(write, read.size());
+    if (!read.empty()) answers_.push_back(read);
+    if (batching_ && read.empty()) return pending_.size() < MaxTransfer || send(false);
+    return send(false);
+}
+
+void UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    std::unique_lock lock(mutex_);
+    if (!batching_) {
+        lock.unlock();
+        CH341StreamI2C(index, write, read);
+        return;
+    }
+    if (!usable() || write.empty()) return;
+    pending_.transaction(write, read.size());
+    if (!read.empty()) answers_.push_back(read);
+    if (pending_.size() >= MaxTransfer) send(false);
+}
+
+bool UsbBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
+    std::lock_guard lock(mutex_);
+    if (!usable()) return false;
+    std::array<std::uint8_t, ch341::StatusLength> status{};
+    pending_.status();
+    answers_.push_back(status);
+    if (!send(false)) return false;
+    pinStates = static_cast<std::uint32_t>(status[0] | (status[1] << 8) | (status[2] << 16));
+    return true;
+}
+
+bool UsbBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_t directionMask, std::uint32_t data) {
+    std::lock_guard lock(mutex_);
+    if (!usable()) return false;
+    pending_.setOutput(enable, directionMask, data);
+    return send(false);
+}
+
+void UsbBridge::reload() {
+    // Nothing stands between this bridge and the bus: the next open
+    // enumerates afresh.
+    std::lock_guard lock(mutex_);
+    setOpenedPath({});
+    device_.reset();
+    pending_ = {};
+    answers_.clear();
+}
+
+std::string UsbBridge::loadProblem() const {
+    std::lock_guard lock(mutex_);
+    return problem_;
+}
+
+void UsbBridge::beginBatch() {
+    std::lock_guard lock(mutex_);
+    batching_ = combineTransfers_;
+}
+
+void UsbBridge::endBatch() {
+    std::lock_guard lock(mutex_);
+    if (usable()) send(true);
+    batching_ = false;
+}
+
+void UsbBridge::flush() {
+    std::lock_guard lock(mutex_);
+    if (usable()) send(true);
+}
+
+void UsbBridge::pauseStream(std::uint32_t microseconds) {
+    std::lock_guard lock(mutex_);
+    if (batching_ && usable()) pending_.pause(microseconds);
+}
+
+}  // namespace cv1::usb

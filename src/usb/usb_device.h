@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cv1::usb {
+
+// The USB vendor and product of the CH341 in its I2C/SPI mode.
+inline constexpr std::uint16_t Ch341Vendor = 0x1A86;
+inline constexpr std::uint16_t Ch341Product = 0x5512;
+
+enum class UsbResult {
+    Ok,
+    Gone,     // the device was unplugged
+    Stalled,  // an endpoint stalled; it has been cleared for the next call
+    Short,    // fewer bytes came back than the commands asked for
+    TimedOut,
+    Failed,
+};
+
+const char* describe(UsbResult result);
+
+// One device on the bus, as enumeration sees it.
+struct UsbDeviceInfo {
+    std::string path;        // bus and port chain, "1-4.2"
+    std::string node;        // the device file, "/dev/bus/usb/001/007"
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+
+    bool isCh341() const { return vendor == Ch341Vendor && product == Ch341Product; }
+};
+
+// An opened CH341: its bulk endpoints and the vendor control request. The
+// bridge speaks the chip's command stream through this and nothing else, so
+// the simulator can stand behind it.
+class UsbDevice {
+public:
+    virtual ~UsbDevice() = default;
+
+    // Sends `out` on the bulk OUT endpoint and collects exactly in.size()
+    // bytes from the bulk IN endpoint, reading while the OUT transfer is
+    // still running, as the chip answers packet by packet. `in` may be empty.
+    virtual UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in,
+                               std::uint32_t timeoutMs) = 0;
+    // A vendor control read (request type device-to-host, vendor, device).
+    virtual UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) = 0;
+};
+
+struct OpenResult {
+    std::unique_ptr<UsbDevice> device;
+    std::string problem;  // why it could not be opened, for the operator
+};
+
+// The USB bus: enumeration, opening by path and arrival and removal events.
+class UsbHost {
+public:
+    using HotplugRoutine = std::function<void(const UsbDeviceInfo& device, bool arrived)>;
+
+    virtual ~UsbHost() = default;
+    virtual std::vector<UsbDeviceInfo> devices() = 0;
+    // Opens the device at `path`, takes its interface from any kernel driver
+    // (given back when the device is closed) and claims it.
+    virtual OpenResult open(const std::string& path) = 0;
+    // CH341 arrivals and removals; the routine may run on a thread of the host.
+    // An empty routine stops the events.
+    virtual void watch(HotplugRoutine routine) = 0;
+};
+
+}  // namespace cv1::usb

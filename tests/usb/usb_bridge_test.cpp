@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bridge/connection_monitor.h"
+#include "bridge/converter_bus.h"
+#include "bridge/register_tables.h"
+#include "ch341_chip_model.h"
+#include "sim_bridge.h"
+#include "sim_usb_host.h"
+#include "usb/usb_bridge.h"
+#include "virtual_clock.h"
+
+namespace cv1::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using usb::UsbResult;
+
+// Notes how many transactions had reached the converter at each protocol
+// wait, so a wait can be shown to come after the writes before it.
+class WaitRecorder final : public Clock {
+public:
+    explicit WaitRecorder(std::function<std::size_t()> transactions) : transactions_(std::move(transactions)) {}
+    void sleepMs(std::uint32_t milliseconds) override {
+        waits.push_back({milliseconds, transactions_()});
+        nowMs_ += milliseconds;
+    }
+    std::uint64_t monotonicMs() const override { return nowMs_; }
+    std::vector<std::pair<std::uint32_t, std::size_t>> waits;
+
+private:
+    std::function<std::size_t()> transactions_;
+    std::uint64_t nowMs_ = 0;
+};
+
+// The USB bridge on the chip model, with the converter bus on top.
+struct UsbRig {
+    explicit UsbRig(sim::SimOptions options = {}, bool combine = true)
+        : chip(std::make_shared<sim::Ch341ChipModel>(options, clock)),
+          host(new sim::SimUsbHost(chip, !options.absent)),
+          bridge(std::unique_ptr<usb::UsbHost>(host), std::nullopt, combine),
+          clock([this] { return chip->i2cTrace().size(); }),
+          bus(bridge, cells, clock) {}
+
+    void connect() {
+        StartBridge(bus);
+        ConnectionMonitor(bus, BaseCaptionText).tick(3);
+    }
+
+    StateCells cells;
+    std::shared_ptr<sim::Ch341ChipModel> chip;
+    sim::SimUsbHost* host;  // owned by the bridge
+    usb::UsbBridge bridge;
+    WaitRecorder clock;
+    ConverterBus bus;
+};
+
+// A flash session in the shape of the firmware programming: open, erase with
+// its wait, chunks prepared, sent and committed, then a read back and a reset.
+Bytes programAndReadBack(ConverterBus& bus) {
+    const auto hold = bus.exclusive();
+    bus.WriteRegisterPairs(FlashOpenTable);
+    const std::array<std::uint8_t, 18> erase = {0xFF, 0xE0, 0xEE, 0x01, 0x5A, 0x04, 0x5A, 0x00, 0x5B,
+                                                0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x01, 0x5A, 0x00};
+    bus.WriteRegisterPairs(erase);
+    bus.clock().sleepMs(500);
+    bus.WriteRegisterPairs(FlashModeTable);
+    for (std::uint32_t offset = 0; offset < 8 * 32; offset += 32) {
+        const std::array<std::uint8_t, 12> prepare = {0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21};
+        bus.WriteRegisterPairs(prepare);
+        Bytes chunk(32);
+        for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(offset + i * 7);
+        bus.WriteDataPort(chunk);
+        const std::array<std::uint8_t, 10> commit = {0x5B, 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x10, 0x5A, 0x00};
+        bus.WriteRegisterPairs(withFlashAddress(commit, 0, offset));
+    }
+    Bytes back(8 * 32 + 5);
+    NoProgress progress;
+    bus.ReadFlashBlock(0, back, progress);
+    bus.ResetPulse(Model::Emulator);
+    return back;
+}
+
+std::vector<std::pair<Bytes, Bytes>> transactions(const std::vector<sim::BusTransaction>& trace) {
+    std::vector<std::pair<Bytes, Bytes>> all;
+    for (const sim::BusTransaction& t : trace) all.emplace_back(t.write, t.read);
+    return all;
+}
+
+TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransaction) {
+    UsbRig batched;
+    UsbRig unbatched({}, false);
+    batched.connect();
+    unbatched.connect();
+    StateCells cells;
+    VirtualClock clock;
+    sim::SimBridge reference{sim::SimOptions{}, clock};
+    ConverterBus referenceBus(reference, cells, clock);
+    StartBridge(referenceBus);
+    ConnectionMonitor(referenceBus, BaseCaptionText).tick(3);
+
+    batched.chip->clearTraffic();
+    unbatched.chip->clearTraffic();
+    const std::size_t before = batched.chip->i2cTrace().size();
+    const Bytes batchedBack = programAndReadBack(batched.bus);
+    const Bytes unbatchedBack = programAndReadBack(unbatched.bus);
+    const Bytes referenceBack = programAndReadBack(referenceBus);
+
+    EXPECT_TRUE(batched.chip->faults().empty()) << batched.chip->faults().front();
+    EXPECT_EQ(transactions(batched.chip->i2cTrace()), transactions(unbatched.chip->i2cTrace()));
+    EXPECT_EQ(transactions(batched.chip->i2cTrace()), transactions(reference.i2cTrace()));
+    EXPECT_EQ(batchedBack, referenceBack);
+    EXPECT_EQ(unbatchedBack, referenceBack);
+    for (std::uint32_t address = 0; address < 300; ++address)
+        ASSERT_EQ(batched.chip->converter().flash().read(address), reference.converter().flash().read(address)) << address;
+    EXPECT_EQ(batched.chip->converter().refusedFlashCommands(), 0u);
+    EXPECT_EQ(batched.chip->converter().restarts(), 1u);
+
+    // Every transaction before a wait reached the converter before the wait.
+    EXPECT_EQ(batched.clock.waits, unbatched.clock.waits);
+    ASSERT_EQ(batched.clock.waits.size(), 2u);
+    EXPECT_EQ(batched.clock.waits[0].second - before, 16u / 2 + 18u / 2);
+
+    const std::uint64_t combined = batched.chip->traffic().bulkTransfers;
+    const std::uint64_t separate = unbatched.chip->traffic().bulkTransfers;
+    EXPECT_LT(combined * 10, separate) << combined << " against " << separate;
+    // Seven chunk commits are followed by the next chunk's write enable, the
+    // last by the read-back's execute.
+    EXPECT_EQ(batched.chip->traffic().pauseUs, 7u * 628 + (2450 - 7 * 36));
+    EXPECT_EQ(unbatched.chip->traffic().pauseUs, 0u);
+}
+
+TEST(UsbBridge, WritesQueuedWhenAnErrorEndsTheOperationStillGoOut) {
+    UsbRig rig;
+    rig.connect();
+    const std::size_t before = rig.chip->i2cTrace().size();
+    try {
+        const auto hold = rig.bus.exclusive();
+        rig.bus.WriteRegister(0x10, 0x11);
+        rig.bus.WriteRegister(0x11, 0x22);
+        throw std::runtime_error("operation failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(rig.chip->i2cTrace().size(), before + 2);
+    EXPECT_EQ(rig.chip->converter().registerValue(0xE0, 0x11), 0x22);
+}
+
+TEST(UsbBridge, ConnectsReadsTheVersionAndDrivesTheResetLine) {
+    UsbRig rig;
+    rig.connect();
+    EXPECT_EQ(rig.cells.ChipVersion, 0x30u);
+    EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Arrived);
+    EXPECT_EQ(rig.chip->speed(), 3u);
+
+    rig.bus.SetResetLine(0);
+    EXPECT_EQ(rig.chip->pins() & 0x400, 0u);
+    EXPECT_EQ(rig.chip->pins() & 0xFF, 0xFFu) << "other pins are written back as they were";
+    rig.bus.SetResetLine(1);
+    EXPECT_NE(rig.chip->pins() & 0x400, 0u);
+    EXPECT_EQ(rig.chip->converter().restarts(), 1u);
+}
+
+struct OpenProblem {
+    const char* name;
+    std::function<void(sim::SimUsbHost&)> arrange;
+    std::optional<std::string> path;
+    std::string message;
+};
+
+void PrintTo(const OpenProblem& c, std::ostream* os) { *os << c.name; }
+
+class UsbOpenProblem : public ::testing::TestWithParam<OpenProblem> {};
+
+TEST_P(UsbOpenProblem, LeavesTheBridgeAbsentWithOneClearLine) {
+    VirtualClock clock;
+    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, clock);
+    auto* host = new sim::SimUsbHost(chip, true);
+    GetParam().arrange(*host);
+    usb::UsbBridge bridge(std::unique_ptr<usb::UsbHost>(host), GetParam().path);
+    EXPECT_FALSE(bridge.CH341OpenDevice(0));
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0u);
+    const std::array<std::uint8_t, 3> frame{0x9E, 0x10, 0x01};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, frame, {}));
+    EXPECT_NE(bridge.loadProblem().find(GetParam().message), std::string::npos) << bridge.loadProblem();
+    EXPECT_EQ(bridge.loadProblem().find('\n'), std::string::npos);
+    EXPECT_TRUE(chip->i2cTrace().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsbOpenProblem,
+    ::testing::Values(
+        OpenProblem{"TwoBridges",
+                    [](sim::SimUsbHost& host) { host.addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512}); },
+                    std::nullopt, "several CH341 bridges are plugged in (at ports 3-2, 1-1); choose one with --bridge usb:3-2"},
+        OpenProblem{"OtherDeviceAtThePort",
+                    [](sim::SimUsbHost& host) { host.addDevice({"2-4.2", "/dev/bus/usb/002/009", 0x046D, 0xC52B}); },
+                    "2-4.2", "the USB device at port 2-4.2 is 046D:C52B, not a CH341 bridge"},
+        OpenProblem{"NothingAtThePort", [](sim::SimUsbHost&) {}, "2-7", "no USB device at port 2-7"},
+        OpenProblem{"NoPermission", [](sim::SimUsbHost& host) { host.denyAccess(true); }, std::nullopt,
+                    "no permission to open /dev/bus/usb/001/002"},
+        OpenProblem{"GoneBetweenListingAndOpening", [](sim::SimUsbHost& host) { host.vanishOnOpen(); }, std::nullopt,
+                    "went away while it was being opened"},
+        OpenProblem{"NoneAtAll", [](sim::SimUsbHost& host) { host.unplug(); }, std::nullopt,
+                    "no CH341 bridge (USB 1A86:5512) is plugged in"}),
+    [](const ::testing::TestParamInfo<OpenProblem>& info) { return std::string(info.param.name); });
+
+TEST(UsbBridge, PortPicksOneOfTwoBridgesAndTheOtherOnesEventsPassBy) {
+    VirtualClock clock;
+    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, clock);
+    auto* host = new sim::SimUsbHost(chip, true);
+    host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
+    usb::UsbBridge bridge(std::unique_ptr<usb::UsbHost>(host), std::string(sim::SimUsbHost::DefaultPath));
+    StateCells cells;
+    bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
+    EXPECT_TRUE(bridge.CH341OpenDevice(0));
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0x30u);
+
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    host->removeDevice("3-2");
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0x30u);
+}
+
+TEST(UsbBridge, AnotherBridgeLeavingDoesNotCloseTheOneInUse) {
+    VirtualClock clock;
+    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, clock);
+    auto* host = new sim::SimUsbHost(chip, true);
+    usb::UsbBridge bridge(std::unique_ptr<usb::UsbHost>(host), std::nullopt);
+    StateCells cells;
+    bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
+    ASSERT_TRUE(bridge.CH341OpenDevice(0));
+    host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    host->removeDevice("3-2");
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0x30u);
+}
+
+TEST(UsbBridge, UnplugMidOperationIsARemovalAndAReplugConnectsAgain) {
+    sim::SimOptions options;
+    options.unplugAfter = 60;
+    UsbRig rig(options);
+    rig.connect();
+    ASSERT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Arrived);
+
+    Bytes block(4096, 0x5A);
+    NoProgress progress;
+    rig.bus.ReadFlashBlock(0, block, progress);
+    EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Removed);
+    EXPECT_EQ(rig.bridge.CH341GetVerIC(0), 0u);
+    EXPECT_NE(rig.bridge.loadProblem().find("was unplugged"), std::string::npos) << rig.bridge.loadProblem();
+    EXPECT_LT(rig.chip->i2cTrace().size(), 200u) << "transfers went on after the unplug";
+
+    rig.host->plug();
+    EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Arrived);
+    ConnectionMonitor monitor(rig.bus, BaseCaptionText);
+    const ConnectionChange change = monitor.tick(1);
+    EXPECT_EQ(rig.cells.ChipVersion, 0x30u);
+    EXPECT_EQ(change.model, Model::Emulator);
+}
+
+// A stall, a short answer or a timeout leaves the chip's stream out of step:
+// the device is given up like an unplugged one, with a line saying what to do,
+// and opens again when it arrives anew.
+TEST(UsbBridge, AFailedTransferDisconnectsWithOneClearLine) {
+    for (const UsbResult failure : {UsbResult::Stalled, UsbResult::Short, UsbResult::TimedOut, UsbResult::Failed}) {
+        UsbRig rig;
+        rig.connect();
+        rig.host->failNextTransfer(failure);
+        std::array<std::uint8_t, 1> value{0x77};
+        const std::array<std::uint8_t, 2> frame{0x9E, 0x89};
+        EXPECT_FALSE(rig.bridge.CH341StreamI2C(0, frame, value)) << usb::describe(failure);
+        EXPECT_EQ(value[0], 0x77) << "a failed read leaves the destination as it was";
+        EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Removed) << usb::describe(failure);
+        EXPECT_EQ(rig.bridge.CH341GetVerIC(0), 0u);
+        EXPECT_NE(rig.bridge.loadProblem().find(std::string("stopped answering (") + usb::describe(failure) +
+                                                "); unplug it and plug it in again"),
+                  std::string::npos)
+            << rig.bridge.loadProblem();
+
+        rig.host->unplug();
+        rig.host->plug();
+        ConnectionMonitor(rig.bus, BaseCaptionText).tick(1);
+        EXPECT_EQ(rig.cells.ChipVersion, 0x30u) << usb::describe(failure);
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test
