@@ -10,6 +10,7 @@
 
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
+#include "gui/system_menu.h"
 #include "resources/program_icon.xpm.h"
 #include "resources/strings.h"
 #include "resources/vocabulary.h"
@@ -26,7 +27,6 @@ wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, wxDialog)
     EVT_BUTTON(MainId::Ok, CZorvanCV1Dlg::OnOk)
     EVT_BUTTON(MainId::Cancel, CZorvanCV1Dlg::OnCancel)
     EVT_MENU(resources::AboutMenuCommand, CZorvanCV1Dlg::OnSysCommand)
-    EVT_CONTEXT_MENU(CZorvanCV1Dlg::OnContextMenu)
     EVT_PAINT(CZorvanCV1Dlg::OnPaint)
     EVT_CHAR_HOOK(CZorvanCV1Dlg::OnCharHook)
     EVT_CLOSE(CZorvanCV1Dlg::OnClose)
@@ -46,14 +46,7 @@ CZorvanCV1Dlg::~CZorvanCV1Dlg() {
 }
 
 void CZorvanCV1Dlg::OnInitDialog() {
-    // The extra system-menu item. Windows has a system menu to put it in;
-    // elsewhere the same item sits in the window's right-click menu.
-#ifdef __WXMSW__
-    if (wxMenu* systemMenu = MSWGetSystemMenu(); systemMenu && *resources::AboutMenuText) {
-        systemMenu->AppendSeparator();
-        systemMenu->Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
-    }
-#endif
+    if (*resources::AboutMenuText) InstallSystemMenuItem(*this, &CZorvanCV1Dlg::AppendSystemMenuItem);
     SetIcons(icons_);
 
     // Created hidden, in this order, owned by this window.
@@ -245,12 +238,6 @@ void CZorvanCV1Dlg::OnCharHook(wxKeyEvent& event) {
 
 void CZorvanCV1Dlg::AppendSystemMenuItem(wxMenu& menu) {
     menu.Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
-}
-
-void CZorvanCV1Dlg::OnContextMenu(wxContextMenuEvent&) {
-    wxMenu menu;
-    AppendSystemMenuItem(menu);
-    PopupMenu(&menu);
 }
 
 void CZorvanCV1Dlg::OnSysCommand(wxCommandEvent&) {

@@ -72,8 +72,8 @@ public:
     wxTimer& timer(int id);
     std::int32_t LastNotifyState() const { return monitor_ ? monitor_->lastNotifyState() : 255; }
 
-    // The extra item of the system menu, appended to `menu` (on GTK the
-    // window's right-click menu).
+    // The extra item of the system menu, appended to `menu` (see
+    // InstallSystemMenuItem for where that menu is).
     static void AppendSystemMenuItem(wxMenu& menu);
     // Where the icon goes in a minimised window's client area.
     static wxPoint IconOrigin(wxSize client, wxSize icon);
@@ -97,7 +97,6 @@ private:
     void OnOk(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnSysCommand(wxCommandEvent& event);
-    void OnContextMenu(wxContextMenuEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
