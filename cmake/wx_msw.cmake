@@ -19,3 +19,9 @@ if(NOT wxWidgets_CONFIG_EXECUTABLE)
   set(wxWidgets_CONFIG_EXECUTABLE ${cv1_wx_prefix}/bin/wx-config CACHE FILEPATH "wx-config of the cross-built wxWidgets")
 endif()
 set(wxWidgets_USE_STATIC ON)
+
+# The tool chain looks for headers and libraries below its own root folder
+# only; wx's installation is one more root.
+cmake_path(GET wxWidgets_CONFIG_EXECUTABLE PARENT_PATH cv1_wx_bin)
+cmake_path(GET cv1_wx_bin PARENT_PATH cv1_wx_root)
+list(APPEND CMAKE_FIND_ROOT_PATH ${cv1_wx_root})

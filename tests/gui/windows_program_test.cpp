@@ -2,7 +2,8 @@
 // right-click stand-in), the program icon as a resource and the manifest's
 // effects. The test program links the same resources as ZorvanC_V1.exe.
 
-#include <windows.h>
+// <windows.h> the way wx needs it (Unicode), before anything else includes it.
+#include <wx/msw/wrapwin.h>
 #include <shlwapi.h>
 #include <wx/testing.h>
 
@@ -33,13 +34,28 @@ TEST_F(WindowsMainWindow, SystemMenuEndsWithASeparatorAndTheEditorItem) {
     EXPECT_EQ(MenuText(menu, count - 1), std::wstring(L"关于 ZorvanC_V1(&A)..."));
 }
 
+// The second, modal EDID editor, closed with OK.
+class ExpectModalEditor : public wxExpectModalBase<gui::CAboutDlg, ExpectModalEditor> {
+public:
+    explicit ExpectModalEditor(gui::CAboutDlg* modeless) : modeless_(modeless) {}
+
+protected:
+    int OnInvoked(gui::CAboutDlg* editor) const override {
+        EXPECT_NE(editor, modeless_);
+        return wxID_OK;
+    }
+
+private:
+    gui::CAboutDlg* modeless_;
+};
+
 TEST_F(WindowsMainWindow, ChoosingTheSystemMenuItemOpensAModalEditor) {
     start();
     // Windows keeps the low four bits of the command for itself and may set
     // them; the item must still be recognised.
     for (WPARAM command : {WPARAM{0x0010}, WPARAM{0x0013}}) {
         wxTEST_DIALOG(SendMessageW(window->GetHWND(), WM_SYSCOMMAND, command, 0),
-                      wxExpectModal<gui::CAboutDlg>(wxID_OK).Describe("the EDID editor"));
+                      ExpectModalEditor(&window->editor()).Describe("the EDID editor"));
     }
     EXPECT_FALSE(window->editor().IsShown());
 }
