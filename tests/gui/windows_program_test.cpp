@@ -1,12 +1,13 @@
 // What only the Windows build has: the item in the real system menu (and no
-// right-click stand-in), the program icon as a resource and the manifest's
-// effects. The test program links the same resources as ZorvanC_V1.exe.
+// right-click stand-in), the program icon as a resource and what the manifest
+// asks of Windows. The test program links the same resources as
+// ZorvanC_V1.exe.
 
 // <windows.h> the way wx needs it (Unicode), before anything else includes it.
 #include <wx/msw/wrapwin.h>
-#include <shlwapi.h>
 #include <wx/testing.h>
 
+#include <cwctype>
 #include <set>
 #include <string>
 
@@ -82,16 +83,34 @@ TEST(WindowsResources, ProgramIconComesIn32And16Pixels) {
     EXPECT_NE(LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, 0), nullptr);
 }
 
-TEST(WindowsResources, ManifestSelectsCommonControlsSixAndDpiAwareness) {
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
+// A windowsSettings value of the program's manifest as Windows read it.
+std::wstring ManifestSetting(const wchar_t* space, const wchar_t* name) {
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    if (!QueryActCtxSettingsW(0, nullptr, space, name, value, std::size(value), &written)) return L"(none)";
+    return value;
+}
+
+TEST(WindowsResources, ManifestSelectsCommonControlsSix) {
+    // Version 6 lives side by side, under WinSxS; without the manifest the
+    // system folder's version 5 is the one loaded.
     HMODULE controls = GetModuleHandleW(L"comctl32.dll");
     ASSERT_NE(controls, nullptr);
-    auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(GetProcAddress(controls, "DllGetVersion"));
-    ASSERT_NE(getVersion, nullptr);
-    DLLVERSIONINFO version{};
-    version.cbSize = sizeof version;
-    ASSERT_EQ(getVersion(&version), S_OK);
-    EXPECT_EQ(version.dwMajorVersion, 6u);
-    EXPECT_TRUE(IsProcessDPIAware());
+    wchar_t path[MAX_PATH * 2] = {};
+    GetModuleFileNameW(controls, path, static_cast<DWORD>(std::size(path)));
+    const std::wstring loaded = Lower(path);
+    EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos) << "comctl32 from " << wxString(path);
+    EXPECT_NE(loaded.find(L"common-controls_6595b64144ccf1df_6.0."), std::wstring::npos) << wxString(path);
+}
+
+TEST(WindowsResources, ManifestAsksForSystemDpiAwareness) {
+    EXPECT_EQ(ManifestSetting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true");
+    EXPECT_EQ(ManifestSetting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"), L"system");
 }
 
 }  // namespace
