@@ -73,9 +73,6 @@ check_window_program() {
     if command -v import >/dev/null 2>&1; then
       mkdir -p "$screenshots"
       import -window "$window" "$screenshots/ZorvanC_V1-$model.png" 2>/dev/null || true
-      # The system menu, opened the Windows way.
-      xdotool windowactivate --sync "$window" key alt+space 2>/dev/null && sleep 1 &&
-        import -window root "$screenshots/ZorvanC_V1-$model-system-menu.png" 2>/dev/null || true
     fi
   else
     fail "no window titled \"$caption\" appeared for ZorvanC_V1.exe --bridge sim:$model"
