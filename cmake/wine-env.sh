@@ -17,5 +17,8 @@ export WINEPREFIX=${WINEPREFIX:-$(realpath -m "$1")}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: their installers would ask for a download on first start.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
-# Nothing here needs a window; without a display Wine cannot open one.
-unset DISPLAY WAYLAND_DISPLAY
+# Command-line programs need no window; without a display Wine cannot open
+# one. The window tests ask to keep it.
+if [ -z "${CV1_WINE_KEEP_DISPLAY:-}" ]; then
+  unset DISPLAY WAYLAND_DISPLAY
+fi

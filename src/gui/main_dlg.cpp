@@ -10,6 +10,7 @@
 
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
+#include "gui/system_menu.h"
 #include "resources/program_icon.xpm.h"
 #include "resources/strings.h"
 #include "resources/vocabulary.h"
@@ -32,7 +33,6 @@ wxBEGIN_EVENT_TABLE(CZorvanCV1Dlg, TemplateDialog)
     EVT_BUTTON(MainId::EdidStudy, CZorvanCV1Dlg::OnEdidStudy)
     EVT_BUTTON(MainId::EdidExport, CZorvanCV1Dlg::OnEdidExport)
     EVT_MENU(resources::AboutMenuCommand, CZorvanCV1Dlg::OnSysCommand)
-    EVT_CONTEXT_MENU(CZorvanCV1Dlg::OnContextMenu)
     EVT_PAINT(CZorvanCV1Dlg::OnPaint)
 wxEND_EVENT_TABLE()
 
@@ -50,14 +50,7 @@ CZorvanCV1Dlg::~CZorvanCV1Dlg() {
 }
 
 void CZorvanCV1Dlg::OnInitDialog() {
-    // The extra system-menu item. Windows has a system menu to put it in;
-    // elsewhere the same item sits in the window's right-click menu.
-#ifdef __WXMSW__
-    if (wxMenu* systemMenu = MSWGetSystemMenu(); systemMenu && *resources::AboutMenuText) {
-        systemMenu->AppendSeparator();
-        systemMenu->Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
-    }
-#endif
+    if (*resources::AboutMenuText) InstallSystemMenuItem(*this, &CZorvanCV1Dlg::AppendSystemMenuItem);
     SetIcons(icons_);
 
     // Created hidden, in this order, owned by this window.
@@ -231,12 +224,6 @@ void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
 
 void CZorvanCV1Dlg::AppendSystemMenuItem(wxMenu& menu) {
     menu.Append(resources::AboutMenuCommand, Utf8(resources::AboutMenuText));
-}
-
-void CZorvanCV1Dlg::OnContextMenu(wxContextMenuEvent&) {
-    wxMenu menu;
-    AppendSystemMenuItem(menu);
-    PopupMenu(&menu);
 }
 
 void CZorvanCV1Dlg::OnSysCommand(wxCommandEvent&) {

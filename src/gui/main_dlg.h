@@ -63,8 +63,8 @@ public:
     wxTimer& timer(int id);
     std::int32_t LastNotifyState() const { return monitor_ ? monitor_->lastNotifyState() : 255; }
 
-    // The extra item of the system menu, appended to `menu` (on GTK the
-    // window's right-click menu).
+    // The extra item of the system menu, appended to `menu` (see
+    // InstallSystemMenuItem for where that menu is).
     static void AppendSystemMenuItem(wxMenu& menu);
     // Where the icon goes in a minimised window's client area.
     static wxPoint IconOrigin(wxSize client, wxSize icon);
@@ -103,7 +103,6 @@ private:
     bool EdidOperationAllowed(const std::string& what);
     bool RunEdidOperation(const Operation& operation);
     void OnSysCommand(wxCommandEvent& event);
-    void OnContextMenu(wxContextMenuEvent& event);
     void OnPaint(wxPaintEvent& event);
 
     // The EDID editor's buttons on this window (main_dlg_edid_editor.cpp).

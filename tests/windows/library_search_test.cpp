@@ -1,5 +1,5 @@
 // Where a bare library name is looked for on Windows. The bridge library is
-// loaded by the bare name CH341DLL.DLL; a copy planted in the current
+// loaded by its bare name (CH341DLLA64.DLL, CH341DLL.DLL); a copy planted in the current
 // directory (the folder a file was opened from, a download folder) must never
 // be the one that runs.
 

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Builds wxWidgets' Windows port (static, Unicode) with the MinGW-w64 cross
+# compiler from Debian's wxwidgets3.2 source package, into a cache folder
+# outside the clone, so that every later build and every clone on this machine
+# reuses it.
+#
+# Usage: build-wx-msw.sh [--print-prefix] [TRIPLET]
+#   TRIPLET          x86_64-w64-mingw32 (default) or i686-w64-mingw32
+#   --print-prefix   only print where the build for TRIPLET lives (or would
+#                    live), without building; CMake uses this to find it
+#
+# The folder is $CV1_WX_MSW_CACHE, else $XDG_CACHE_HOME/cv1-wx-msw, else
+# ~/.cache/cv1-wx-msw; in it one folder per wx version, compiler version and
+# build options. A folder holds a finished build only: it is moved into place
+# after "make install" succeeded. Delete it to build again.
+# CV1_WX_JOBS sets make's parallel jobs (default: all cores).
+set -euo pipefail
+
+print_only=0
+if [ "${1:-}" = "--print-prefix" ]; then
+  print_only=1
+  shift
+fi
+triplet=${1:-x86_64-w64-mingw32}
+case $triplet in
+  x86_64-w64-mingw32 | i686-w64-mingw32) ;;
+  *)
+    echo "build-wx-msw.sh: unknown target '$triplet' (use x86_64-w64-mingw32 or i686-w64-mingw32)" >&2
+    exit 2
+    ;;
+esac
+
+# The same wx release as the Linux program uses: the installed development
+# package's source version, else what apt would install.
+wx_package=libwxgtk3.2-dev
+wx_version=$(dpkg-query -W -f='${source:Version}' "$wx_package" 2>/dev/null || true)
+if [ -z "$wx_version" ]; then
+  wx_version=$(apt-cache policy "$wx_package" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+fi
+if [ -z "$wx_version" ] || [ "$wx_version" = "(none)" ]; then
+  echo "build-wx-msw.sh: cannot tell which wxWidgets release to build; install $wx_package (scripts/install-deps.sh) first" >&2
+  exit 1
+fi
+
+# The "-posix" compilers, like the project's tool chain files: the program
+# and wx must share one C++ runtime.
+cc=$(command -v "$triplet-gcc-posix" || command -v "$triplet-gcc" || true)
+cxx=$(command -v "$triplet-g++-posix" || command -v "$triplet-g++" || true)
+if [ -z "$cc" ] || [ -z "$cxx" ]; then
+  echo "build-wx-msw.sh: the MinGW-w64 compiler for $triplet is missing (Debian package g++-mingw-w64-${triplet%%-*})" | sed 's/x86_64/x86-64/' >&2
+  exit 1
+fi
+# "gcc --version" says only "12-posix" on Debian, so the compiler package's
+# version tells compiler releases apart.
+compiler_package=$(dpkg-query -S "$(readlink -f "$cxx")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
+if [ -n "$compiler_package" ]; then
+  compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_package")
+else
+  compiler_version=$("$cxx" -dumpfullversion)
+fi
+
+configure_options=(
+  --host="$triplet" --build="$(gcc -dumpmachine)"
+  --disable-shared --enable-unicode
+  # Left out of Debian's source; the program's images are XPM, its settings
+  # plain text, so none of them is needed.
+  --without-libpng --without-libjpeg --without-libtiff --without-zlib
+  --without-expat --without-regex --without-liblzma --without-opengl
+  # Libraries and features the program does not use.
+  --disable-xrc --disable-html --disable-webview --disable-mediactrl
+  --disable-stc --disable-richtext --disable-propgrid --disable-ribbon
+  --disable-aui --disable-svg --disable-sockets --disable-protocols
+  --disable-url --disable-fs_inet --disable-tests
+)
+options_hash=$(printf '%s\n' "${configure_options[@]}" | sha256sum | cut -c1-8)
+key="wx-${wx_version}_${triplet}_gcc-${compiler_version}_${options_hash}"
+
+cache_root=${CV1_WX_MSW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-wx-msw}
+prefix=$cache_root/$key
+
+if [ $print_only -eq 1 ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache_root"
+# Two builds started at once (say the 64- and 32-bit ones, or two clones)
+# must not build the same key twice or read a half-installed one.
+exec 9>"$prefix.lock"
+flock 9
+
+if [ -x "$prefix/bin/wx-config" ]; then
+  echo "wxWidgets for $triplet: using the build in $prefix"
+  exit 0
+fi
+
+echo "wxWidgets for $triplet: not built yet; building $wx_version into $prefix (15-30 minutes on 2 cores)"
+started=$(date +%s)
+work=$prefix.work
+# A build that was stopped carries on where it was, as long as it was
+# configured the same way; anything else starts afresh.
+if ! cmp -s "$work/build/configure.options" <(printf '%s\n' "${configure_options[@]}"); then
+  rm -rf "$work"
+fi
+
+if [ ! -f "$work/build/config.status" ]; then
+  mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources"
+  # Debian's source packages come from a private apt setup: the machine's own
+  # "deb" entries turned into "deb-src" ones, with their own package lists, so
+  # the machine's apt configuration is left as it is and no root is needed.
+  for sources in /etc/apt/sources.list.d/*.sources; do
+    if [ -f "$sources" ]; then
+      awk -v RS= -v ORS='\n\n' '
+        /(^|\n)Types:([^\n]* )?deb( |\n|$)/ { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); print }
+      ' "$sources" >"$work/apt/sources/$(basename "$sources")"
+    fi
+  done
+  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    if [ -f "$list" ]; then
+      sed -n 's/^deb \(.*\)$/deb-src \1/p' "$list" >"$work/apt/sources/$(basename "$list")"
+    fi
+  done
+  apt_options=(
+    -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/sources"
+    -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+    -o Debug::NoLocking=1
+  )
+  [ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
+  # Third-party repositories often publish no sources; their errors do not
+  # matter as long as Debian's own source index arrives.
+  apt-get "${apt_options[@]}" -qq update || echo "build-wx-msw.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
+  (cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "wxwidgets3.2=$wx_version")
+  orig=$(ls "$work"/wxwidgets3.2_*.orig.tar.* 2>/dev/null | head -n1)
+  if [ -z "$orig" ]; then
+    echo "build-wx-msw.sh: apt did not download the wxwidgets3.2 $wx_version source" >&2
+    exit 1
+  fi
+  mkdir -p "$work/src"
+  tar -xf "$orig" -C "$work/src" --strip-components=1
+
+  mkdir -p "$work/build"
+  cd "$work/build"
+  CC=$cc CXX=$cxx CFLAGS=-O2 CXXFLAGS=-O2 ../src/configure --prefix="$prefix" "${configure_options[@]}" >configure.log 2>&1 ||
+    {
+      tail -n 30 configure.log >&2
+      echo "build-wx-msw.sh: configure failed; the whole log is $work/build/configure.log" >&2
+      exit 1
+    }
+  printf '%s\n' "${configure_options[@]}" >configure.options
+fi
+
+cd "$work/build"
+# The program links wx's base and core libraries only; the others that
+# configure leaves on (net, adv, qa) are skipped.
+only_base_and_core=()
+for library in netlib advlib qalib; do
+  only_base_and_core+=("__${library}___depname=" "__install_${library}___depname=")
+done
+make -j"${CV1_WX_JOBS:-$(nproc)}" "${only_base_and_core[@]}" >>make.log 2>&1 ||
+  {
+    tail -n 30 make.log >&2
+    echo "build-wx-msw.sh: the build failed; the whole log is $work/build/make.log" >&2
+    exit 1
+  }
+# Installed beside the final folder and moved into place in one step, so the
+# cache never holds a half-installed build under its key. wx-config keeps the
+# prefix given to configure, which is the final folder.
+rm -rf "$work/stage"
+make install DESTDIR="$work/stage" "${only_base_and_core[@]}" >install.log 2>&1
+mv "$work/stage$prefix" "$prefix"
+cd "$cache_root"
+rm -rf "$work"
+echo "wxWidgets for $triplet: built in $(($(date +%s) - started)) s into $prefix"

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Checks what the packages hold, by their content lists, and that the Debian
+# package's programs work from where the package puts them.
+# Usage: check-packages.sh PACKAGE...   (.deb or .zip files, as CPack names them)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+failed=0
+fail() {
+  echo "FAILED: $1"
+  failed=1
+}
+
+# expect LIST WHAT PATH...: every PATH is a line of LIST
+expect() {
+  local list=$1 what=$2 path
+  shift 2
+  for path in "$@"; do
+    grep -qxF "$path" <<<"$list" || fail "$what lacks $path"
+  done
+}
+
+check_deb() {
+  local deb=$1 list name depends scratch
+  name=$(basename "$deb")
+  list=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||')
+  expect "$list" "$name" \
+    /usr/bin/ZorvanC_V1 /usr/bin/cv1 /usr/lib/zorvanc-v1/libcv1sim_vendor.so \
+    /usr/share/applications/zorvanc-v1.desktop \
+    /usr/share/icons/hicolor/16x16/apps/zorvanc-v1.png /usr/share/icons/hicolor/32x32/apps/zorvanc-v1.png \
+    /usr/share/man/man1/cv1.1 /usr/share/man/man1/cv1-status.1 /usr/share/man/man1/cv1-edid-generate.1
+  for rule in "$source_dir"/packaging/linux/udev/*.rules; do
+    [ -f "$rule" ] && expect "$list" "$name" "/usr/lib/udev/rules.d/$(basename "$rule")"
+  done
+  local programs
+  programs=$(grep '^/usr/bin/.' <<<"$list" | tr '\n' ' ')
+  [ "$programs" = "/usr/bin/ZorvanC_V1 /usr/bin/cv1 " ] || fail "$name has other programs than ZorvanC_V1 and cv1: $programs"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  case $depends in
+    *libwx*) ;;
+    *) fail "$name does not depend on the wxWidgets libraries (Depends: $depends)" ;;
+  esac
+
+  # From where the package puts them: cv1 through the simulator library, and
+  # each command line of the menu entry names an installed program.
+  scratch=$(mktemp -d)
+  dpkg-deb -x "$deb" "$scratch"
+  local output
+  if output=$(CV1_SIM=split "$scratch/usr/bin/cv1" --bridge "lib:$scratch/usr/lib/zorvanc-v1/libcv1sim_vendor.so" status 2>&1) &&
+    grep -q "DP Split" <<<"$output"; then
+    echo "ok: the packaged cv1 answers through the packaged simulator library"
+  else
+    fail "the packaged cv1 did not reach the packaged simulator library: $output"
+  fi
+  local exec program
+  while IFS= read -r exec; do
+    program=${exec%% *}
+    [ -x "$scratch/usr/bin/$program" ] || fail "the menu entry starts $program, which the package does not install"
+  done < <(sed -n 's/^Exec=//p' "$scratch/usr/share/applications/zorvanc-v1.desktop")
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$scratch/usr/share/applications/zorvanc-v1.desktop" || fail "the menu entry is not a valid desktop file"
+  fi
+  if man -l "$scratch/usr/share/man/man1/cv1-edid-generate.1" 2>/dev/null | grep -q -- "--output"; then
+    echo "ok: the manual page of cv1 edid generate shows its options"
+  else
+    fail "the manual page of cv1 edid generate does not show --output"
+  fi
+  rm -rf "$scratch"
+  [ $failed -eq 0 ] && echo "ok: $name holds what it should"
+}
+
+check_zip() {
+  local zip=$1 name top vendor list
+  name=$(basename "$zip")
+  top=${name%.zip}
+  case $name in
+    *-win64.zip) vendor=CH341DLLA64.DLL ;;
+    *-win32.zip) vendor=CH341DLL.DLL ;;
+    *)
+      fail "$name: neither a win64 nor a win32 zip"
+      return
+      ;;
+  esac
+  list=$(cmake -E tar tf "$zip" | sed 's|/$||')
+  expect "$list" "$name" "$top/ZorvanC_V1.exe" "$top/cv1.exe" "$top/simulator/$vendor" "$top/BRIDGE-LIBRARY.txt"
+  # No DLL beside the programs: the vendor's library goes there, from the
+  # vendor; the simulated one waits in its subfolder.
+  local dlls
+  dlls=$(grep -i '\.dll$' <<<"$list" | grep -v "^$top/simulator/" || true)
+  [ -z "$dlls" ] || fail "$name has DLLs beside the programs: $dlls"
+  [ $failed -eq 0 ] && echo "ok: $name holds what it should"
+}
+
+[ $# -gt 0 ] || {
+  echo "usage: check-packages.sh PACKAGE..." >&2
+  exit 2
+}
+for package in "$@"; do
+  case $package in
+    *.deb) check_deb "$package" ;;
+    *.zip) check_zip "$package" ;;
+    *) fail "$package: not a package this script knows" ;;
+  esac
+done
+exit $failed
