@@ -5,21 +5,24 @@
 #include <vector>
 
 #include "bridge/converter_bus.h"
+#include "bridge/state_cells.h"
 
 namespace cv1::bench {
 
-// A long converter operation as register traffic through ConverterBus, the
-// way the tool sends it, each holding the bus for its whole length.
+// A long converter operation as the tool runs it through ConverterBus, on a
+// converter of `model`. `run` returns false when the operation did not end
+// as it should (a firmware image that does not verify, an EDID that was not
+// written), which makes the figures meaningless.
 struct Workload {
     std::string name;
-    std::function<void(ConverterBus&)> run;
+    Model model;
+    std::function<bool(ConverterBus&)> run;
 };
 
-// Flash reads of 64 KiB and 256 KiB, the "DP Emulator" firmware programming
-// (erase, 2048 chunks, verify read), the "DP Split" firmware programming
-// (erase with status polls, 1024 pages), the "DP Split" EDID write into flash
-// and the "DP Split" EDID study of the monitor's 256 bytes. They stand in for
-// the complete operations until those are part of the tool.
+// Flash reads of 64 KiB and 256 KiB, the firmware update of each model
+// (programming and verification) on an image of made-up data, the "DP Split"
+// EDID write into flash with its read-back and the "DP Split" EDID study of
+// the monitor's 256 bytes.
 std::vector<Workload> converterWorkloads();
 
 }  // namespace cv1::bench

@@ -89,7 +89,7 @@ struct Figures {
 
 Figures runOnce(const Workload& workload, bool combine, double rttMs, std::uint32_t speed) {
     sim::SimOptions options;
-    options.model = workload.name.find("Split") != std::string::npos ? Model::Split : Model::Emulator;
+    options.model = workload.model;
     ModelClock clock;
     auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
     double modelCpu = 0;
@@ -99,15 +99,21 @@ Figures runOnce(const Workload& workload, bool combine, double rttMs, std::uint3
     ConverterBus bus(bridge, cells, clock);
     StartBridge(bus);
     ConnectionMonitor(bus, BaseCaptionText).tick(speed);
+    cells.ModelFlag.store(workload.model);
 
     chip->clearTraffic();
     clock.waitedMs = 0;
     modelCpu = 0;
     const double cpuStart = threadCpuSeconds();
-    workload.run(bus);
+    const bool ended = workload.run(bus);
     const double cpu = threadCpuSeconds() - cpuStart;
     if (!chip->faults().empty()) {
         std::fprintf(stderr, "chip model fault: %s\n", chip->faults().front().c_str());
+        std::exit(1);
+    }
+    if (!ended) {
+        std::fprintf(stderr, "%s did not end as it should (%s transport)\n", workload.name.c_str(),
+                     combine ? "combined" : "separate");
         std::exit(1);
     }
 

@@ -32,7 +32,10 @@ public:
 
     ConverterBus& bus() { return bus_; }
     StateCells& cells() { return cells_; }
-    Clock& clock() { return *clock_; }
+    // The clock for the operations' protocol waits: the bus's, so that writes
+    // a combining bridge has queued reach the converter before each wait
+    // rather than after it.
+    Clock& clock() { return bus_.clock(); }
 
 private:
     // The cells outlive the bridge, whose notify routine writes into them.

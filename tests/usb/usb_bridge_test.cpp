@@ -13,8 +13,13 @@
 #include "bridge/converter_bus.h"
 #include "bridge/register_tables.h"
 #include "ch341_chip_model.h"
+#include "firmware/firmware_update.h"
+#include "hex_writer.h"
+#include "operator/scripted_operator.h"
 #include "sim_bridge.h"
 #include "sim_usb_host.h"
+#include "transfer/edid_study.h"
+#include "transfer/edid_write.h"
 #include "usb/usb_bridge.h"
 #include "virtual_clock.h"
 
@@ -136,6 +141,65 @@ TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransa
     // last by the read-back's execute.
     EXPECT_EQ(batched.chip->traffic().pauseUs, 7u * 628 + (2450 - 7 * 36));
     EXPECT_EQ(unbatched.chip->traffic().pauseUs, 0u);
+}
+
+// What the tool's own long operations gave: the update's end, the EDID
+// write's result and the studied bytes.
+struct OperationResults {
+    std::int32_t update;
+    std::uint8_t edidWrite;
+    Bytes studied;
+    bool operator==(const OperationResults&) const = default;
+};
+
+OperationResults runToolOperations(ConverterBus& bus, Model model) {
+    bus.cells().ModelFlag.store(model);
+    const Bytes image = patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3);
+    firmware::StateCellsReport report(bus.cells());
+    ScriptedOperator op;
+    OperationContext context{bus, bus.cells(), bus.clock(), op, op};
+    OperationResults results;
+    results.update = firmware::RunFirmwareUpdate(bus, model, image, report);
+    results.edidWrite = transfer::TransferEdid(context, patternBytes(256, 4));
+    results.studied = transfer::StudyEdid(context, 0).bytes;
+    return results;
+}
+
+TEST(UsbBridge, ToolOperationsBatchedUnbatchedAndInProcessAreTheSameTransactionByTransaction) {
+    for (const Model model : {Model::Split, Model::Emulator}) {
+        SCOPED_TRACE(model == Model::Split ? "split" : "emulator");
+        sim::SimOptions options;
+        options.model = model;
+        UsbRig batched(options);
+        UsbRig unbatched(options, false);
+        batched.connect();
+        unbatched.connect();
+        StateCells cells;
+        VirtualClock clock;
+        sim::SimBridge reference{options, clock};
+        ConverterBus referenceBus(reference, cells, clock);
+        StartBridge(referenceBus);
+        ConnectionMonitor(referenceBus, BaseCaptionText).tick(3);
+
+        const OperationResults inProcess = runToolOperations(referenceBus, model);
+        EXPECT_EQ(inProcess.update, firmware::UpdateEnd::Verified);
+        EXPECT_EQ(inProcess.edidWrite, 0);
+        ASSERT_FALSE(inProcess.studied.empty());
+        EXPECT_EQ(runToolOperations(batched.bus, model), inProcess);
+        EXPECT_EQ(runToolOperations(unbatched.bus, model), inProcess);
+
+        EXPECT_TRUE(batched.chip->faults().empty()) << batched.chip->faults().front();
+        EXPECT_EQ(transactions(batched.chip->i2cTrace()), transactions(unbatched.chip->i2cTrace()));
+        EXPECT_EQ(transactions(batched.chip->i2cTrace()), transactions(reference.i2cTrace()));
+        for (sim::Ch341ChipModel* chip : {batched.chip.get(), unbatched.chip.get()}) {
+            EXPECT_EQ(chip->converter().ignoredWhileBusy(), reference.converter().ignoredWhileBusy());
+            EXPECT_EQ(chip->converter().refusedFlashCommands(), 0u);
+            for (std::uint32_t address = 0; address < sim::FlashMemory::Size; ++address)
+                ASSERT_EQ(chip->converter().flash().read(address), reference.converter().flash().read(address)) << address;
+        }
+        // The waits came at the same points of the traffic.
+        EXPECT_EQ(batched.clock.waits, unbatched.clock.waits);
+    }
 }
 
 TEST(UsbBridge, WritesQueuedWhenAnErrorEndsTheOperationStillGoOut) {
