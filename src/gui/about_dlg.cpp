@@ -90,7 +90,19 @@ void CAboutDlg::FillLists() {
     fill(EdidEditorId::ColorFormatList, edid::ColorFormatItems, wxNOT_FOUND);
 }
 
-std::string CAboutDlg::Text() const { return ToBytes(control<wxTextCtrl>(EdidEditorId::Text)->GetValue()); }
+// A multi-line text control on Windows hands its line ends back as "\n"
+// alone; the editor's text keeps its "\r\n" on every system, so a saved text
+// file is the same wherever it was saved.
+std::string CAboutDlg::Text() const {
+    const std::string shown = ToBytes(control<wxTextCtrl>(EdidEditorId::Text)->GetValue());
+    std::string text;
+    text.reserve(shown.size() + shown.size() / 16);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\n' && (i == 0 || shown[i - 1] != '\r')) text += '\r';
+        text += shown[i];
+    }
+    return text;
+}
 
 edid::EdidEditorView CAboutDlg::View() const {
     edid::EdidEditorView view;

@@ -94,7 +94,7 @@ TEST_F(EdidTransferButtons, StudyLoadsTheMonitorOfTheChosenOutputIntoTheEditor) 
     EXPECT_TRUE(std::equal(out2.begin(), out2.end(), state->EdidImage.begin()));
     EXPECT_TRUE(std::equal(out2.begin(), out2.end(), state->EdidSnapshot.begin()));
     EXPECT_TRUE(window->editor().IsShown());
-    EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(out2, false));
+    EXPECT_EQ(window->editor().Text(), edid::ShowEdidText(out2, false));
     EXPECT_FALSE(editorDiv()->GetValue());
     EXPECT_EQ(progressEnd(), "EDID read done 101%");
     EXPECT_EQ(state->cells.StudyPrepPending.load(), 0);  // prepared after connecting
@@ -104,7 +104,7 @@ TEST_F(EdidTransferButtons, StudyOfNoMonitorReportsTheCheckAndStillShowsTheBytes
     connect("emulator,no-sink1");
     click(gui::MainId::EdidStudy);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid read error!!!"}));
-    EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(Bytes(128, 0), false));
+    EXPECT_EQ(window->editor().Text(), edid::ShowEdidText(Bytes(128, 0), false));
     EXPECT_EQ(progressEnd(), "EDID read done 101%");
 }
 
@@ -118,7 +118,7 @@ TEST_F(EdidTransferButtons, ExportChangesOnlyTheSnapshot) {
     click(gui::MainId::EdidExport);
     EXPECT_TRUE(std::all_of(state->EdidImage.begin(), state->EdidImage.end(), [](auto b) { return b == 0x5A; }));
     EXPECT_TRUE(std::equal(written.begin(), written.end(), state->EdidSnapshot.begin()));
-    EXPECT_EQ(editorText()->GetValue().utf8_string(), edid::ShowEdidText(written, false));
+    EXPECT_EQ(window->editor().Text(), edid::ShowEdidText(written, false));
     EXPECT_TRUE(window->editor().IsShown());
     EXPECT_FALSE(editorDiv()->GetValue());
     EXPECT_EQ(resetPulses(), 2u);  // Set and Export each reset the splitter

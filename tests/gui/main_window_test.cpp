@@ -248,6 +248,14 @@ TEST_F(MainWindow, OwnedWindowsHideOnOkCancelCloseBoxAndKeys) {
             case Action::CloseBox: c.dialog->Close(); break;
             case Action::Esc:
             case Action::Enter: {
+                // Enter on a focused push button presses that button; the
+                // case here is Enter with the focus elsewhere (Windows puts
+                // it on the first button when the window shows).
+                for (wxWindow* child : c.dialog->GetChildren())
+                    if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) {
+                        edit->SetFocus();
+                        break;
+                    }
                 wxKeyEvent key(wxEVT_CHAR_HOOK);
                 key.m_keyCode = c.action == Action::Esc ? WXK_ESCAPE : WXK_RETURN;
                 handler->ProcessEvent(key);

@@ -197,15 +197,20 @@ TEST_F(Usb30Dialog, LoadsRecordTheirFilesCancelsClearTheEditRefusalsChangeNothin
     // A file that cannot be opened: the cause's number, nothing changes.
     op.chooseNext((folder / "gone.bin").string());
     press(resources::Usb30DialogId::LoadHub);
-    // A name with a line break would add a line of its own to the file.
+#ifndef _WIN32
+    // A name with a line break would add a line of its own to the file
+    // (Windows file names cannot hold one).
     const fs::path broken = folder / "two\nlines.bin";
     std::ofstream(broken) << "x";
     op.chooseNext(broken.string());
     press(resources::Usb30DialogId::LoadPd);
     ASSERT_EQ(op.messages().size(), 2u);
+    EXPECT_NE(op.messages()[1].message.text.find("line break"), std::string::npos);
+#else
+    ASSERT_EQ(op.messages().size(), 1u);
+#endif
     EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\n");
     EXPECT_EQ(op.messages()[0].message.title, "");
-    EXPECT_NE(op.messages()[1].message.text.find("line break"), std::string::npos);
     EXPECT_EQ(hubEdit->GetValue(), hub.string());
     EXPECT_EQ(pdEdit->GetValue(), pd.string());
     EXPECT_EQ(readFile(folder / "Setting.ini"), recorded);
