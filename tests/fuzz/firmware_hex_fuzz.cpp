@@ -67,15 +67,17 @@ std::vector<Record> recordsOf(std::string_view text) {
 void checkSplitImage(const std::vector<Record>& records, const FirmwareImage& image) {
     std::map<std::size_t, std::uint8_t> expected;  // later records overwrite earlier ones
     std::size_t upper = 0;
+    std::size_t end = 0;  // an empty data record still reaches its address
     for (const Record& record : records) {
         if (record.type == 0x04) upper = static_cast<std::size_t>(record.data.at(0) << 8 | record.data.at(1)) << 16;
         if (record.type == 0x02) FUZZ_CHECK(record.data.at(0) == 0 && record.data.at(1) == 0);
         if (record.type != 0x00) continue;
         for (std::size_t i = 0; i < record.data.size(); ++i) expected[upper + record.address + i] = record.data[i];
+        end = std::max(end, upper + record.address + record.data.size());
     }
-    FUZZ_CHECK(!expected.empty());
+    FUZZ_CHECK(end > 0);
     FUZZ_CHECK(image.size() <= cv1::firmware::SplitEraseSize);
-    FUZZ_CHECK(image.size() == expected.rbegin()->first + 1);
+    FUZZ_CHECK(image.size() == end);
     for (std::size_t address = 0; address < image.size(); ++address) {
         const auto found = expected.find(address);
         FUZZ_CHECK(image[address] == (found == expected.end() ? 0xFF : found->second));
