@@ -1,5 +1,6 @@
 #include "edid/edid_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,6 +28,8 @@ namespace {
 
 // Above this the typed timing no longer fits a detailed timing descriptor.
 constexpr std::int64_t DisplayIdPixelClockFrom = 60000;
+// A 16-bit field holding value - 1.
+constexpr std::int32_t DisplayIdFieldMax = 0x10000;
 
 std::int32_t u16At(std::span<const std::uint8_t> image, std::size_t at) {
     return image[at] | (image[at + 1] << 8);
@@ -107,10 +110,12 @@ void decodeDetailedTiming(std::span<const std::uint8_t> image, EdidFields& f) {
 std::uint8_t low8(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void encodeDisplayIdTiming(std::span<std::uint8_t> image, const EdidFields& f, std::int64_t p) {
-    // Every field but the clock is stored as value - 1, over all 16 bits.
-    PutDisplayIdTiming(image, {p, std::int64_t{f.HActive} - 1, std::int64_t{f.HBlank} - 1, std::int64_t{f.HFront} - 1,
-                               std::int64_t{f.HSync} - 1, std::int64_t{f.VActive} - 1, std::int64_t{f.VBlank} - 1,
-                               std::int64_t{f.VFront} - 1, std::int64_t{f.VSync} - 1});
+    // Every field but the clock is stored as value - 1, over all 16 bits. A
+    // stored 0 is shown as 0, so 0 must store as 0 again: minus one would
+    // wrap it to 65535.
+    const auto stored = [](std::int32_t value) { return std::max<std::int64_t>(std::int64_t{value} - 1, 0); };
+    PutDisplayIdTiming(image, {p, stored(f.HActive), stored(f.HBlank), stored(f.HFront), stored(f.HSync),
+                               stored(f.VActive), stored(f.VBlank), stored(f.VFront), stored(f.VSync)});
     image[EdidByte::ExtensionCount] = 1;
     image[EdidByte::ExtensionTag] = DisplayIdExtensionTag;
 }
@@ -252,6 +257,14 @@ void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::o
                                     "167772.15 MHz");
     }
 
+    const bool displayId = TimingNeedsDisplayId(f) || usesDisplayIdBlock(image);
+    if (displayId) {
+        for (const std::int32_t value : {f.HActive, f.HBlank, f.HFront, f.HSync, f.VActive, f.VBlank, f.VFront, f.VSync})
+            if (value < 0 || value > DisplayIdFieldMax)
+                throw std::invalid_argument("the timing's sizes do not fit the DisplayID block: each must lie between "
+                                            "0 and 65536");
+    }
+
     image[EdidByte::Revision] = low8(std::int64_t{f.VersionIndex} + 3);
     image[EdidByte::VideoInput] =
         low8((static_cast<std::uint32_t>(std::int64_t{f.ColorDepthIndex} + 8) << 4) | static_cast<std::uint32_t>(f.InterfaceIndex));
@@ -260,7 +273,7 @@ void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::o
     features = static_cast<std::uint8_t>((features & ~0x04) | low8(static_cast<std::uint32_t>(f.Srgb) << 2));
     image[EdidByte::Features] = features;
 
-    if (TimingNeedsDisplayId(f) || usesDisplayIdBlock(image)) {
+    if (displayId) {
         encodeDisplayIdTiming(image, f, p);
     } else {
         encodeDetailedTiming(image, f, p);

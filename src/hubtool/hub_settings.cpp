@@ -27,9 +27,13 @@ std::vector<Line> splitLines(std::string_view text) {
         const std::size_t feed = text.find('\n');
         std::string_view full = feed == std::string_view::npos ? text : text.substr(0, feed + 1);
         text.remove_prefix(full.size());
+        // Only a line feed ends a line; a carriage return counts only before
+        // one, so new lines are never put behind a lone one at the end.
         std::size_t contentLength = full.size();
-        if (contentLength > 0 && full[contentLength - 1] == '\n') --contentLength;
-        if (contentLength > 0 && full[contentLength - 1] == '\r') --contentLength;
+        if (full.ends_with('\n')) {
+            --contentLength;
+            if (contentLength > 0 && full[contentLength - 1] == '\r') --contentLength;
+        }
         lines.push_back({full.substr(0, contentLength), full.substr(contentLength)});
     }
     return lines;

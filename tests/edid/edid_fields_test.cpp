@@ -242,6 +242,27 @@ TEST(EncodeEdidFields, DisplayIdRoundTripKeepsTheStoredValues) {
     EXPECT_EQ(ValidateEdid(image), EdidValidity::Good);
 }
 
+TEST(EncodeEdidFields, DisplayIdSizesStayWithinTheirSixteenBits) {
+    std::ostringstream out;
+    Image original = displayId7680x4320();
+    // Sync widths stored as 0 are shown as 0 and must not come back as 65535.
+    for (std::size_t at : {146, 147, 154, 155}) original[at] = 0;
+    FixEdidChecksums(original);
+    const EdidFields decoded = DecodeEdidFields(original);
+    Image image = original;
+    EncodeEdidFields(image, ReadEdidFields(ShowEdidFields(decoded), decoded.ExtensionTag, out), out);
+    EXPECT_EQ(image[146] | (image[147] << 8), 0);
+    EXPECT_EQ(image[154] | (image[155] << 8), 0);
+
+    for (const std::int32_t unfit : {65537, -2}) {
+        EdidFields f = decoded;
+        f.HFront = unfit;
+        Image refused = original;
+        EXPECT_THROW(EncodeEdidFields(refused, f, out), std::invalid_argument) << unfit;
+        EXPECT_EQ(refused, original) << unfit;
+    }
+}
+
 TEST(EncodeEdidFields, WideTimingTurnsBlock1IntoDisplayId) {
     std::ostringstream out;
     Image image = EdidTemplate;

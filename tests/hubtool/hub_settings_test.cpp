@@ -49,9 +49,18 @@ TEST(ProfileValue, OneKeyChangesAndEveryOtherLineStays) {
          "[Config]\r\nHub1Bin=C:\\fw\\hub.bin\r\n[Config]\r\nHub1Bin=b\r\n"},
         {"empty section", "\xEF\xBB\xBF[Config]\r\n[Next]\r\n",
          "\xEF\xBB\xBF[Config]\r\nHub1Bin=C:\\fw\\hub.bin\r\n[Next]\r\n"},
+        // A carriage return alone ends no line: the section must not be glued
+        // behind it, or the next update would not find it and add another.
+        {"a final lone carriage return stays part of its line", "[Other]\r\nx=1\r",
+         "[Other]\r\nx=1\r\r\n[Config]\r\nHub1Bin=C:\\fw\\hub.bin\r\n"},
+        {"a section header ending in a lone carriage return", "[Config]\r",
+         "[Config]\r\r\nHub1Bin=C:\\fw\\hub.bin"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(hubtool::SetProfileValue(c.before, "Config", "Hub1Bin", "C:\\fw\\hub.bin"), c.after) << c.name;
+        EXPECT_EQ(hubtool::SetProfileValue(c.after, "Config", "Hub1Bin", "C:\\fw\\hub.bin"), c.after)
+            << c.name << ": a second update with the same value changes nothing";
+    }
 }
 
 class SettingsFile : public ::testing::Test {
