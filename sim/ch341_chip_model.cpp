@@ -122,7 +122,7 @@ void Ch341ChipModel::streamPacket(std::span<const std::uint8_t> commands) {
 
 void Ch341ChipModel::start() {
     if (!transaction_) {
-        transaction_.emplace();
+        transaction_ = Transaction{};
         return;
     }
     // A repeated start turns the transaction to reading.

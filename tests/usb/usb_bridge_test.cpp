@@ -281,7 +281,7 @@ TEST(UsbBridge, PortPicksOneOfTwoBridgesAndTheOtherOnesEventsPassBy) {
     auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, clock);
     auto* host = new sim::SimUsbHost(chip, true);
     host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
-    usb::UsbBridge bridge(std::unique_ptr<usb::UsbHost>(host), std::string(sim::SimUsbHost::DefaultPath));
+    usb::UsbBridge bridge{std::unique_ptr<usb::UsbHost>(host), std::string(sim::SimUsbHost::DefaultPath)};
     StateCells cells;
     bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
     EXPECT_TRUE(bridge.CH341OpenDevice(0));
