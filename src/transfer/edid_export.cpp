@@ -25,11 +25,14 @@ std::vector<std::uint8_t> ExportEdid(OperationContext& context) {
     std::array<std::uint8_t, ExportReadBytes> buffer{};
     ProgressCellSink progress(context.cells.ProgressValue);
     context.bus.ReadFlashBlock(StoredEdidAddress(model), buffer, progress);
-    if (model == Model::Split) context.bus.ResetPulse(model);
+    // A "DP Split" takes up its work again only through the reset after the
+    // read; one that was not reset is left as the read left it.
+    const bool restarted = model != Model::Split || context.bus.ResetPulse(model);
     // Bytes that were never read are no EDID of the converter's; showing them
     // would replace the editor's text with made-up content.
     if (!context.bus.bridgePresent() || context.bus.unansweredTransfers() != unansweredBefore)
         throw std::runtime_error(ExportUnansweredText);
+    if (!restarted) throw std::runtime_error(ExportResetRefusedText);
 
     const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];
     const std::size_t length =

@@ -23,6 +23,9 @@ inline constexpr char ReadErrorText[] = "Edid read error!!!";
 inline constexpr char ResetRefusedText[] =
     "The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken it "
     "yet. Check the USB connection, then press Reset.";
+inline constexpr char ExportResetRefusedText[] =
+    "The EDID was read back, but the bridge refused to drive the reset line, so the converter has not restarted. "
+    "Check the USB connection, press Reset, then export again.";
 inline constexpr char ExportUnansweredText[] =
     "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
     "connection and try again.";

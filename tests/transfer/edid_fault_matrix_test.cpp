@@ -1,0 +1,307 @@
+// Every EDID transfer against every fault the simulator can inject: an unplug
+// in each phase of the traffic, no bridge, a flash that stays busy, firmware
+// that never gets ready, status polls that time out, a flipped flash bit. In
+// each cell the operation ends in failure with the operator told, the progress
+// window hidden, nothing changed that a refusal must leave alone, and the bus
+// free for the next operation.
+//
+// The phases come from a healthy run's own traffic, and each unplug cell
+// checks in its faulty run's trace that the first transaction lost lies in
+// the phase it names.
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "default_monitors.h"
+#include "transfer/edid_export.h"
+#include "transfer/edid_set.h"
+#include "transfer/edid_study.h"
+#include "transfer/transfer_texts.h"
+#include "transfer_fixture.h"
+
+namespace cv1::test {
+namespace {
+
+using Frames = std::vector<Bytes>;
+
+// A stretch [first, end) of a healthy run's I2C transactions.
+struct Phase {
+    std::string name;
+    std::size_t first;
+    std::size_t end;
+};
+
+std::function<bool(const Bytes&)> write(std::uint8_t reg, std::uint8_t value) {
+    return [=](const Bytes& f) { return f.size() == 3 && f[1] == reg && f[2] == value; };
+}
+std::function<bool(const Bytes&)> readOf(std::uint8_t reg) {
+    return [=](const Bytes& f) { return f.size() == 2 && f[1] == reg; };
+}
+std::function<bool(const Bytes&)> flashRead() {
+    return [](const Bytes& f) { return f.size() == 3 && f[1] == 0x5F; };
+}
+
+// Where the `occurrence`th (from 0) frame that `matches` stands.
+std::size_t at(const Frames& frames, const std::function<bool(const Bytes&)>& matches, std::size_t occurrence = 0) {
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (matches(frames[i]) && occurrence-- == 0) return i;
+    ADD_FAILURE() << "the healthy run lacks a frame it should have";
+    return frames.size();
+}
+
+// A fault and what the operation must end with under it.
+struct Cell {
+    std::string name;
+    std::string words;         // simulator words added to the model
+    std::vector<std::string> told;  // the operator's messages, in order
+    bool flashKept = false;    // refused before any write reached the flash
+    std::optional<Phase> cut = std::nullopt;  // an unplug inside this phase
+};
+
+class EdidFaultMatrix : public TransferFixture {
+protected:
+    // The unplug cells: one per phase, cut in the phase's middle.
+    static std::vector<Cell> unplugCells(const std::vector<Phase>& phases, const std::vector<std::string>& told) {
+        std::vector<Cell> cells;
+        for (const Phase& phase : phases) {
+            EXPECT_LT(phase.first, phase.end) << phase.name << " holds no transaction";
+            const std::size_t n = phase.first + (phase.end - phase.first) / 2;
+            cells.push_back({"unplug in " + phase.name, "unplug-after=" + std::to_string(n), told, false, phase});
+        }
+        return cells;
+    }
+
+    // The healthy run of `operation` on `model`, as the frames it sent.
+    Frames healthyRun(const std::string& model, const std::function<void(OperationContext&)>& operation) {
+        start(model);
+        cells.StudyPrepPending = 1;
+        auto ctx = context();
+        operation(ctx);
+        EXPECT_TRUE(op->messages().empty() || messageTexts() == std::vector<std::string>{transfer::EdidOkText})
+            << "the healthy run failed";
+        return frames();
+    }
+
+    // The cut happened where the cell says: everything before its phase went
+    // through, and the first transaction lost is one of the phase's own.
+    void expectCutInside(const Phase& phase) {
+        const auto trace = bridge->i2cTrace();
+        std::size_t firstLost = trace.size();
+        for (std::size_t i = 0; i < trace.size(); ++i)
+            if (!trace[i].acknowledged) {
+                firstLost = i;
+                break;
+            }
+        EXPECT_GE(firstLost, phase.first) << "lost before " << phase.name;
+        EXPECT_LT(firstLost, phase.end) << "nothing of " << phase.name << " was lost";
+    }
+
+    // After an unplug the converter comes back, as the connection monitor
+    // sees it, and the same operation succeeds from another thread: the
+    // failed one let go of the bus.
+    void replugAndRunAgain(const std::function<bool(OperationContext&)>& operation) {
+        bridge->plug();
+        bridge->CH341OpenDevice(0);
+        cells.StudyPrepPending = 1;
+        op = std::make_unique<ScriptedOperator>();
+        bool succeeded = false;
+        std::thread other([&] {
+            auto ctx = context();
+            succeeded = operation(ctx);
+        });
+        other.join();
+        EXPECT_TRUE(succeeded) << "the re-plugged converter refused the operation";
+    }
+
+    void runWriteMatrix(const Bytes& data, const std::function<bool(OperationContext&)>& write);
+
+    const Bytes image = pattern(256);
+};
+
+// The phases of a write: the firmware's page exchange on a "DP Emulator",
+// the flash programming on a "DP Split"; each ends with the read-back and
+// the reset. `pages` is the number of 16-byte pages an emulator is sent.
+std::vector<Phase> writePhases(const std::string& model, const Frames& f, std::size_t pages) {
+    if (model == "emulator") {
+        const std::size_t store = at(f, write(0xB0, 0x00));
+        return {{"session", 0, at(f, readOf(0x80))},
+                {"ready wait", at(f, readOf(0x80)), at(f, write(0xB0, 0x01)) + 1},
+                {"page 0", at(f, write(0xDE, 0x01), 0), at(f, write(0xDE, 0x01), 1)},
+                {"a middle page", at(f, write(0xDE, 0x01), pages / 2), at(f, write(0xDE, 0x01), pages / 2 + 1)},
+                {"the last page", at(f, write(0xDE, 0x01), pages - 1), store},
+                {"leaving transfer mode", store, store + 1},
+                {"read-back", store + 1, f.size()}};
+    }
+    const std::size_t close = at(f, write(0x5A, 0x08));
+    return {{"flash open", 0, 8},
+            {"block erase", 8, 16},
+            {"page 0", at(f, write(0xFF, 0xE1), 0), at(f, write(0xFF, 0xE1), 1)},
+            {"page 7", at(f, write(0xFF, 0xE1), 7), close},
+            {"flash close", close, close + 2},
+            {"read-back", close + 2, f.size()}};
+}
+
+// One write command, `write` (Set or the editor's Write), sending `data`
+// through every cell of both models; `healthyTold` is what a healthy run says.
+void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool(OperationContext&)>& write) {
+    const std::string err = transfer::EdidErrText, usbFail = transfer::UsbFailText;
+    for (const std::string model : {"emulator", "split"}) {
+        SCOPED_TRACE(model);
+        const Frames healthy = healthyRun(model, write);
+        std::vector<Cell> table = unplugCells(writePhases(model, healthy, data.size() / 16), {err});
+        // The reset after a whole write is lost: the converter has not taken the EDID.
+        table.push_back({"unplug before the reset", "unplug-after=" + std::to_string(healthy.size()),
+                         {transfer::ResetRefusedText}});
+        if (model == "emulator") {
+            table[0].told = {usbFail, err};  // the ready register reads nothing
+            table[0].flashKept = table[1].flashKept = true;
+            table.push_back({"no bridge", "absent", {usbFail, err}, true});
+            table.push_back({"firmware never ready", "edid-never-ready", {usbFail, err}, true});
+            table.push_back({"three status polls time out", "edid-timeout=2:5:6", {err}});
+            table.push_back({"a page never answered", "edid-lost=3", {err}});
+            table.push_back({"a flipped bit in the stored EDID", "flip=0x70010:3", {err}});
+            // The firmware stores its EDID itself: the host orders no erase, so
+            // a flash that stays busy holds nothing of the write up.
+        } else {
+            table[0].flashKept = true;  // the erase never came
+            table.push_back({"no bridge", "absent", {err}, true});
+            table.push_back({"flash busy past the erase wait", "busy=600", {err}});
+            table.push_back({"a flipped bit in the EDID area", "flip=0x3FC40:5", {err}});
+            // The firmware's command window plays no part in a "DP Split"
+            // write, so never-ready, late and lost pages cannot touch it.
+        }
+        const std::uint32_t area = model == "split" ? transfer::SplitEdidAddress : transfer::EmulatorEdidAddress;
+        for (const Cell& cell : table) {
+            SCOPED_TRACE(cell.name);
+            start(model + "," + cell.words);
+            const Bytes before = flash(area, data.size());
+            auto ctx = context();
+            EXPECT_FALSE(write(ctx));
+            EXPECT_EQ(messageTexts(), cell.told);
+            EXPECT_EQ(progressValues().back(), 200) << "progress window left up";
+            if (cell.flashKept) {
+                EXPECT_EQ(flash(area, data.size()), before);
+            }
+            if (cell.cut) {
+                expectCutInside(*cell.cut);
+                replugAndRunAgain(write);
+                EXPECT_EQ(flash(area, data.size()), data);
+            }
+        }
+    }
+}
+
+TEST_F(EdidFaultMatrix, EdidSetFailsInEveryCell) {
+    runWriteMatrix(image, [this](OperationContext& ctx) {
+        return transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256));
+    });
+}
+
+TEST_F(EdidFaultMatrix, EditorWriteFailsInEveryCell) {
+    // Eight pages: the editor sends what its text holds, here one block.
+    const Bytes text = pattern(128);
+    runWriteMatrix(text, [&text](OperationContext& ctx) { return transfer::WriteEditorEdid(ctx, text); });
+}
+
+TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
+    const Bytes monitor = sim::DefaultMonitorEdid(0);
+    const auto study = [&monitor](OperationContext& ctx) {
+        const transfer::StudiedEdid studied = transfer::StudyEdid(ctx, 0);
+        return studied.validity == 0 && studied.bytes == monitor;
+    };
+    for (const std::string model : {"emulator", "split"}) {
+        SCOPED_TRACE(model);
+        const Frames f = healthyRun(model, study);
+        std::vector<Phase> phases;
+        if (model == "emulator") {
+            // The data of pass k is EDID page k - 1; the monitor's EDID ends with page 15.
+            phases = {{"session", 0, at(f, readOf(0x80))},
+                      {"ready wait", at(f, readOf(0x80)), at(f, write(0xB0, 0x01)) + 1},
+                      {"the header's page", at(f, readOf(0x9E), 0), at(f, readOf(0x9E), 0) + 16},
+                      {"the extension's first page", at(f, readOf(0x9E), 8), at(f, readOf(0x9E), 8) + 16},
+                      {"the extension's last page", at(f, readOf(0x9E), 15), at(f, readOf(0x9E), 15) + 16}};
+        } else {
+            phases = {{"preparation", 0, at(f, readOf(0x8D), 1)},
+                      {"block 0", at(f, readOf(0xB1), 0), at(f, readOf(0x90), 0) + 1},
+                      {"block 3", at(f, readOf(0xB1), 3), at(f, readOf(0x90), 3) + 1},
+                      {"block 7", at(f, readOf(0xB1), 7), at(f, readOf(0x90), 7) + 1}};
+        }
+        std::vector<Cell> table = unplugCells(phases, {transfer::ReadErrorText});
+        table.push_back({"no bridge", "absent", {transfer::ReadErrorText}});
+        if (model == "emulator") {
+            table.push_back({"firmware never ready", "edid-never-ready", {transfer::ReadErrorText}});
+            table.push_back({"status polls time out on a page never answered", "edid-lost=3", {transfer::ReadErrorText}});
+            // A late page (edid-timeout) is answered before its data is read,
+            // so the study's bytes stay whole; the study rides it out.
+        }
+        // A study reads no flash, so a busy flash or a flipped flash bit
+        // cannot reach it; the splitter's sink window has no ready register
+        // and no status polls.
+        for (const Cell& cell : table) {
+            SCOPED_TRACE(cell.name);
+            start(model + "," + cell.words);
+            cells.StudyPrepPending = 1;
+            auto ctx = context();
+            const transfer::StudiedEdid studied = transfer::StudyEdid(ctx, 0);
+            EXPECT_NE(studied.validity, 0);
+            EXPECT_EQ(messageTexts(), cell.told);
+            EXPECT_EQ(progressValues().back(), 101) << "progress window left up";
+            if (cell.cut) {
+                expectCutInside(*cell.cut);
+                replugAndRunAgain(study);
+            }
+        }
+    }
+}
+
+TEST_F(EdidFaultMatrix, EdidExportFailsInEveryCell) {
+    const Bytes stored = sim::DefaultMonitorEdid(0);
+    const auto exportEdid = [&stored](OperationContext& ctx) { return transfer::ExportEdid(ctx) == stored; };
+    for (const std::string model : {"emulator", "split"}) {
+        SCOPED_TRACE(model);
+        const std::uint32_t area = transfer::StoredEdidAddress(model == "split" ? Model::Split : Model::Emulator);
+        const auto startWith = [&](const std::string& words) {
+            start(words.empty() ? model : model + "," + words);
+            bridge->converter().flash().eraseBlock(area);
+            bridge->converter().flash().program(area, stored);
+        };
+        startWith("");
+        {
+            auto ctx = context();
+            ASSERT_TRUE(exportEdid(ctx)) << "the healthy export failed";
+        }
+        const Frames f = frames();
+        std::vector<Cell> table = unplugCells({{"flash opening", 0, at(f, write(0x5E, 0x5F), 0)},
+                                               {"chunk 0", at(f, write(0x5E, 0x5F), 0), at(f, flashRead(), 0) + 1},
+                                               {"chunk 8", at(f, write(0x5E, 0x5F), 8), at(f, flashRead(), 8) + 1},
+                                               {"chunk 15", at(f, write(0x5E, 0x5F), 15), at(f, flashRead(), 15) + 1}},
+                                              {transfer::ExportUnansweredText});
+        table.push_back({"no bridge", "absent", {transfer::ExportUnansweredText}});
+        if (model == "split")
+            table.push_back({"unplug before the reset", "unplug-after=" + std::to_string(f.size()),
+                             {transfer::ExportResetRefusedText}});
+        // Export only reads: no erase makes the flash busy, and the firmware's
+        // command window takes no part. A flipped bit is what the flash holds,
+        // and showing what the flash holds is what Export is for.
+        for (const Cell& cell : table) {
+            SCOPED_TRACE(cell.name);
+            startWith(cell.words);
+            auto ctx = context();
+            try {
+                transfer::ExportEdid(ctx);
+                ADD_FAILURE() << "bytes were handed out";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::vector<std::string>{error.what()}, cell.told);
+            }
+            EXPECT_EQ(flash(area, stored.size()), stored);
+            if (cell.cut) {
+                expectCutInside(*cell.cut);
+                replugAndRunAgain(exportEdid);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test
