@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "default_monitors.h"
+#include "edid_fault_phases.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
@@ -23,39 +24,14 @@
 namespace cv1::test {
 namespace {
 
-using Frames = std::vector<Bytes>;
-
-// A stretch [first, end) of a healthy run's I2C transactions.
-struct Phase {
-    std::string name;
-    std::size_t first;
-    std::size_t end;
-};
-
-std::function<bool(const Bytes&)> write(std::uint8_t reg, std::uint8_t value) {
-    return [=](const Bytes& f) { return f.size() == 3 && f[1] == reg && f[2] == value; };
-}
-std::function<bool(const Bytes&)> readOf(std::uint8_t reg) {
-    return [=](const Bytes& f) { return f.size() == 2 && f[1] == reg; };
-}
-std::function<bool(const Bytes&)> flashRead() {
-    return [](const Bytes& f) { return f.size() == 3 && f[1] == 0x5F; };
-}
-
-// Where the `occurrence`th (from 0) frame that `matches` stands.
-std::size_t at(const Frames& frames, const std::function<bool(const Bytes&)>& matches, std::size_t occurrence = 0) {
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (matches(frames[i]) && occurrence-- == 0) return i;
-    ADD_FAILURE() << "the healthy run lacks a frame it should have";
-    return frames.size();
-}
+using Frames = FaultFrames;
 
 // A fault and what the operation must end with under it.
 struct Cell {
     std::string name;
-    std::string words;         // simulator words added to the model
+    std::string words;              // simulator words added to the model
     std::vector<std::string> told;  // the operator's messages, in order
-    bool flashKept = false;    // refused before any write reached the flash
+    bool flashKept = false;         // refused before any write reached the flash
     std::optional<Phase> cut = std::nullopt;  // an unplug inside this phase
 };
 
@@ -66,20 +42,18 @@ protected:
         std::vector<Cell> cells;
         for (const Phase& phase : phases) {
             EXPECT_LT(phase.first, phase.end) << phase.name << " holds no transaction";
-            const std::size_t n = phase.first + (phase.end - phase.first) / 2;
-            cells.push_back({"unplug in " + phase.name, "unplug-after=" + std::to_string(n), told, false, phase});
+            cells.push_back(
+                {"unplug in " + phase.name, "unplug-after=" + std::to_string(phase.cutInside()), told, false, phase});
         }
         return cells;
     }
 
     // The healthy run of `operation` on `model`, as the frames it sent.
-    Frames healthyRun(const std::string& model, const std::function<void(OperationContext&)>& operation) {
+    Frames healthyRun(const std::string& model, const std::function<bool(OperationContext&)>& operation) {
         start(model);
         cells.StudyPrepPending = 1;
         auto ctx = context();
-        operation(ctx);
-        EXPECT_TRUE(op->messages().empty() || messageTexts() == std::vector<std::string>{transfer::EdidOkText})
-            << "the healthy run failed";
+        EXPECT_TRUE(operation(ctx)) << "the healthy run failed";
         return frames();
     }
 
@@ -119,37 +93,14 @@ protected:
     const Bytes image = pattern(256);
 };
 
-// The phases of a write: the firmware's page exchange on a "DP Emulator",
-// the flash programming on a "DP Split"; each ends with the read-back and
-// the reset. `pages` is the number of 16-byte pages an emulator is sent.
-std::vector<Phase> writePhases(const std::string& model, const Frames& f, std::size_t pages) {
-    if (model == "emulator") {
-        const std::size_t store = at(f, write(0xB0, 0x00));
-        return {{"session", 0, at(f, readOf(0x80))},
-                {"ready wait", at(f, readOf(0x80)), at(f, write(0xB0, 0x01)) + 1},
-                {"page 0", at(f, write(0xDE, 0x01), 0), at(f, write(0xDE, 0x01), 1)},
-                {"a middle page", at(f, write(0xDE, 0x01), pages / 2), at(f, write(0xDE, 0x01), pages / 2 + 1)},
-                {"the last page", at(f, write(0xDE, 0x01), pages - 1), store},
-                {"leaving transfer mode", store, store + 1},
-                {"read-back", store + 1, f.size()}};
-    }
-    const std::size_t close = at(f, write(0x5A, 0x08));
-    return {{"flash open", 0, 8},
-            {"block erase", 8, 16},
-            {"page 0", at(f, write(0xFF, 0xE1), 0), at(f, write(0xFF, 0xE1), 1)},
-            {"page 7", at(f, write(0xFF, 0xE1), 7), close},
-            {"flash close", close, close + 2},
-            {"read-back", close + 2, f.size()}};
-}
-
 // One write command, `write` (Set or the editor's Write), sending `data`
-// through every cell of both models; `healthyTold` is what a healthy run says.
+// through every cell of both models.
 void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool(OperationContext&)>& write) {
     const std::string err = transfer::EdidErrText, usbFail = transfer::UsbFailText;
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
         const Frames healthy = healthyRun(model, write);
-        std::vector<Cell> table = unplugCells(writePhases(model, healthy, data.size() / 16), {err});
+        std::vector<Cell> table = unplugCells(EdidWritePhases(model == "emulator", healthy, data.size() / 16), {err});
         // The reset after a whole write is lost: the converter has not taken the EDID.
         table.push_back({"unplug before the reset", "unplug-after=" + std::to_string(healthy.size()),
                          {transfer::ResetRefusedText}});
@@ -213,20 +164,7 @@ TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
         const Frames f = healthyRun(model, study);
-        std::vector<Phase> phases;
-        if (model == "emulator") {
-            // The data of pass k is EDID page k - 1; the monitor's EDID ends with page 15.
-            phases = {{"session", 0, at(f, readOf(0x80))},
-                      {"ready wait", at(f, readOf(0x80)), at(f, write(0xB0, 0x01)) + 1},
-                      {"the header's page", at(f, readOf(0x9E), 0), at(f, readOf(0x9E), 0) + 16},
-                      {"the extension's first page", at(f, readOf(0x9E), 8), at(f, readOf(0x9E), 8) + 16},
-                      {"the extension's last page", at(f, readOf(0x9E), 15), at(f, readOf(0x9E), 15) + 16}};
-        } else {
-            phases = {{"preparation", 0, at(f, readOf(0x8D), 1)},
-                      {"block 0", at(f, readOf(0xB1), 0), at(f, readOf(0x90), 0) + 1},
-                      {"block 3", at(f, readOf(0xB1), 3), at(f, readOf(0x90), 3) + 1},
-                      {"block 7", at(f, readOf(0xB1), 7), at(f, readOf(0x90), 7) + 1}};
-        }
+        const std::vector<Phase> phases = EdidStudyPhases(model == "emulator", f);
         std::vector<Cell> table = unplugCells(phases, {transfer::ReadErrorText});
         table.push_back({"no bridge", "absent", {transfer::ReadErrorText}});
         if (model == "emulator") {
@@ -269,14 +207,10 @@ TEST_F(EdidFaultMatrix, EdidExportFailsInEveryCell) {
         startWith("");
         {
             auto ctx = context();
-            ASSERT_TRUE(exportEdid(ctx)) << "the healthy export failed";
+            EXPECT_TRUE(exportEdid(ctx)) << "the healthy export failed";
         }
         const Frames f = frames();
-        std::vector<Cell> table = unplugCells({{"flash opening", 0, at(f, write(0x5E, 0x5F), 0)},
-                                               {"chunk 0", at(f, write(0x5E, 0x5F), 0), at(f, flashRead(), 0) + 1},
-                                               {"chunk 8", at(f, write(0x5E, 0x5F), 8), at(f, flashRead(), 8) + 1},
-                                               {"chunk 15", at(f, write(0x5E, 0x5F), 15), at(f, flashRead(), 15) + 1}},
-                                              {transfer::ExportUnansweredText});
+        std::vector<Cell> table = unplugCells(EdidExportPhases(f), {transfer::ExportUnansweredText});
         table.push_back({"no bridge", "absent", {transfer::ExportUnansweredText}});
         if (model == "split")
             table.push_back({"unplug before the reset", "unplug-after=" + std::to_string(f.size()),
