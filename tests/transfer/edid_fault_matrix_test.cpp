@@ -9,6 +9,7 @@
 // checks in its faulty run's trace that the first transaction lost lies in
 // the phase it names.
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -104,9 +105,14 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
         // The reset after a whole write is lost: the converter has not taken the EDID.
         table.push_back({"unplug before the reset", "unplug-after=" + std::to_string(healthy.size()),
                          {transfer::ResetRefusedText}});
+        const auto named = [&table](const std::string& name) -> Cell& {
+            const auto found = std::find_if(table.begin(), table.end(), [&](const Cell& c) { return c.name == name; });
+            if (found == table.end()) throw std::logic_error("no cell " + name);
+            return *found;
+        };
         if (model == "emulator") {
-            table[0].told = {usbFail, err};  // the ready register reads nothing
-            table[0].flashKept = table[1].flashKept = true;
+            named("unplug in session").told = {usbFail, err};  // the ready register reads nothing
+            named("unplug in session").flashKept = named("unplug in ready wait").flashKept = true;
             table.push_back({"no bridge", "absent", {usbFail, err}, true});
             table.push_back({"firmware never ready", "edid-never-ready", {usbFail, err}, true});
             table.push_back({"three status polls time out", "edid-timeout=2:5:6", {err}});
@@ -115,7 +121,7 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
             // The firmware stores its EDID itself: the host orders no erase, so
             // a flash that stays busy holds nothing of the write up.
         } else {
-            table[0].flashKept = true;  // the erase never came
+            named("unplug in flash open").flashKept = true;  // the erase never came
             table.push_back({"no bridge", "absent", {err}, true});
             table.push_back({"flash busy past the erase wait", "busy=600", {err}});
             table.push_back({"a flipped bit in the EDID area", "flip=0x3FC40:5", {err}});
