@@ -65,6 +65,7 @@ void EdidCommandWindow::afterWrite(std::uint8_t reg, std::uint8_t value, Registe
             break;
         case PageLength:
             if (value != 0x20 || !exchangeOpen_) break;
+            if (options_.neverReady || options_.lostPages.contains(registers[PageIndex])) break;
             posted_ = true;
             lateReadsLeft_ = 0;
             if (const std::uint8_t page = registers[PageIndex];

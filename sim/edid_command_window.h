@@ -26,7 +26,10 @@ namespace cv1::sim {
 // straight after posting. A request with a wrong command, outside transfer
 // mode, or in a closed exchange is never answered. A late page (edid-timeout)
 // leaves the status at 0x00 for one whole timed-out poll and is answered when
-// the host closes the exchange.
+// the host closes the exchange. A lost page (edid-lost), and every request to
+// a firmware that never gets ready, is not answered at all: the status stays
+// 0x00 until the host closes the exchange and the data registers keep the
+// answer before.
 class EdidCommandWindow {
 public:
     using Registers = std::array<std::uint8_t, 256>;

@@ -61,10 +61,11 @@ bool parseEdidSimWord(std::string_view key, std::string_view value, bool hasValu
         options.version = bytes;
         return true;
     }
-    if (key == "edid-timeout" && hasValue) {
+    if ((key == "edid-timeout" || key == "edid-lost") && hasValue) {
         constexpr std::string_view needs = "page numbers 0 to 32 joined by ':'";
+        std::set<std::uint8_t>& pages = key == "edid-timeout" ? options.latePages : options.lostPages;
         forEachPart(value, ':', [&](std::string_view part) {
-            options.latePages.insert(static_cast<std::uint8_t>(number(part, 10, 32, key, needs)));
+            pages.insert(static_cast<std::uint8_t>(number(part, 10, 32, key, needs)));
         });
         return true;
     }

@@ -135,12 +135,13 @@ void TracingBridge::pauseStream(std::uint32_t microseconds) {
     line("pauseStream us=" + std::to_string(microseconds));
 }
 
-void TracingBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+bool TracingBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                                    std::span<std::uint8_t> read) {
-    inner_->queueStreamI2C(index, write, read);
+    const bool queued = inner_->queueStreamI2C(index, write, read);
     // The answer may arrive only with the next flush, so it is not shown here.
     line("queueStreamI2C index=" + std::to_string(index) + " write=" + hex(write) +
          " read=" + std::to_string(read.size()));
+    return queued;
 }
 
 }  // namespace cv1

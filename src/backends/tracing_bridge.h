@@ -39,7 +39,7 @@ public:
     void endBatch() override;
     void flush() override;
     void pauseStream(std::uint32_t microseconds) override;
-    void queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+    bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                         std::span<std::uint8_t> read) override;
 
 private:

@@ -49,9 +49,11 @@ public:
     // pause asked for.
     virtual void pauseStream(std::uint32_t /*microseconds*/) {}
     // A write-then-read whose answer may arrive as late as the next flush or
-    // endBatch; `read` must stay valid until then.
-    virtual void queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
-        CH341StreamI2C(index, write, read);
+    // endBatch; `read` must stay valid until then. False when the backend
+    // already knows the transaction was not done; one that fails only once
+    // sent cannot say so here.
+    virtual bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+        return CH341StreamI2C(index, write, read);
     }
 
     // Unloads and reloads whatever stands behind the bridge (the vendor's

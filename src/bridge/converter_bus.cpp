@@ -62,12 +62,12 @@ void ConverterBus::pace(std::span<const std::uint8_t> write, std::size_t readLen
 void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     std::lock_guard lock(mutex_);
     pace(write, read.size());
-    bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read);
+    if (!bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
 }
 
 void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     pace(write, read.size());
-    bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read);
+    if (!bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
 }
 
 void ConverterBus::WriteRegister(std::uint8_t reg, std::uint8_t value) {

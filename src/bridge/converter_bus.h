@@ -57,6 +57,10 @@ public:
     // taken while this thread holds the bus.
     Clock& clock() { return waitClock_; }
     bool bridgePresent() const { return cells_.ChipVersion.load() != 0; }
+    // Transfers the bridge reported as not done (nothing answered), counted
+    // since the bus was made: an operation that compares the count before and
+    // after itself knows whether the converter took everything it sent.
+    std::uint64_t unansweredTransfers() const { return unanswered_.load(); }
 
     void WriteRegister(std::uint8_t reg, std::uint8_t value);
     // Reads destination.size() bytes starting at `reg`.
@@ -111,6 +115,7 @@ private:
     std::atomic<std::thread::id> holder_{};
     int holdDepth_ = 0;
     FlashPacer pacer_;
+    std::atomic<std::uint64_t> unanswered_{0};
 };
 
 }  // namespace cv1

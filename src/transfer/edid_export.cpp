@@ -1,9 +1,11 @@
 #include "transfer/edid_export.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "edid/edid_image.h"
 #include "transfer/edid_write.h"
+#include "transfer/transfer_texts.h"
 
 namespace cv1::transfer {
 
@@ -19,10 +21,18 @@ std::uint32_t StoredEdidAddress(Model model) {
 std::vector<std::uint8_t> ExportEdid(OperationContext& context) {
     auto lock = context.bus.exclusive();
     const Model model = context.cells.ModelFlag.load();
+    const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
     std::array<std::uint8_t, ExportReadBytes> buffer{};
     ProgressCellSink progress(context.cells.ProgressValue);
     context.bus.ReadFlashBlock(StoredEdidAddress(model), buffer, progress);
-    if (model == Model::Split) context.bus.ResetPulse(model);
+    // A "DP Split" takes up its work again only through the reset after the
+    // read; one that was not reset is left as the read left it.
+    const bool restarted = model != Model::Split || context.bus.ResetPulse(model);
+    // Bytes that were never read are no EDID of the converter's; showing them
+    // would replace the editor's text with made-up content.
+    if (!context.bus.bridgePresent() || context.bus.unansweredTransfers() != unansweredBefore)
+        throw std::runtime_error(ExportUnansweredText);
+    if (!restarted) throw std::runtime_error(ExportResetRefusedText);
 
     const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];
     const std::size_t length =

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "operator/operation.h"
+#include "transfer/edid_write.h"
 
 namespace cv1::transfer {
 
-inline constexpr std::uint32_t EmulatorEdidAddress = 0x70000;
 inline constexpr std::size_t ExportReadBytes = 512;
 
 // The flash address the current model keeps its EDID at.
@@ -17,7 +17,9 @@ std::uint32_t StoredEdidAddress(Model model);
 
 // Reads 512 bytes from the model's EDID address and returns as many as the
 // EDID announces (256 when it announces more than three extensions, as an
-// erased area does). A "DP Split" is reset afterwards.
+// erased area does). A "DP Split" is reset afterwards. Throws
+// std::runtime_error, with what to do, when no bridge is present or the
+// converter left a transfer unanswered.
 std::vector<std::uint8_t> ExportEdid(OperationContext& context);
 
 }  // namespace cv1::transfer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "bridge/register_tables.h"
 #include "transfer/edid_command_window.h"
@@ -147,11 +148,12 @@ void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, S
     bus.WriteRegisterPairs(FlashCloseTable);
 }
 
-bool EdidFlashHolds(ConverterBus& bus, StateCells& cells, std::span<const std::uint8_t, SplitEdidBytes> data) {
-    std::array<std::uint8_t, SplitEdidBytes> readBack;
+bool FlashHolds(ConverterBus& bus, StateCells& cells, std::uint32_t address, std::span<const std::uint8_t> data) {
+    if (data.empty()) return true;
+    std::vector<std::uint8_t> readBack(data.size());
     std::transform(data.begin(), data.end(), readBack.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
     ProgressCellSink progress(cells.ProgressValue);
-    bus.ReadFlashBlock(SplitEdidAddress, readBack, progress);
+    bus.ReadFlashBlock(address, readBack, progress);
     return std::equal(readBack.begin(), readBack.end(), data.begin());
 }
 
@@ -162,23 +164,29 @@ std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_
     }
     auto lock = context.bus.exclusive();
     ProgressHider hideAtEnd(context.progress, EdidUpdateText, 200);
+    const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
 
+    // Neither the flash controller nor the firmware reports a page it failed
+    // to store (the firmware's status polls may even time out twice), so the
+    // only proof of the write is reading the flash back.
+    bool stored = false;
     if (context.cells.ModelFlag.load() == Model::Split) {
         std::array<std::uint8_t, SplitEdidBytes> area{};
         std::copy_n(data.begin(), std::min(data.size(), area.size()), area.begin());
         WriteEdidToFlash(context, area);
-        // The flash controller reports nothing about a page it failed to
-        // program, so the only proof of the write is reading it back.
-        if (EdidFlashHolds(context.bus, context.cells, area)) return 0;
-        context.op.tell(EdidErrText);
-        return 1;
+        stored = FlashHolds(context.bus, context.cells, SplitEdidAddress, area);
+    } else {
+        if (!WriteEdidViaFirmware(context, data)) {
+            context.op.tell(EdidErrText);
+            return 1;
+        }
+        RunClosingSequence(context);
+        const std::size_t sent = std::min(data.size() / EdidPageBytes, MaxEdidPages) * EdidPageBytes;
+        stored = FlashHolds(context.bus, context.cells, EmulatorEdidAddress, data.first(sent));
     }
-    if (!WriteEdidViaFirmware(context, data)) {
-        context.op.tell(EdidErrText);
-        return 1;
-    }
-    RunClosingSequence(context);
-    return 0;
+    if (stored && context.bus.unansweredTransfers() == unansweredBefore) return 0;
+    context.op.tell(EdidErrText);
+    return 1;
 }
 
 }  // namespace cv1::transfer

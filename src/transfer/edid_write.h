@@ -13,6 +13,8 @@
 namespace cv1::transfer {
 
 inline constexpr std::uint32_t SplitEdidAddress = 0x3FC00;
+// Where the "DP Emulator" firmware stores the EDID it was sent.
+inline constexpr std::uint32_t EmulatorEdidAddress = 0x70000;
 inline constexpr std::size_t SplitEdidBytes = 256;
 inline constexpr std::size_t MaxEdidWriteBytes = 512;
 
@@ -21,8 +23,9 @@ std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data);
 
 // Writes `data` by the protocol of the current model and reports a failure
 // to the operator. 1 when a failure was reported, 0 otherwise. A "DP Split"
-// always writes 256 bytes (zeros after a shorter `data`) and is read back; a
-// "DP Emulator" writes the whole 16-byte pages of `data`.
+// always writes 256 bytes (zeros after a shorter `data`); a "DP Emulator"
+// writes the whole 16-byte pages of `data`. Either way the flash is read back
+// afterwards, and a transfer the converter did not take counts as a failure.
 std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
 
 // The firmware's page exchange; false when the firmware never became ready,
@@ -33,8 +36,8 @@ bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_
 // it page by page.
 void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data);
 
-// Reads the EDID flash area back; true when it holds `data`. A read that does
-// not happen (no bridge) never matches.
-bool EdidFlashHolds(ConverterBus& bus, StateCells& cells, std::span<const std::uint8_t, SplitEdidBytes> data);
+// Reads the flash back from `address`; true when it holds `data`. A read that
+// does not happen (no bridge) never matches.
+bool FlashHolds(ConverterBus& bus, StateCells& cells, std::uint32_t address, std::span<const std::uint8_t> data);
 
 }  // namespace cv1::transfer

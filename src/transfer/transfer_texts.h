@@ -19,4 +19,15 @@ inline constexpr char ReadProgressText[] = "EDID read in progress";
 inline constexpr char ReadDoneText[] = "EDID read done";
 inline constexpr char ReadErrorText[] = "Edid read error!!!";
 
+// Ours, for what the converter tool never checked.
+inline constexpr char ResetRefusedText[] =
+    "The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken it "
+    "yet. Check the USB connection, then press Reset.";
+inline constexpr char ExportResetRefusedText[] =
+    "The EDID was read back, but the bridge refused to drive the reset line, so the converter has not restarted. "
+    "Check the USB connection, press Reset, then export again.";
+inline constexpr char ExportUnansweredText[] =
+    "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
+    "connection and try again.";
+
 }  // namespace cv1::transfer

@@ -224,17 +224,16 @@ bool UsbBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
     return send(false);
 }
 
-void UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+bool UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     std::unique_lock lock(mutex_);
     if (!batching_) {
         lock.unlock();
-        CH341StreamI2C(index, write, read);
-        return;
+        return CH341StreamI2C(index, write, read);
     }
-    if (!usable() || write.empty()) return;
+    if (!usable() || write.empty()) return false;
     pending_.transaction(write, read.size());
     if (!read.empty()) answers_.push_back(read);
-    if (pending_.size() >= MaxTransfer) send(false);
+    return pending_.size() < MaxTransfer || send(false);
 }
 
 bool UsbBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {

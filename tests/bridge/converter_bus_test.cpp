@@ -141,6 +141,28 @@ TEST_F(ConverterBusTest, LargeReadEndsAtOneHundredPercent) {
     EXPECT_EQ(*std::max_element(progress.values.begin(), progress.values.end()), 100);
 }
 
+// Every transfer the bridge could not do is counted, a flash read's last
+// chunk too.
+TEST(ConverterBusCounting, CountsTheTransfersNobodyAnswered) {
+    VirtualClock clock;
+    sim::SimOptions options;
+    options.unplugAfter = 1 + 15 + 9;  // one write, the flash opening, the chunk's address
+    sim::SimBridge bridge(options, clock);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+
+    bus.WriteRegister(0xFF, 0xE0);
+    EXPECT_EQ(bus.unansweredTransfers(), 0u);
+    Bytes destination(32);
+    RecordingProgress progress;
+    bus.ReadFlashBlock(0, destination, progress);
+    EXPECT_EQ(bus.unansweredTransfers(), 1u);
+    bus.WriteRegister(0xFF, 0xE0);
+    EXPECT_EQ(bus.unansweredTransfers(), 2u);
+}
+
 TEST_F(ConverterBusTest, ResetPulseDrivesOnlyPinTenAndWaitsTenMilliseconds) {
     const std::uint32_t otherPins = bridge.pins() & ~0x400u;
     bus.ResetPulse(Model::Emulator);

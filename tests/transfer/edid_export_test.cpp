@@ -80,10 +80,17 @@ TEST_F(EdidExport, OnlyTheSplitterIsResetAndNeedsItsPreparationAgain) {
     EXPECT_EQ(cells.StudyPrepPending.load(), 0);
 }
 
-TEST_F(EdidExport, WithoutABridgeTheZerosOfTheBufferShow) {
+// The zeros of the cleared buffer are no EDID of the converter's: showing
+// them would pass off a read that never happened as the stored EDID.
+TEST_F(EdidExport, WithoutABridgeNothingIsReadAndTheOperatorIsTold) {
     start("split,absent");
     auto ctx = context();
-    EXPECT_EQ(ExportEdid(ctx), Bytes(128, 0x00));
+    try {
+        ExportEdid(ctx);
+        ADD_FAILURE() << "an export without a bridge gave bytes";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("did not answer"), std::string::npos) << error.what();
+    }
     EXPECT_TRUE(bridge->i2cTrace().empty());
 }
 

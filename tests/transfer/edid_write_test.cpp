@@ -35,6 +35,12 @@ TEST_F(EdidWrite, OnePageGoesThroughTheCommandWindowInOrder) {
     for (std::uint8_t n = 0; n < 16; ++n) expected.push_back(frame(static_cast<std::uint8_t>(0xCA + n), data[n]));
     for (const Bytes& tail : {readOf(0xAE), frame(0xDE, 0x02), frame(0xFF, 0xE0), frame(0xB0, 0x00)})
         expected.push_back(tail);
+    // Then the read-back of what the firmware stored: one chunk of 16 bytes.
+    for (std::size_t i = 0; i < FlashOpenTable.size(); i += 2) expected.push_back(frame(FlashOpenTable[i], FlashOpenTable[i + 1]));
+    for (std::size_t i = 0; i < FlashModeTable.size(); i += 2) expected.push_back(frame(FlashModeTable[i], FlashModeTable[i + 1]));
+    const auto readAddress = withFlashAddress(FlashReadAddressTable, 3, 0x70000);
+    for (std::size_t i = 0; i < readAddress.size(); i += 2) expected.push_back(frame(readAddress[i], readAddress[i + 1]));
+    expected.push_back({0x9E, 0x5F, 16});
     EXPECT_EQ(frames(), expected);
 
     // 10 ms before closing the page, 200 ms after page 0 and after the last,

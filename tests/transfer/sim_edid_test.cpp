@@ -23,12 +23,14 @@ TEST(SimEdidOptions, ReadsTheEdidWords) {
     EXPECT_EQ(options.edid.version, (std::array<std::uint8_t, 5>{0x01, 0x02, 0x0A, 0x00, 0x01}));
     EXPECT_TRUE(options.edid.neverReady);
     EXPECT_EQ(options.edid.latePages, (std::set<std::uint8_t>{3, 9, 32}));
+    EXPECT_EQ(sim::parseSimOptions("edid-lost=0:31").edid.lostPages, (std::set<std::uint8_t>{0, 31}));
 }
 
 TEST(SimEdidOptions, RefusesMalformedEdidWords) {
     for (const char* words : {"sink1=", "sink3=a.bin", "no-sink1=yes", "version=01.02.0A.00", "version=01.02.0A.00.01.05",
                               "version=1G.00.00.00.00", "version=100.0.0.0.0", "version=..", "edid-timeout=",
-                              "edid-timeout=1::2", "edid-timeout=33", "edid-timeout=x", "edid-never-ready=1"}) {
+                              "edid-timeout=1::2", "edid-timeout=33", "edid-timeout=x", "edid-never-ready=1",
+                              "edid-lost", "edid-lost=", "edid-lost=33", "edid-lost=2:"}) {
         EXPECT_THROW(sim::parseSimOptions(words), std::invalid_argument) << words;
     }
 }
@@ -122,6 +124,27 @@ TEST_F(SimEdidWindows, FirmwareAnswersOnlyProperRequestsInTransferMode) {
     EXPECT_EQ(r(0x9F), sim::DefaultMonitorEdid(0)[1]);
     w(0xDE, 0x02);
     EXPECT_EQ(r(0xAE), 0x02);
+}
+
+TEST_F(SimEdidWindows, ALostPageAndANeverReadyFirmwareLeaveRequestsUnanswered) {
+    for (const char* words : {"emulator,edid-lost=0", "emulator,edid-never-ready"}) {
+        SCOPED_TRACE(words);
+        start(words);
+        w(0xFF, 0xE0);
+        w(0xB0, 0x01);
+        postRead();
+        for (int read = 0; read < 30; ++read) ASSERT_EQ(r(0xAE), 0x00);
+        EXPECT_EQ(r(0x9E), 0x00) << "data of a request never answered";
+        w(0xDE, 0x02);  // the host gives up and closes the exchange
+        EXPECT_EQ(r(0xAE), 0x02);
+        EXPECT_EQ(r(0x9E), 0x00) << "answered when the exchange closed";
+    }
+    // Other pages of a lost-page converter are answered.
+    start("emulator,edid-lost=1");
+    w(0xFF, 0xE0);
+    w(0xB0, 0x01);
+    postRead();
+    EXPECT_EQ(r(0xAE), 0x01);
 }
 
 }  // namespace
