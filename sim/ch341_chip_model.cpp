@@ -19,7 +19,7 @@ Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
     : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter) {}
 
 std::uint64_t Ch341ChipModel::nowUs() const {
-    return clock_.monotonicMs() * 1000 + static_cast<std::uint64_t>(traffic_.busTimeUs) + traffic_.pauseUs;
+    return clock_.monotonicMs() * 1000 + static_cast<std::uint64_t>(traffic_.busTimeUs) + traffic_.pauseUs + roundTripUs_;
 }
 
 void Ch341ChipModel::fault(std::string what) { faults_.push_back(std::move(what)); }
@@ -30,6 +30,14 @@ void Ch341ChipModel::countBus(std::size_t bytes) {
 }
 
 UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
+    const std::uint64_t startUs = nowUs();
+    const UsbResult result = work(out, in);
+    if (const std::uint64_t tookUs = nowUs() - startUs; tookUs < SimBridge::FastestRoundTripUs)
+        roundTripUs_ += SimBridge::FastestRoundTripUs - tookUs;
+    return result;
+}
+
+UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
     ++traffic_.bulkTransfers;
     traffic_.streamBytes += out.size();
     answers_.clear();

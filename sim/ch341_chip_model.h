@@ -37,7 +37,8 @@ public:
 
     // The converter's time is `clock`'s plus what the chip has spent on the
     // bus and in stream pauses, so a batch of writes takes the time it would
-    // on the wire.
+    // on the wire; a bulk exchange that is over sooner still takes a USB
+    // round trip (SimBridge::FastestRoundTripUs).
     Ch341ChipModel(const SimOptions& options, const Clock& clock);
 
     usb::UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
@@ -75,6 +76,8 @@ private:
         std::vector<AnswerSlot> slots;
     };
 
+    // One exchange's packets and answer, in no time beyond the bus's.
+    usb::UsbResult work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
     void streamPacket(std::span<const std::uint8_t> packet);
     void setOutput(std::span<const std::uint8_t> packet);
     void start();
@@ -86,6 +89,7 @@ private:
     std::uint64_t nowUs() const;
 
     const Clock& clock_;
+    std::uint64_t roundTripUs_ = 0;  // what short exchanges were made up to a round trip
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
     std::uint64_t transactions_ = 0;
