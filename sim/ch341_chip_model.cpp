@@ -177,7 +177,7 @@ void Ch341ChipModel::stop() {
         fault("stop outside a transaction");
         return;
     }
-    Transaction t = std::move(*transaction_);
+    Ch341Transaction t = std::move(*transaction_);
     transaction_.reset();
     if (t.write.empty()) return;
     if (t.reading && !t.lastByteRead) {
@@ -190,7 +190,7 @@ void Ch341ChipModel::stop() {
     const bool acknowledged = t.write[0] == ConverterAddress && (pins_ & ResetPin) != 0;
     if (acknowledged) converter_.transact(std::span(t.write).subspan(1), read, nowUs());
     std::size_t from = 0;
-    for (const AnswerSlot& slot : t.slots) {
+    for (const Ch341AnswerSlot& slot : t.slots) {
         std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(from), slot.length,
                     answers_[slot.packet].begin() + static_cast<std::ptrdiff_t>(slot.offset));
         from += slot.length;
