@@ -1,3 +1,4 @@
+// Beside usb_transport_bench: the vendor library's path (a call per access), HEX loading included, a 1 % CPU limit.
 // Runs a full firmware update of each converter model on the simulated
 // converter behind a model of the USB bridge and the I2C bus, and prints what
 // the update costs: bridge calls, bytes on the bus, the modelled time, its

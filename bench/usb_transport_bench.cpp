@@ -1,3 +1,4 @@
+// Beside firmware_update_bench: the USB bridge, separate against combined transfers, over reads, EDID work, updates.
 // Benchmark: long converter operations through the USB bridge on the chip
 // model, (a) one USB transfer per access and (b) combining transfers while the
 // operation holds the bus. Time is modeled, not measured: a round trip per bulk

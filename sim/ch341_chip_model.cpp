@@ -19,7 +19,7 @@ Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
     : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter) {}
 
 std::uint64_t Ch341ChipModel::nowUs() const {
-    return clock_.monotonicMs() * 1000 + static_cast<std::uint64_t>(traffic_.busTimeUs) + traffic_.pauseUs;
+    return clock_.monotonicMs() * 1000 + static_cast<std::uint64_t>(traffic_.busTimeUs) + traffic_.pauseUs + roundTripUs_;
 }
 
 void Ch341ChipModel::fault(std::string what) { faults_.push_back(std::move(what)); }
@@ -30,6 +30,14 @@ void Ch341ChipModel::countBus(std::size_t bytes) {
 }
 
 UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
+    const std::uint64_t startUs = nowUs();
+    const UsbResult result = work(out, in);
+    if (const std::uint64_t tookUs = nowUs() - startUs; tookUs < SimBridge::FastestRoundTripUs)
+        roundTripUs_ += SimBridge::FastestRoundTripUs - tookUs;
+    return result;
+}
+
+UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
     ++traffic_.bulkTransfers;
     traffic_.streamBytes += out.size();
     answers_.clear();
@@ -169,7 +177,7 @@ void Ch341ChipModel::stop() {
         fault("stop outside a transaction");
         return;
     }
-    Transaction t = std::move(*transaction_);
+    Ch341Transaction t = std::move(*transaction_);
     transaction_.reset();
     if (t.write.empty()) return;
     if (t.reading && !t.lastByteRead) {
@@ -182,7 +190,7 @@ void Ch341ChipModel::stop() {
     const bool acknowledged = t.write[0] == ConverterAddress && (pins_ & ResetPin) != 0;
     if (acknowledged) converter_.transact(std::span(t.write).subspan(1), read, nowUs());
     std::size_t from = 0;
-    for (const AnswerSlot& slot : t.slots) {
+    for (const Ch341AnswerSlot& slot : t.slots) {
         std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(from), slot.length,
                     answers_[slot.packet].begin() + static_cast<std::ptrdiff_t>(slot.offset));
         from += slot.length;

@@ -24,6 +24,25 @@ struct UsbTraffic {
     std::uint64_t pauseUs = 0;           // stream pauses the chip carried out
 };
 
+// Where an I2C read's bytes go in the IN packets of the current transfer.
+struct Ch341AnswerSlot {
+    std::size_t packet;
+    std::size_t offset;
+    std::size_t length;
+};
+
+// An I2C transaction while the chip's stream builds it. A namespace-level
+// type: clang cannot value-initialise a nested class with member
+// initialisers inside the optional of its own enclosing class.
+struct Ch341Transaction {
+    std::vector<std::uint8_t> write;
+    bool reading = false;
+    bool readAddressSent = false;
+    bool lastByteRead = false;
+    std::size_t readLength = 0;
+    std::vector<Ch341AnswerSlot> slots;
+};
+
 // A CH341 in its I2C mode, as the host sees it on USB, with the simulated
 // converter on its I2C bus and its reset line on pin 10. It decodes the bulk
 // OUT stream packet by packet into I2C transactions and answers on bulk IN,
@@ -37,7 +56,8 @@ public:
 
     // The converter's time is `clock`'s plus what the chip has spent on the
     // bus and in stream pauses, so a batch of writes takes the time it would
-    // on the wire.
+    // on the wire; a bulk exchange that is over sooner still takes a USB
+    // round trip (SimBridge::FastestRoundTripUs).
     Ch341ChipModel(const SimOptions& options, const Clock& clock);
 
     usb::UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
@@ -61,20 +81,8 @@ public:
     }
 
 private:
-    struct AnswerSlot {
-        std::size_t packet;
-        std::size_t offset;
-        std::size_t length;
-    };
-    struct Transaction {
-        std::vector<std::uint8_t> write;
-        bool reading = false;
-        bool readAddressSent = false;
-        bool lastByteRead = false;
-        std::size_t readLength = 0;
-        std::vector<AnswerSlot> slots;
-    };
-
+    // One exchange's packets and answer, in no time beyond the bus's.
+    usb::UsbResult work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
     void streamPacket(std::span<const std::uint8_t> packet);
     void setOutput(std::span<const std::uint8_t> packet);
     void start();
@@ -86,13 +94,14 @@ private:
     std::uint64_t nowUs() const;
 
     const Clock& clock_;
+    std::uint64_t roundTripUs_ = 0;  // what short exchanges were made up to a round trip
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
     std::uint64_t transactions_ = 0;
     bool unplugDue_ = false;
     std::uint32_t pins_ = 0x008004FF;  // reset line (bit 10) released high
     std::uint32_t speed_ = 1;
-    std::optional<Transaction> transaction_;
+    std::optional<Ch341Transaction> transaction_;
     std::vector<std::vector<std::uint8_t>> answers_;  // IN packets of the current transfer
     std::vector<BusTransaction> trace_;
     std::vector<std::string> faults_;

@@ -18,6 +18,12 @@ class FlashMemory {
 public:
     static constexpr std::uint32_t Size = 0x80000;
     static constexpr std::uint32_t BlockSize = 0x8000;
+    // How long one program command keeps the flash busy, whether it writes a
+    // 256-byte page or a 32-byte chunk: the typical page program time of a
+    // serial NOR flash (tPP of the W25Q16JV family: 0.4 ms typical, 3 ms at
+    // most). Only the time between the host's accesses covers it, since the
+    // host sends no busy wait after a program.
+    static constexpr std::uint64_t PageProgramUs = 400;
 
     // In memory only, fully erased.
     FlashMemory();

@@ -26,7 +26,7 @@ BusTransaction call(BusTransaction::Kind kind, std::uint32_t value = 0, bool ack
 SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
     : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter), pinsRefused_(options.pinsRefused), plugged_(!options.absent) {}
 
-std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + busUs_; }
+std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + transferUs_; }
 
 bool SimBridge::answers() const { return plugged_ && open_ && fault_.empty(); }
 
@@ -73,7 +73,10 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
     bool acknowledged = false;
     {
         std::lock_guard lock(mutex_);
-        if (plugged_ && open_) busUs_ += (write.size() + read.size()) * BitsPerByte * 1'000'000ull / ClockHz[streamMode_ & 3];
+        if (plugged_ && open_) {
+            const std::uint64_t busUs = (write.size() + read.size()) * BitsPerByte * 1'000'000ull / ClockHz[streamMode_ & 3];
+            transferUs_ += std::max(busUs, FastestRoundTripUs);
+        }
         // A converter held in reset does not answer.
         acknowledged = answers() && (pins_ & ResetPin) != 0 && !write.empty() && write[0] == ConverterAddress;
         if (acknowledged) {

@@ -29,12 +29,18 @@ struct BusTransaction {
 // Like the real bridge, nothing answers before CH341OpenDevice, after
 // CH341CloseDevice or an unplug, and the converter does not answer while its
 // reset line is held low. The device's time is `clock` plus the time each
-// transfer spends on the bus (9 bits a byte at the selected I2C clock), so
-// the flash's busy stretches pass only when the host really waits or sends.
+// transfer takes: its bytes on the bus (9 bits a byte at the selected I2C
+// clock), but never less than one USB round trip, so the flash's busy
+// stretches pass only when the host really waits or sends.
 class SimBridge final : public Bridge {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;
     static constexpr std::uint32_t ResetPin = 0x400;
+    // The shortest a CH341 transfer (the host's OUT, the chip's I2C work, the
+    // host's IN) took on the fastest host measured. Every call of the vendor's
+    // library is one such transfer; the simulator allows no less, so that a
+    // flash step the host does not wait out shows as lost.
+    static constexpr std::uint64_t FastestRoundTripUs = 350;
 
     SimBridge(const SimOptions& options, const Clock& clock);
 
@@ -86,7 +92,7 @@ private:
     bool pinsRefused_;
     bool plugged_;
     bool open_ = false;
-    std::uint64_t busUs_ = 0;
+    std::uint64_t transferUs_ = 0;  // time the transfers took, on top of the clock
     std::string fault_;
     DeviceNotifyRoutine notify_;
     std::vector<BusTransaction> trace_;

@@ -130,7 +130,7 @@ bool SimConverter::takeWriteEnable() {
 
 void SimConverter::programData(std::uint32_t address, std::uint64_t nowUs) {
     flash_.program(address, dataBuffer_);
-    busyUntilUs_ = nowUs + ProgramBusyUs;
+    busyUntilUs_ = nowUs + FlashMemory::PageProgramUs;
 }
 
 void SimConverter::flashCommand(std::uint8_t command, std::uint64_t nowUs) {

@@ -36,9 +36,6 @@ namespace cv1::sim {
 // The EDID windows of each model are described with their classes.
 class SimConverter {
 public:
-    // How long a 256-byte page or a 32-byte chunk keeps the flash busy.
-    static constexpr std::uint64_t ProgramBusyUs = 40;
-
     explicit SimConverter(const SimOptions& options);
 
     // One I2C transaction after the address byte: `payload` is what the host

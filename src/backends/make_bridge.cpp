@@ -1,7 +1,9 @@
 #include "backends/make_bridge.h"
 
 #include <cctype>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "backends/tracing_bridge.h"
 #include "bridge/vendor_library_bridge.h"
@@ -16,6 +18,15 @@
 namespace cv1 {
 
 namespace {
+
+constexpr std::string_view SimPrefix = "sim:";
+constexpr std::string_view UsbSimPrefix = "usb-sim:";
+
+// The words after `prefix`, when the spec has the prefix and some words.
+std::optional<std::string> wordsAfter(const std::string& spec, std::string_view prefix) {
+    if (spec.size() <= prefix.size() || !spec.starts_with(prefix)) return std::nullopt;
+    return spec.substr(prefix.size());
+}
 
 bool digitsRun(const std::string& text, std::size_t from, std::size_t to) {
     if (from >= to || to - from > 3) return false;
@@ -42,9 +53,9 @@ std::unique_ptr<Bridge> makeSimUsbBridge(const std::string& words, const Clock& 
 std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock) {
     if (spec == "vendor") return std::make_unique<VendorLibraryBridge>(defaultVendorLibrary());
     if (spec.starts_with("lib:") && spec.size() > 4) return std::make_unique<VendorLibraryBridge>(spec.substr(4));
-    if (spec.starts_with("sim:") && spec.size() > 4)
-        return std::make_unique<sim::SimBridge>(sim::parseSimOptions(spec.substr(4)), clock);
-    if (spec.starts_with("usb-sim:") && spec.size() > 8) return makeSimUsbBridge(spec.substr(8), clock);
+    if (const auto words = wordsAfter(spec, SimPrefix))
+        return std::make_unique<sim::SimBridge>(sim::parseSimOptions(*words), clock);
+    if (const auto words = wordsAfter(spec, UsbSimPrefix)) return makeSimUsbBridge(*words, clock);
     if (spec == "usb") return makeUsbBridge(std::nullopt);
     if (spec.starts_with("usb:")) {
         const std::string path = spec.substr(4);
@@ -60,6 +71,10 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
 }  // namespace
 
 std::string defaultVendorLibrary() { return CV1_VENDOR_LIBRARY; }
+
+bool isSimulatedBridge(const std::string& spec) {
+    return wordsAfter(spec, SimPrefix).has_value() || wordsAfter(spec, UsbSimPrefix).has_value();
+}
 
 bool isUsbPortPath(const std::string& text) {
     const std::size_t dash = text.find('-');

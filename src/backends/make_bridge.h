@@ -31,6 +31,10 @@ struct BridgeOptions {
 // bridge: the same clock the bus waits with.
 std::unique_ptr<Bridge> makeBridge(const std::string& spec, const Clock& clock, const BridgeOptions& options = {});
 
+// True when `spec` names the simulated converter (sim:WORDS or usb-sim:WORDS),
+// which keeps the time of the clock it is given rather than real time.
+bool isSimulatedBridge(const std::string& spec);
+
 // A USB port as `usb:` takes it: bus number, a dash, port numbers joined by
 // dots ("1-4.2").
 bool isUsbPortPath(const std::string& text);

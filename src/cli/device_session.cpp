@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
 
 std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
-    if (bridgeSpec.starts_with("sim:") || bridgeSpec.starts_with("usb-sim:")) return std::make_unique<SimulatedClock>();
+    if (isSimulatedBridge(bridgeSpec)) return std::make_unique<SimulatedClock>();
     return std::make_unique<SystemClock>();
 }
 }  // namespace

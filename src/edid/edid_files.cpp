@@ -8,6 +8,7 @@
 #include <random>
 
 #include "edid/edid_text.h"
+#include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 
 namespace cv1::edid {
@@ -153,11 +154,10 @@ void WriteEdidFile(const std::filesystem::path& requested, std::span<const std::
         const auto permissions = std::filesystem::status(path, ignored).permissions();
         std::filesystem::permissions(temporary, permissions, ignored);
     }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, path, renameError);
-    if (renameError) {
+    if (const auto failure = platform::replaceFile(temporary, path)) {
         std::filesystem::remove(temporary, ignored);
-        throw openFailure(requested, renameError.value());
+        throw EdidFileError(FileOpenFailureMessage(failure->cause), "",
+                            platform::utf8FromPath(requested) + ": " + failure->text);
     }
 }
 

@@ -191,9 +191,9 @@ void RememberHubFile(const fs::path& folder, HubFile file, const std::string& pa
         }
     }
     if (fs::exists(status)) fs::permissions(replacement, status.permissions(), error);
-    if (const std::string problem = platform::replaceFile(replacement, settings); !problem.empty()) {
+    if (const auto failure = platform::replaceFile(replacement, settings)) {
         fs::remove(replacement, error);
-        throw SettingsError("cannot replace " + shown + ": " + problem);
+        throw SettingsError("cannot replace " + shown + ": " + failure->text);
     }
 }
 

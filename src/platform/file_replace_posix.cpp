@@ -6,9 +6,10 @@
 
 namespace cv1::platform {
 
-std::string replaceFile(const std::filesystem::path& replacement, const std::filesystem::path& target) {
-    if (std::rename(replacement.c_str(), target.c_str()) == 0) return {};
-    return std::strerror(errno);
+std::optional<ReplaceFailure> replaceFile(const std::filesystem::path& replacement, const std::filesystem::path& target) {
+    if (std::rename(replacement.c_str(), target.c_str()) == 0) return std::nullopt;
+    const int cause = errno;
+    return ReplaceFailure{cause, std::strerror(cause)};
 }
 
 }  // namespace cv1::platform

@@ -1,14 +1,27 @@
-// Any text as the words of a simulated converter (`--bridge sim:WORDS`,
-// CV1_SIM). Words are refused only with the operator's message; accepted
-// words come out as they were given, and empty words between commas change
-// nothing.
+// Any text as a `--bridge` spec for the simulated converter or a USB port:
+// bit 0 of the first byte chooses simulator words (taken by "sim:" and
+// "usb-sim:" alike) or a USB port ("usb:"); the rest follows it.
+//
+// Simulator words (also CV1_SIM) are refused only with the operator's
+// message; accepted words come out as they were given, and empty words
+// between commas change nothing. Words that name no file build both
+// simulated bridges, which must answer a short session alike, as a present
+// converter or an absent one. A USB port is taken exactly when it is a bus
+// number, a dash and dot-separated port numbers of up to three digits each;
+// any other is refused with the operator's message before any USB access.
+// Only the simulated specs run on the simulated clock.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "backends/make_bridge.h"
 #include "fuzz_check.h"
 #include "sim_options.h"
 
@@ -24,17 +37,61 @@ std::size_t wordsStartingWith(std::string_view words, std::string_view start) {
     return count;
 }
 
-}  // namespace
+bool namesAFile(const cv1::sim::SimOptions& options) {
+    return options.flashFile || options.stateFile || options.edid.sinkFiles[0] || options.edid.sinkFiles[1];
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string words(reinterpret_cast<const char*>(data), size);
+// What a bridge answered to one short session: open, version, clock, then a
+// scratch register written and read back and the firmware version read.
+struct Session {
+    bool opened = false;
+    std::uint32_t version = 0;
+    std::vector<bool> acknowledged;
+    std::vector<std::uint8_t> read;
+    bool operator==(const Session&) const = default;
+};
+
+Session runSession(cv1::Bridge& bridge) {
+    Session session;
+    bridge.CH341SetDeviceNotify(0, [](std::uint32_t) {});
+    session.opened = bridge.CH341OpenDevice(0);
+    session.version = bridge.CH341GetVerIC(0);
+    bridge.CH341SetStream(0, 3);
+    const std::array<std::uint8_t, 3> bank{0x9E, 0xFF, 0xE0};
+    const std::array<std::uint8_t, 3> scratch{0x9E, 0x10, 0x5A};
+    const std::array<std::uint8_t, 2> scratchRead{0x9E, 0x10};
+    const std::array<std::uint8_t, 2> versionRead{0x9E, 0x89};
+    std::array<std::uint8_t, 1> value{0xEE};
+    std::array<std::uint8_t, 5> version{};
+    version.fill(0xEE);
+    session.acknowledged.push_back(bridge.CH341StreamI2C(0, bank, {}));
+    session.acknowledged.push_back(bridge.CH341StreamI2C(0, scratch, {}));
+    session.acknowledged.push_back(bridge.CH341StreamI2C(0, scratchRead, value));
+    session.acknowledged.push_back(bridge.CH341StreamI2C(0, versionRead, version));
+    session.read.push_back(value[0]);
+    session.read.insert(session.read.end(), version.begin(), version.end());
+    bridge.CH341CloseDevice(0);
+    return session;
+}
+
+void checkSimulatorWords(const std::string& words) {
     cv1::sim::SimOptions options;
     try {
         options = cv1::sim::parseSimOptions(words);
     } catch (const std::invalid_argument& refused) {
         FUZZ_CHECK(std::string_view(refused.what()).starts_with("unknown simulator option") ||
                    std::string_view(refused.what()).starts_with("simulator option"));
-        return 0;
+        // The bridge refuses the same words the same way.
+        for (const char* prefix : {"sim:", "usb-sim:"}) {
+            try {
+                cv1::SimulatedClock clock;
+                cv1::makeBridge(prefix + words, clock);
+                FUZZ_CHECK(!"a bridge was built from refused words");
+            } catch (const std::invalid_argument& again) {
+                FUZZ_CHECK(std::string_view(again.what()) == refused.what());
+            }
+        }
+        return;
     }
     FUZZ_CHECK(options.flippedBits.size() == wordsStartingWith(words, "flip="));
     for (const cv1::sim::FlippedBit& flip : options.flippedBits) FUZZ_CHECK(flip.address < 0x80000 && flip.bit <= 7);
@@ -46,5 +103,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                padded.pinsRefused == options.pinsRefused && padded.eraseBusyMs == options.eraseBusyMs &&
                padded.unplugAfter == options.unplugAfter && padded.flippedBits.size() == options.flippedBits.size() &&
                padded.edid.sinkFiles == options.edid.sinkFiles && padded.edid.latePages == options.edid.latePages);
+
+    if (words.empty() || namesAFile(options)) return;
+    FUZZ_CHECK(cv1::isSimulatedBridge("sim:" + words) && cv1::isSimulatedBridge("usb-sim:" + words));
+    cv1::SimulatedClock inProcessClock;
+    cv1::SimulatedClock usbClock;
+    const std::unique_ptr<cv1::Bridge> inProcess = cv1::makeBridge("sim:" + words, inProcessClock);
+    const std::unique_ptr<cv1::Bridge> overUsb = cv1::makeBridge("usb-sim:" + words, usbClock);
+    const Session inProcessSession = runSession(*inProcess);
+    const Session usbSession = runSession(*overUsb);
+    // An unplug partway through ends the two sessions at different points:
+    // the chip model is pulled out within the transfer that reaches the count.
+    if (!options.unplugAfter) FUZZ_CHECK(inProcessSession == usbSession);
+    if (options.absent) {
+        FUZZ_CHECK(!inProcessSession.opened && inProcessSession.version == 0);
+        FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
+                                [](bool ack) { return ack; }));
+        FUZZ_CHECK(inProcessSession.read == std::vector<std::uint8_t>(6, 0xEE));
+    } else if (!options.unplugAfter || *options.unplugAfter > 4) {
+        FUZZ_CHECK(inProcessSession.opened && inProcessSession.version == 0x30);
+        FUZZ_CHECK(std::all_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
+                               [](bool ack) { return ack; }));
+        FUZZ_CHECK(inProcessSession.read[0] == 0x5A);
+        if (options.edid.version)
+            FUZZ_CHECK(std::equal(options.edid.version->begin(), options.edid.version->end(),
+                                  inProcessSession.read.begin() + 1));
+    }
+}
+
+void checkUsbPort(const std::string& path) {
+    static const std::regex PortPath("[0-9]{1,3}-[0-9]{1,3}(\\.[0-9]{1,3})*");
+    const bool taken = cv1::isUsbPortPath(path);
+    FUZZ_CHECK(taken == std::regex_match(path, PortPath));
+    FUZZ_CHECK(!cv1::isSimulatedBridge("usb:" + path));
+    if (taken) return;  // would open the USB host of this machine
+    try {
+        cv1::SimulatedClock clock;
+        cv1::makeBridge("usb:" + path, clock);
+        FUZZ_CHECK(!"a bridge was built for no USB port");
+    } catch (const std::invalid_argument& refused) {
+        // A message is a C string: it ends at the first NUL of the path.
+        const std::string expected = "'usb:" + path + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2";
+        FUZZ_CHECK(std::string_view(refused.what()) == expected.c_str());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if ((data[0] & 1) == 0)
+        checkSimulatorWords(rest);
+    else
+        checkUsbPort(rest);
     return 0;
 }

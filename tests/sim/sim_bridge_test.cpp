@@ -110,6 +110,42 @@ TEST_F(SimFlashTest, CommandsWhileBusyAreIgnored) {
     EXPECT_EQ(readBack(0x0040, 32), Bytes(32, 0xFF)) << "a chunk sent while the erase ran was kept";
 }
 
+// A program keeps the flash busy for a page program time; only a command
+// pulse that comes later is heard. The host never polls after a program, so
+// this is all that stands between a too-quick host and lost data.
+TEST(SimFlashTiming, AProgramKeepsTheFlashBusyForAPageProgramTime) {
+    struct Case {
+        const char* name;
+        std::uint8_t operation;  // 0x5E before the data
+        std::uint8_t command;    // the 0x5A pulse that programs
+    };
+    for (const Case& c : {Case{"chunk at an address", 0xDF, 0x10}, Case{"page at the page pointer", 0xC0, 0x30}}) {
+        SCOPED_TRACE(c.name);
+        sim::SimConverter chip(sim::SimOptions{});
+        const auto write = [&](std::uint8_t reg, std::uint8_t value, std::uint64_t atUs) {
+            const std::uint8_t frame[] = {reg, value};
+            chip.transact(frame, {}, atUs);
+        };
+        write(0x5E, 0xC1, 0);
+        write(0x5A, 0x10, 0);  // opens the flash: the page pointer starts at 0
+        write(0x5A, 0x04, 0);
+        write(0x5E, c.operation, 0);
+        write(0x5A, 0x20, 0);
+        Bytes data{0x59};
+        data.resize(33, 0x00);
+        chip.transact(data, {}, 0);
+        const std::uint64_t programmedUs = 1000;
+        write(0x5A, c.command, programmedUs);
+        EXPECT_EQ(chip.flash().read(0x10), 0x00);
+
+        write(0x5A, 0x04, programmedUs + sim::FlashMemory::PageProgramUs - 1);
+        EXPECT_EQ(chip.ignoredWhileBusy(), 1u);
+        write(0x5A, 0x04, programmedUs + sim::FlashMemory::PageProgramUs);
+        EXPECT_EQ(chip.ignoredWhileBusy(), 1u);
+        EXPECT_EQ(chip.refusedFlashCommands(), 0u);
+    }
+}
+
 TEST_F(SimFlashTest, EachBankIsItsOwnStorage) {
     bus.WriteRegister(0xFF, 0x00);
     bus.WriteRegisterPairs(RegisterPairTable<6>{0x5B, 0x01, 0x5C, 0x02, 0x5D, 0x03});

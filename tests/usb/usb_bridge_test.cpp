@@ -202,6 +202,41 @@ TEST(UsbBridge, ToolOperationsBatchedUnbatchedAndInProcessAreTheSameTransactionB
     }
 }
 
+// Combined transfers drop the USB round trips that spaced the flash steps
+// out; the update must still take every protocol wait and pace the steps that
+// go without one, or the flash is found busy (a lost page, a lost write
+// enable or a command ignored). A "DP Split" erase (150 ms) outlasts its
+// first 100 ms wait, so each takes one status poll of 50 ms.
+TEST(UsbBridge, CombinedFirmwareUpdateTakesEveryWaitAndNeverFindsTheFlashBusy) {
+    struct Case {
+        Model model;
+        std::size_t imageBytes;
+        std::vector<std::uint32_t> waitsMs;
+    };
+    std::vector<std::uint32_t> splitWaits;
+    for (int block = 0; block < 8; ++block) splitWaits.insert(splitWaits.end(), {100, 50});
+    splitWaits.insert(splitWaits.end(), {100, 3});
+    for (const Case& c : {Case{Model::Split, 0x9000, splitWaits}, Case{Model::Emulator, 0x10000, {500, 500}}}) {
+        SCOPED_TRACE(modelName(c.model));
+        sim::SimOptions options;
+        options.model = c.model;
+        ASSERT_EQ(options.eraseBusyMs, 150u);
+        UsbRig rig(options);
+        rig.connect();
+        ASSERT_EQ(rig.chip->speed(), 3u) << "the fastest I2C clock leaves the least time between accesses";
+        const std::size_t waitsBefore = rig.clock.waits.size();
+        firmware::StateCellsReport report(rig.cells);
+        EXPECT_EQ(firmware::RunFirmwareUpdate(rig.bus, c.model, patternBytes(c.imageBytes, 5), report),
+                  firmware::UpdateEnd::Verified);
+        std::vector<std::uint32_t> waitsMs;
+        for (std::size_t i = waitsBefore; i < rig.clock.waits.size(); ++i) waitsMs.push_back(rig.clock.waits[i].first);
+        EXPECT_EQ(waitsMs, c.waitsMs);
+        EXPECT_EQ(rig.chip->converter().ignoredWhileBusy(), 0u);
+        EXPECT_EQ(rig.chip->converter().refusedFlashCommands(), 0u);
+        EXPECT_TRUE(rig.chip->faults().empty());
+    }
+}
+
 TEST(UsbBridge, WritesQueuedWhenAnErrorEndsTheOperationStillGoOut) {
     UsbRig rig;
     rig.connect();

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "backends/make_bridge.h"
+#include "virtual_clock.h"
+
+namespace cv1::test {
+namespace {
+
+// The simulated converter keeps the time of the clock it is given, so the
+// programs give it a simulated one; a real device on that clock would have
+// its protocol waits skipped. Only a spec that builds the simulator counts.
+TEST(BridgeSpec, OnlyASpecThatBuildsTheSimulatorCountsAsSimulated) {
+    struct Case {
+        const char* spec;
+        bool simulated;
+    };
+    for (const Case& c : {Case{"sim:split", true}, Case{"usb-sim:emulator,absent", true}, Case{"sim:,", true},
+                          Case{"sim:", false}, Case{"usb-sim:", false}, Case{"usb:1-4.2", false}, Case{"usb", false},
+                          Case{"vendor", false}, Case{"lib:sim:split", false}, Case{"Sim:split", false},
+                          Case{"usb-sim", false}}) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(isSimulatedBridge(c.spec), c.simulated);
+    }
+    VirtualClock clock;
+    for (const char* spec : {"sim:", "usb-sim:", "Sim:split"})
+        EXPECT_THROW(makeBridge(spec, clock), std::invalid_argument) << spec;
+    for (const char* spec : {"sim:split", "usb-sim:emulator,absent", "sim:,"})
+        EXPECT_NE(makeBridge(spec, clock), nullptr) << spec;
+}
+
+}  // namespace
+}  // namespace cv1::test
