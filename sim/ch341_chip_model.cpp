@@ -130,7 +130,7 @@ void Ch341ChipModel::streamPacket(std::span<const std::uint8_t> commands) {
 
 void Ch341ChipModel::start() {
     if (!transaction_) {
-        transaction_ = Transaction{};
+        transaction_.emplace();
         return;
     }
     // A repeated start turns the transaction to reading.
