@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <stdexcept>
 #include <optional>
 #include <string>
 
@@ -23,28 +23,14 @@
 #include "firmware/firmware_update.h"
 #include "firmware/update_worker.h"
 #include "hex_writer.h"
+#include "update_phases.h"
 
 namespace cv1::test {
 namespace {
 
 using namespace cv1::firmware;
-using sim::BusTransaction;
 
-enum class Phase { Opening, Erasing, StatusPoll, BeforeFirstChunk, Programming, Closing, Verifying, LastReadChunk };
-
-const char* phaseName(Phase phase) {
-    switch (phase) {
-        case Phase::Opening: return "opening";
-        case Phase::Erasing: return "erasing";
-        case Phase::StatusPoll: return "status poll";
-        case Phase::BeforeFirstChunk: return "before the first chunk";
-        case Phase::Programming: return "programming";
-        case Phase::Closing: return "closing";
-        case Phase::Verifying: return "verifying";
-        case Phase::LastReadChunk: return "last read chunk";
-    }
-    return "?";
-}
+using Phase = UpdatePhase;
 
 // A "DP Split" image reaching into the second erase block, whose last
 // kilobyte is zero, as firmware padding often is: a read-back that never
@@ -64,105 +50,25 @@ Bytes oldFirmware() { return patternBytes(0x40000, 23); }
 
 std::string modelWord(Model model) { return model == Model::Split ? "split" : "emulator"; }
 
-bool isWrite(const BusTransaction& t, std::initializer_list<std::uint8_t> bytes) {
-    return t.write == Bytes(bytes) && t.read.empty();
+// The phases of a healthy update of `model`, from its traffic.
+UpdatePhases recordPhases(Model model) {
+    VirtualClock clock;
+    sim::SimBridge bridge(sim::parseSimOptions(modelWord(model)), clock);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    bridge.CH341SetStream(0, 1);
+    StateCellsReport report(cells);
+    if (RunFirmwareUpdate(bus, model, imageFor(model), report) != UpdateEnd::Verified)
+        throw std::logic_error("the healthy update the phases come from failed");
+    return UpdatePhases(model, bridge.i2cTrace(), 0);
 }
-bool isEraseCommand(const BusTransaction& t) { return isWrite(t, {0x9E, 0x5A, 0x01}); }
-bool isDataPort(const BusTransaction& t) { return t.write.size() > 3 && t.write[1] == 0x59; }
-bool isStatusRead(const BusTransaction& t) { return t.write == Bytes{0x9E, 0x5F, 0x01} && t.read.size() == 1; }
-bool isReadChunk(const BusTransaction& t) { return t.write == Bytes{0x9E, 0x5F, 0x20} && t.read.size() == 32; }
-
-// An update's phases as its I2C traffic shows them: for each, the numbers
-// (from 1) of its first and last transaction.
-struct Span {
-    std::size_t first;
-    std::size_t last;
-};
-
-class UpdatePhases {
-public:
-    // Runs the update on a healthy simulator and cuts its traffic into phases.
-    explicit UpdatePhases(Model model) {
-        VirtualClock clock;
-        sim::SimBridge bridge(sim::parseSimOptions(modelWord(model)), clock);
-        StateCells cells;
-        ConverterBus bus(bridge, cells, clock);
-        bridge.CH341OpenDevice(0);
-        cells.ChipVersion = bridge.CH341GetVerIC(0);
-        cells.DeviceNotifyState = DeviceEvent::Arrived;
-        bridge.clearTrace();
-
-        // The read-back begins where the caption changes to "Verifying".
-        class VerifyMark final : public UpdateReport {
-        public:
-            explicit VerifyMark(sim::SimBridge& bridge) : bridge_(bridge) {}
-            void reportProgress(std::int32_t) override {}
-            void setCaption(const std::string& caption) override {
-                if (caption == VerifyingCaption) verifyFrom = bridge_.i2cTrace().size() + 1;
-            }
-            std::size_t verifyFrom = 0;
-
-        private:
-            sim::SimBridge& bridge_;
-        } mark(bridge);
-        healthyEnd_ = RunFirmwareUpdate(bus, model, imageFor(model), mark);
-        trace_ = bridge.i2cTrace();
-
-        const auto numbers = [&](auto is) {
-            std::vector<std::size_t> found;
-            for (std::size_t i = 0; i < trace_.size(); ++i)
-                if (is(trace_[i])) found.push_back(i + 1);
-            return found;
-        };
-        const auto erases = numbers(isEraseCommand);
-        const auto data = numbers(isDataPort);
-        const auto chunks = numbers(isReadChunk);
-        const std::size_t lastPageEnd = data.back() + (model == Model::Split ? 4 : 5);  // its commit pulses
-        spans_[Phase::Opening] = {1, erases.front() - 1};
-        spans_[Phase::Erasing] = {erases.front(), data.front() - 1};
-        spans_[Phase::Programming] = {data.front(), lastPageEnd};
-        spans_[Phase::Verifying] = {mark.verifyFrom, trace_.size()};
-        if (model == Model::Split) {
-            spans_[Phase::Closing] = {lastPageEnd + 1, mark.verifyFrom - 1};
-        } else {
-            spans_[Phase::BeforeFirstChunk] = {erases.back() + 1, data.front() - 1};
-        }
-
-        // The transaction each cell leaves unanswered first.
-        const auto middle = [](Span s) { return (s.first + s.last) / 2; };
-        cut_[Phase::Opening] = middle(spans_[Phase::Opening]);
-        cut_[Phase::Erasing] = erases[erases.size() / 2];
-        cut_[Phase::Programming] = data[data.size() / 2];
-        cut_[Phase::Verifying] = chunks[chunks.size() / 2];
-        cut_[Phase::LastReadChunk] = chunks.back();
-        if (model == Model::Split) {
-            const auto polls = numbers(isStatusRead);
-            cut_[Phase::StatusPoll] = polls.front();
-            spans_[Phase::StatusPoll] = spans_[Phase::Erasing];
-            cut_[Phase::Closing] = middle(spans_[Phase::Closing]);
-        } else {
-            cut_[Phase::BeforeFirstChunk] = middle(spans_[Phase::BeforeFirstChunk]);
-        }
-        spans_[Phase::LastReadChunk] = spans_[Phase::Verifying];
-    }
-
-    std::int32_t healthyEnd() const { return healthyEnd_; }
-    bool has(Phase phase) const { return cut_.contains(phase); }
-    Span span(Phase phase) const { return spans_.at(phase); }
-    // The number of the first transaction that finds the bridge gone.
-    std::size_t firstUnanswered(Phase phase) const { return cut_.at(phase); }
-    const BusTransaction& transaction(std::size_t number) const { return trace_.at(number - 1); }
-
-private:
-    std::int32_t healthyEnd_ = 0;
-    std::vector<BusTransaction> trace_;
-    std::map<Phase, Span> spans_;
-    std::map<Phase, std::size_t> cut_;
-};
 
 const UpdatePhases& phasesOf(Model model) {
-    static const UpdatePhases split(Model::Split);
-    static const UpdatePhases emulator(Model::Emulator);
+    static const UpdatePhases split = recordPhases(Model::Split);
+    static const UpdatePhases emulator = recordPhases(Model::Emulator);
     return model == Model::Split ? split : emulator;
 }
 
@@ -179,8 +85,7 @@ void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
 std::string simWords(const Cell& c) {
     std::string words = modelWord(c.model) + c.words;
     if (c.unplugIn) {
-        // unplug-after=N: transaction N is the last one answered.
-        words += ",unplug-after=" + std::to_string(phasesOf(c.model).firstUnanswered(*c.unplugIn) - 1);
+        words += "," + phasesOf(c.model).unplugWord(*c.unplugIn);
     }
     return words;
 }
@@ -214,20 +119,11 @@ protected:
 TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     const Cell& cell = GetParam();
     const Bytes image = imageFor(cell.model);
-    const UpdatePhases& phases = phasesOf(cell.model);
-    ASSERT_EQ(phases.healthyEnd(), UpdateEnd::Verified) << "the healthy run the phases come from";
     if (cell.unplugIn) {
-        const std::size_t cut = phases.firstUnanswered(*cell.unplugIn);
-        const Span span = phases.span(*cell.unplugIn);
-        EXPECT_GE(cut, span.first) << phaseName(*cell.unplugIn);
-        EXPECT_LE(cut, span.last) << phaseName(*cell.unplugIn);
-        if (cell.unplugIn == Phase::StatusPoll) {
-            EXPECT_TRUE(isStatusRead(phases.transaction(cut)));
-        } else if (cell.unplugIn == Phase::LastReadChunk) {
-            EXPECT_TRUE(isReadChunk(phases.transaction(cut)));
-        } else if (cell.unplugIn == Phase::Erasing) {
-            EXPECT_TRUE(isEraseCommand(phases.transaction(cut)));
-        }
+        const UpdatePhases& phases = phasesOf(cell.model);
+        EXPECT_TRUE(phases.cutFits(*cell.unplugIn))
+            << phaseName(*cell.unplugIn) << " runs " << phases.span(*cell.unplugIn).first << " to "
+            << phases.span(*cell.unplugIn).last << ", cut at " << phases.firstUnanswered(*cell.unplugIn);
     }
 
     Report report;
