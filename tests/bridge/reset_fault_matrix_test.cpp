@@ -11,30 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <thread>
 
 #include "bus_fixture.h"
+#include "clock_with_hook.h"
 
 namespace cv1::test {
 namespace {
-
-// The pulse's wait, with something done at its start: the converter's reset
-// line is low then.
-class ClockWithHook final : public Clock {
-public:
-    explicit ClockWithHook(VirtualClock& inner) : inner_(inner) {}
-    void sleepMs(std::uint32_t milliseconds) override {
-        if (atWait) std::exchange(atWait, nullptr)();
-        inner_.sleepMs(milliseconds);
-    }
-    std::uint64_t monotonicMs() const override { return inner_.monotonicMs(); }
-
-    std::function<void()> atWait;
-
-private:
-    VirtualClock& inner_;
-};
 
 struct Cell {
     const char* name;
@@ -60,14 +43,14 @@ TEST_P(ResetFaultMatrix, ReportsFailureAndLeavesTheConverterRunning) {
     const Model model = sim::parseSimOptions(cell.words).model;
     if (cell.unplug == Cell::Unplug::BeforeThePulse) bridge.unplug();
     if (cell.unplug == Cell::Unplug::WhileTheLineIsLow) {
-        hookedClock.atWait = [this] {
+        hookedClock.atNextWait = [this] {
             ASSERT_FALSE(lineHigh()) << "the wait comes before the line is low";
             bridge.unplug();
         };
     }
 
     EXPECT_FALSE(hookedBus.ResetPulse(model));
-    EXPECT_FALSE(hookedClock.atWait) << "the pulse never waited";
+    EXPECT_FALSE(hookedClock.atNextWait) << "the pulse never waited";
     EXPECT_EQ(bridge.converter().restarts(), 0u);
     if (cell.unplug == Cell::Unplug::Never) {
         EXPECT_TRUE(lineHigh());
