@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status --json", 1, "no bridge answers"},
                       Refusal{"AbsentBridgeReset", "--bridge sim:emulator,absent reset", 1, "no bridge answers"},
                       Refusal{"SilentBridgeReset", "--bridge sim:split,silent reset", 1, "no bridge answers"},
+                      Refusal{"SilentUsbSimulator", "--bridge usb-sim:split,silent reset", 2,
+                              "the usb-sim bridge cannot be silent"},
                       Refusal{"UnknownBridge", "--bridge i2c:0 status", 2, "unknown bridge 'i2c:0'"},
                       Refusal{"MalformedUsbPort", "--bridge usb:0 status", 2, "usb:BUS-PORT"},
                       Refusal{"AbsentUsbBridge", "--bridge usb-sim:split,absent status", 1,
