@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const cv1::sim::SimOptions padded = cv1::sim::parseSimOptions("," + words + ",,");
     FUZZ_CHECK(padded.model == options.model && padded.flashFile == options.flashFile &&
-               padded.stateFile == options.stateFile && padded.absent == options.absent && padded.silent == options.silent &&
-               padded.pinsRefused == options.pinsRefused && padded.eraseBusyMs == options.eraseBusyMs &&
+               padded.stateFile == options.stateFile && padded.absent == options.absent &&
+               padded.silent == options.silent && padded.pinsRefused == options.pinsRefused && padded.eraseBusyMs == options.eraseBusyMs &&
                padded.unplugAfter == options.unplugAfter && padded.flippedBits.size() == options.flippedBits.size() &&
                padded.edid.sinkFiles == options.edid.sinkFiles && padded.edid.latePages == options.edid.latePages);
     return 0;
