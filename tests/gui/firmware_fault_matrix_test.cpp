@@ -5,8 +5,8 @@
 // outlast their polls or their wait, a flipped flash bit. After each cell the
 // operator has been told of the failure, the window is usable again (the
 // progress window hidden, the timers stopped, nothing running, every button as
-// before but "Update", which waits for the next arrival), and the loaded file
-// is as it was. Where unplugging was the only fault, a re-plug brings "Update"
+// before but "Update", which waits for the next arrival; a converter still
+// there can be reset), and the loaded file is as it was. Where unplugging was the only fault, a re-plug brings "Update"
 // back and the same file then updates to completion.
 
 #include <wx/button.h>
@@ -151,6 +151,15 @@ protected:
                 EXPECT_EQ(flashBytes(0x40000), oldFirmware);
             }
 
+            if (!cell.unplugIn && !cell.refused && cell.words != ",silent") {
+                // The converter is still there and nothing holds it: a reset
+                // goes through without a word.
+                const std::uint32_t restarts = sim->converter().restarts();
+                const std::size_t shown = op.messages().size();
+                click(gui::MainId::Reset);
+                EXPECT_EQ(op.messages().size(), shown);
+                EXPECT_EQ(sim->converter().restarts(), restarts + 1);
+            }
             if (!cell.recoversOnReplug) continue;
             tick();  // the removal
             sim->plug();
