@@ -84,9 +84,7 @@ void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
 
 std::string simWords(const Cell& c) {
     std::string words = modelWord(c.model) + c.words;
-    if (c.unplugIn) {
-        words += "," + phasesOf(c.model).unplugWord(*c.unplugIn);
-    }
+    if (c.unplugIn) words += "," + phasesOf(c.model).unplugWord(*c.unplugIn);
     return words;
 }
 
@@ -197,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Cell{"FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Without any bridge the update is refused before anything is built or sent.
+// Without any bridge the update is refused; run regardless, it sends nothing
+// and fails.
 TEST(FirmwareFaultMatrixAbsent, RefusedWithTheUsbMessageAndNothingSent) {
     for (Model model : {Model::Split, Model::Emulator}) {
         SCOPED_TRACE(modelWord(model));
