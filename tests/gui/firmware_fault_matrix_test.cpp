@@ -205,5 +205,43 @@ TEST_F(FirmwareFaultMatrixWindow, Emulator) {
                                });
 }
 
+// The window learns of an unplug from the notification before the worker has
+// ended: the failure is told at once, and the worker's own end, which comes
+// later, adds nothing and leaves nothing running.
+TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsTheOnlyWord) {
+    for (Model model : {Model::Split, Model::Emulator}) {
+        SCOPED_TRACE(modelName(model));
+        prepare(model == Model::Split ? "split" : "emulator", model);
+        const std::size_t shownBefore = op.messages().size();
+        {
+            // Held here, the bus keeps the worker from its first transfer.
+            auto held = state->bus.exclusive();
+            op.answerNext(Answer::Yes);
+            click(gui::MainId::Update);
+            tick(gui::TimerId::UpdateStart);
+            sim->unplug();
+            tick(gui::TimerId::UpdatePoll);
+            ASSERT_TRUE(state->firmwareUpdateRunning());
+            ASSERT_EQ(op.messages().size(), shownBefore + 2);
+            EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
+            EXPECT_FALSE(window->progressWindow().IsShown());
+            EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
+            tick();  // the removal, while the worker still waits
+        }
+        state->updateWorker.wait();
+        EXPECT_EQ(state->cells.ProgressValue.load(), firmware::UpdateEnd::Failed);
+        EXPECT_EQ(op.messages().size(), shownBefore + 2);
+        EXPECT_FALSE(window->progressWindow().IsShown());
+        EXPECT_FALSE(window->control<wxButton>(gui::MainId::Update)->IsEnabled());
+        EXPECT_EQ(flashBytes(0x40000), oldFirmware) << "the worker reached the unplugged converter";
+
+        sim->plug();
+        tick();
+        ASSERT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+        update();
+        EXPECT_EQ(op.messages().back().message.text, firmware::CompletedText);
+    }
+}
+
 }  // namespace
 }  // namespace cv1::test
