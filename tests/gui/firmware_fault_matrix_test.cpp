@@ -36,6 +36,7 @@ struct Cell {
     bool refused = false;                 // "Update" refuses before anything starts
     bool flashUntouched = false;          // nothing was erased
     bool recoversOnReplug = false;        // unplugging was the only fault
+    bool backBeforeTheTick = false;       // plugged in again before timer 2 looks
 };
 
 Cell unplugged(const char* name, UpdatePhase phase) { return {name, "", phase, false, phase == UpdatePhase::Opening, true}; }
@@ -43,8 +44,11 @@ Cell unplugged(const char* name, UpdatePhase phase) { return {name, "", phase, f
 class FirmwareFaultMatrixWindow : public MainWindowFixture {
 protected:
     FirmwareFaultMatrixWindow() {
-        // Data reaching into the second erase block, so a lost erase shows.
-        std::ofstream(path, std::ios::binary) << HexWriter().block(0, patternBytes(0x9000, 41), 32).end().text();
+        // Data reaching into the second erase block, so a lost erase shows,
+        // and ending in zero padding, so a read-back that never arrived shows.
+        Bytes data = patternBytes(0x9000 - 0x400, 41);
+        data.resize(0x9000, 0x00);
+        std::ofstream(path, std::ios::binary) << HexWriter().block(0, data, 32).end().text();
     }
 
     std::string fileBytes() const {
@@ -71,11 +75,12 @@ protected:
     }
 
     // "Update", answered Yes, then timers 1 and 2 until the display ends.
-    void update() {
+    void update(bool plugBackBeforeThePoll = false) {
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
         tick(gui::TimerId::UpdateStart);
         state->updateWorker.wait();
+        if (plugBackBeforeThePoll) sim->plug();
         for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
     }
 
@@ -129,7 +134,7 @@ protected:
                 EXPECT_EQ(op.messages().back().message.icon, MessageIcon::Warning);
                 EXPECT_TRUE(sim->trace().empty());
             } else {
-                update();
+                update(cell.backBeforeTheTick);
                 ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
                 EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
             }
@@ -161,6 +166,9 @@ protected:
                 EXPECT_EQ(sim->converter().restarts(), restarts + 1);
             }
             if (!cell.recoversOnReplug) continue;
+            // A removal and an arrival between two ticks are no change to the
+            // window; the operator plugs in once more.
+            if (sim->plugged()) sim->unplug();
             tick();  // the removal
             sim->plug();
             tick();  // the arrival
@@ -183,6 +191,10 @@ TEST_F(FirmwareFaultMatrixWindow, Split) {
                                 unplugged("unplugged while programming", UpdatePhase::Programming),
                                 unplugged("unplugged while closing", UpdatePhase::Closing),
                                 unplugged("unplugged before the last read chunk", UpdatePhase::LastReadChunk),
+                                // Only the read-back can tell: the window saw
+                                // no removal.
+                                {"unplugged before the last read chunk, back before the next tick", "",
+                                 UpdatePhase::LastReadChunk, false, false, true, true},
                                 {"silent bridge", ",silent", {}, false, true, false},
                                 {"no bridge", ",absent", {}, true, true, false},
                                 {"flash stays busy", ",busy=1000000", {}, false, false, false},
