@@ -4,8 +4,8 @@
 #   asan  every test but the GUI's with AddressSanitizer,
 #         UndefinedBehaviorSanitizer and leak checking; any report fails the test
 #   tsan  the tests that run threads (update worker, notify routine, connection
-#         monitor, hub tool runs, the bus lock, the USB bridge) with
-#         ThreadSanitizer
+#         monitor, hub tool runs, the bus lock, the USB bridge, the update and
+#         reset fault matrices) with ThreadSanitizer
 # The GUI tests stay out of both: wxWidgets and GTK are not built with the
 # sanitizers, and building the GUI twice more doubles the time of this script.
 #   fuzz  each libFuzzer target for FUZZ_SECONDS (default 10) from its seeds
@@ -33,7 +33,7 @@ fi
 
 if wanted tsan; then
   # Test suites whose code under test starts threads or is called from one.
-  threaded_suites='^(ConnectionMonitorTest|AbsentBridgeMonitorTest|DeviceNotify|UpdateWorkerTest|UpdateRefusal|ConverterBusTest|HubToolRun|ChildProcess|UsbBridge)\.'
+  threaded_suites='^(ConnectionMonitorTest|AbsentBridgeMonitorTest|DeviceNotify|UpdateWorkerTest|UpdateRefusal|ConverterBusTest|HubToolRun|ChildProcess|UsbBridge|(Split|Emulator)/FirmwareFaultMatrix|Cells/ResetFaultMatrix)\.'
   begin "tsan build"
   cmake --preset tsan >/dev/null
   nice cmake --build --preset tsan --target cv1_core_tests cv1_hubtool_tests cv1_usb_tests
