@@ -29,9 +29,10 @@ struct BusTransaction {
 // Like the real bridge, nothing answers before CH341OpenDevice, after
 // CH341CloseDevice or an unplug, and the converter does not answer while its
 // reset line is held low. A re-plugged bridge starts with its pins as at
-// power-on, so a converter left in reset by an unplug runs again. The device's time is `clock` plus the time each
-// transfer spends on the bus (9 bits a byte at the selected I2C clock), so
-// the flash's busy stretches pass only when the host really waits or sends.
+// power-on, so a converter left in reset by an unplug runs again. The
+// device's time is `clock` plus the time each transfer spends on the bus
+// (9 bits a byte at the selected I2C clock), so the flash's busy stretches
+// pass only when the host really waits or sends.
 class SimBridge final : public Bridge {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;

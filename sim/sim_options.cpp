@@ -9,7 +9,8 @@ namespace cv1::sim {
 namespace {
 
 constexpr std::string_view Usage =
-    "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, busy=MS, unplug-after=N or flip=ADDR:BIT";
+    "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, busy=MS, unplug-after=N or "
+    "flip=ADDR:BIT";
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
