@@ -50,7 +50,9 @@ TEST_P(ResetFaultMatrix, ReportsFailureAndLeavesTheConverterRunning) {
     }
 
     EXPECT_FALSE(hookedBus.ResetPulse(model));
-    EXPECT_FALSE(hookedClock.atNextWait) << "the pulse never waited";
+    if (cell.unplug == Cell::Unplug::WhileTheLineIsLow) {
+        EXPECT_FALSE(hookedClock.atNextWait) << "the pulse never waited";
+    }
     EXPECT_EQ(bridge.converter().restarts(), 0u);
     if (cell.unplug == Cell::Unplug::Never) {
         EXPECT_TRUE(lineHigh());

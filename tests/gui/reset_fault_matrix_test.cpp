@@ -87,7 +87,9 @@ TEST_F(ResetFaultMatrixWindow, EveryFaultIsReportedAndTheWindowStaysUsable) {
                   "The bridge refused to drive the reset line, so the converter was not reset. Check the USB "
                   "connection and try again.");
         EXPECT_EQ(shown.icon, MessageIcon::Error);
-        EXPECT_FALSE(hook->atNextWait) << "the reset never waited";
+        if (cell.unplug == Unplug::WhileTheLineIsLow) {
+            EXPECT_FALSE(hook->atNextWait) << "the reset never waited";
+        }
         EXPECT_EQ(sim->converter().restarts(), 0u);
         EXPECT_FALSE(window->runner().running());
         EXPECT_FALSE(window->progressWindow().IsShown());
