@@ -6,7 +6,8 @@
 #   fuzz  each fuzz target of the asan build for FUZZ_SECONDS (default 10)
 #         from its seeds
 #   tsan  the tests that run threads (update worker, notify routine,
-#         connection monitor, hub tool runs, the bus lock, the USB bridge, and
+#         connection monitor, hub tool runs, the bus lock, the USB bridge, the
+#         fault matrices (a re-plugged device is used from another thread), and
 #         every window test: each device operation of the windows runs on a
 #         worker thread) with ThreadSanitizer, the window tests on a virtual
 #         display
@@ -50,10 +51,10 @@ fi
 
 if wanted tsan; then
   # Test suites whose code under test starts threads or is called from one.
-  threaded_suites='^(ConnectionMonitorTest|AbsentBridgeMonitorTest|DeviceNotify|UpdateWorkerTest|UpdateRefusal|ConverterBusTest|HubToolRun|ChildProcess|UsbBridge|gui)\.'
+  threaded_suites='^(ConnectionMonitorTest|AbsentBridgeMonitorTest|DeviceNotify|UpdateWorkerTest|UpdateRefusal|ConverterBusTest|HubToolRun|ChildProcess|UsbBridge|(Split|Emulator)/FirmwareFaultMatrix|Cells/ResetFaultMatrix|EdidFaultMatrix|gui)\.'
   begin "tsan build"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan --target cv1_core_tests cv1_hubtool_tests cv1_usb_tests cv1_gui_tests
+  cmake --build --preset tsan --target cv1_core_tests cv1_hubtool_tests cv1_usb_tests cv1_transfer_tests cv1_gui_tests
   finish "tsan build"
   begin "tsan tests"
   NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset tsan -R "$threaded_suites"

@@ -24,11 +24,16 @@ BusTransaction call(BusTransaction::Kind kind, std::uint32_t value = 0, bool ack
 }  // namespace
 
 SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
-    : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter), pinsRefused_(options.pinsRefused), plugged_(!options.absent) {}
+    : clock_(clock),
+      converter_(options),
+      unplugAfter_(options.unplugAfter),
+      silent_(options.silent),
+      pinsRefused_(options.pinsRefused),
+      plugged_(!options.absent) {}
 
 std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + transferUs_; }
 
-bool SimBridge::answers() const { return plugged_ && open_ && fault_.empty(); }
+bool SimBridge::answers() const { return plugged_ && open_ && !silent_ && fault_.empty(); }
 
 void SimBridge::record(BusTransaction transaction) { trace_.push_back(std::move(transaction)); }
 
@@ -54,7 +59,7 @@ void SimBridge::CH341CloseDevice(std::uint32_t) {
 
 std::uint32_t SimBridge::CH341GetVerIC(std::uint32_t) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_;
+    const bool open = plugged_ && open_ && !silent_;
     const std::uint32_t answer = open ? ChipVersionAnswer : 0;
     record(call(BusTransaction::Kind::GetVerIC, answer, open));
     return answer;
@@ -62,7 +67,7 @@ std::uint32_t SimBridge::CH341GetVerIC(std::uint32_t) {
 
 bool SimBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_;
+    const bool open = plugged_ && open_ && !silent_;
     if (open) streamMode_ = mode;
     record(call(BusTransaction::Kind::SetStream, mode, open));
     return open;
@@ -102,7 +107,7 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
 
 bool SimBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_;
+    const bool open = plugged_ && open_ && !silent_;
     if (open) pinStates = pins_;
     record(call(BusTransaction::Kind::GetInput, open ? pins_ : 0, open));
     return open;
@@ -110,7 +115,7 @@ bool SimBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
 
 bool SimBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_t directionMask, std::uint32_t data) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_;
+    const bool open = plugged_ && open_ && !silent_;
     record(call(BusTransaction::Kind::SetOutput, data, open));
     if (!open || (enable & 3) == 0 || pinsRefused_) return false;
     const std::uint32_t before = pins_;
@@ -139,6 +144,9 @@ void SimBridge::plug() {
         std::lock_guard lock(mutex_);
         plugged_ = true;
         unplugAfter_.reset();
+        const bool heldInReset = (pins_ & ResetPin) == 0;
+        pins_ = PowerOnPins;
+        if (heldInReset) converter_.restart();
     }
     notify(3);
 }

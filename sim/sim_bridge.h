@@ -28,10 +28,12 @@ struct BusTransaction {
 //
 // Like the real bridge, nothing answers before CH341OpenDevice, after
 // CH341CloseDevice or an unplug, and the converter does not answer while its
-// reset line is held low. The device's time is `clock` plus the time each
-// transfer takes: its bytes on the bus (9 bits a byte at the selected I2C
-// clock), but never less than one USB round trip, so the flash's busy
-// stretches pass only when the host really waits or sends.
+// reset line is held low. A re-plugged bridge starts with its pins as at
+// power-on, so a converter left in reset by an unplug runs again. The
+// device's time is `clock` plus the time each transfer takes: its bytes on
+// the bus (9 bits a byte at the selected I2C clock), but never less than one
+// USB round trip, so the flash's busy stretches pass only when the host
+// really waits or sends.
 class SimBridge final : public Bridge {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;
@@ -89,6 +91,7 @@ private:
     const Clock& clock_;
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
+    bool silent_;
     bool pinsRefused_;
     bool plugged_;
     bool open_ = false;
@@ -97,7 +100,8 @@ private:
     DeviceNotifyRoutine notify_;
     std::vector<BusTransaction> trace_;
     std::uint64_t i2cCount_ = 0;
-    std::uint32_t pins_ = 0x008004FF;  // reset line (bit 10) released high
+    static constexpr std::uint32_t PowerOnPins = 0x008004FF;  // reset line (bit 10) released high
+    std::uint32_t pins_ = PowerOnPins;
     std::uint32_t streamMode_ = 0;
 };
 

@@ -9,7 +9,8 @@ namespace cv1::sim {
 namespace {
 
 constexpr std::string_view Usage =
-    "expected split, emulator, flash=FILE, state=FILE, absent, pins-refused, busy=MS, unplug-after=N or flip=ADDR:BIT";
+    "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, busy=MS, unplug-after=N or "
+    "flip=ADDR:BIT";
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -57,6 +58,8 @@ SimOptions parseSimOptions(const std::string& words) {
             options.model = Model::Emulator;
         } else if (key == "absent" && !hasValue) {
             options.absent = true;
+        } else if (key == "silent" && !hasValue) {
+            options.silent = true;
         } else if (key == "pins-refused" && !hasValue) {
             options.pinsRefused = true;
         } else if (key == "flash" && hasValue && !value.empty()) {

@@ -20,6 +20,8 @@ struct FlippedBit {
 //   split | emulator        the model (default emulator)
 //   flash=FILE              keep the whole flash in FILE (created erased when missing)
 //   absent                  no bridge answers at all
+//   silent                  a bridge is plugged in and reported, but answers nothing:
+//                           no chip version, no I2C acknowledge, its pins refused
 //   pins-refused            the bridge refuses every change of its pin outputs
 //   state=FILE              keep the rest of the device (plug state, registers, fault
 //                           counters, and the flash without flash=) in FILE when the
@@ -33,6 +35,7 @@ struct SimOptions {
     std::optional<std::string> flashFile;
     std::optional<std::string> stateFile;
     bool absent = false;
+    bool silent = false;
     bool pinsRefused = false;
     std::uint32_t eraseBusyMs = 150;
     std::optional<std::uint64_t> unplugAfter;

@@ -149,7 +149,11 @@ void ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image
 
 bool VerifyFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
     if (!bus.bridgePresent() || image.empty()) return false;
+    // Every byte starts as the opposite of what it should read, so a chunk
+    // that never arrived (the bridge went away, the converter kept silent)
+    // cannot pass for flash that matches.
     std::vector<std::uint8_t> readBack(image.size());
+    std::transform(image.begin(), image.end(), readBack.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
     bus.ReadFlashBlock(0, readBack, progress);
     return std::equal(image.begin(), image.end(), readBack.begin());
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
@@ -213,7 +214,11 @@ void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
     try {
         runner_->run([](OperationContext& context) {
             auto lock = context.bus.exclusive();
-            context.bus.ResetPulse(context.cells.ModelFlag.load());
+            // Nothing else tells the operator that the converter kept running.
+            if (!context.bus.ResetPulse(context.cells.ModelFlag.load()))
+                throw std::runtime_error(
+                    "The bridge refused to drive the reset line, so the converter was not reset. Check the USB "
+                    "connection and try again.");
         });
     } catch (const std::exception& error) {
         op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});

@@ -111,8 +111,8 @@ TEST_F(Cv1Firmware, UpdatesBothModelsAndTheFlashHoldsTheImage) {
 
 TEST_F(Cv1Firmware, DeviceFaultsEndInFailure) {
     const std::string input = write("fw.hex", hex);
-    for (const char* words : {"emulator,flip=0x2000:3", "emulator,unplug-after=3000", "split,flip=0x17FFF:7",
-                              "split,unplug-after=400"}) {
+    for (const char* words : {"emulator,flip=0x2000:3", "emulator,unplug-after=3000", "emulator,busy=1000000",
+                              "split,flip=0x17FFF:7", "split,unplug-after=400", "split,busy=1000000"}) {
         SCOPED_TRACE(words);
         const CommandResult result = cv1(sim(words) + " firmware update " + quoted(input) + " --yes");
         EXPECT_EQ(result.exitCode, 1);

@@ -100,7 +100,7 @@ void checkSimulatorWords(const std::string& words) {
     const cv1::sim::SimOptions padded = cv1::sim::parseSimOptions("," + words + ",,");
     FUZZ_CHECK(padded.model == options.model && padded.flashFile == options.flashFile &&
                padded.stateFile == options.stateFile && padded.absent == options.absent &&
-               padded.pinsRefused == options.pinsRefused && padded.eraseBusyMs == options.eraseBusyMs &&
+               padded.silent == options.silent && padded.pinsRefused == options.pinsRefused && padded.eraseBusyMs == options.eraseBusyMs &&
                padded.unplugAfter == options.unplugAfter && padded.flippedBits.size() == options.flippedBits.size() &&
                padded.edid.sinkFiles == options.edid.sinkFiles && padded.edid.latePages == options.edid.latePages);
 

@@ -259,6 +259,37 @@ TEST_F(SimFlashTest, ReleasingTheResetLineRestartsTheConverter) {
 }
 
 
+// A bridge left with the converter's reset line low when it went away comes
+// back with its pins as at power-on, and the converter runs again.
+TEST_F(SimFlashTest, AReplugReleasesAResetLineLeftLow) {
+    bus.SetResetLine(0);
+    bridge.unplug();
+    bridge.plug();
+    bridge.CH341OpenDevice(0);
+    EXPECT_NE(bridge.pins() & sim::SimBridge::ResetPin, 0u);
+    EXPECT_EQ(bridge.converter().restarts(), 1u);
+    std::uint8_t version[1] = {};
+    bus.ReadRegisters(0x89, version);
+    EXPECT_EQ(version[0], 0x01);
+}
+
+TEST(SimSilentBridge, PluggedInButAnswersNothing) {
+    VirtualClock clock;
+    sim::SimBridge bridge(sim::parseSimOptions("split,silent"), clock);
+    EXPECT_TRUE(bridge.CH341OpenDevice(0));
+    EXPECT_TRUE(bridge.plugged());
+    EXPECT_EQ(bridge.CH341GetVerIC(0), 0u);
+    EXPECT_FALSE(bridge.CH341SetStream(0, 1));
+    const std::uint8_t write[] = {0x9E, 0x81};
+    std::uint8_t read[1] = {0xEE};
+    EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));
+    EXPECT_EQ(read[0], 0xEE);
+    std::uint32_t pins = 0;
+    EXPECT_FALSE(bridge.CH341GetInput(0, pins));
+    EXPECT_FALSE(bridge.CH341SetOutput(0, 3, sim::SimBridge::ResetPin, 0));
+    EXPECT_NE(bridge.pins() & sim::SimBridge::ResetPin, 0u);
+}
+
 #ifndef _WIN32
 // A flash file that can no longer be written leaves the device silent from
 // then on, instead of a flash that differs from its file without a word.

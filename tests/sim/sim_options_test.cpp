@@ -19,12 +19,14 @@ TEST(SimOptions, ReadsEveryWord) {
     EXPECT_EQ(options.flippedBits[0].bit, 3);
     EXPECT_FALSE(options.absent);
     EXPECT_EQ(parseSimOptions("emulator,absent").absent, true);
+    EXPECT_TRUE(parseSimOptions("split,silent").silent);
+    EXPECT_FALSE(options.silent);
     EXPECT_EQ(parseSimOptions("").model, Model::Emulator);
 }
 
 TEST(SimOptions, RefusesWhatItDoesNotKnow) {
     for (const char* words : {"splitter", "emulator,flash=", "state=", "busy=x", "busy=0x100000000", "busy=-1", "flip=0x80000:1", "flip=4:8",
-                              "flip=12", "unplug-after=", "split=1", "absent=yes"}) {
+                              "flip=12", "unplug-after=", "split=1", "absent=yes", "silent=1"}) {
         EXPECT_THROW(parseSimOptions(words), std::invalid_argument) << words;
     }
 }

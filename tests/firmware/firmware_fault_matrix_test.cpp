@@ -1,0 +1,220 @@
+// The firmware update of both models against every fault the simulator can
+// inject: the bridge unplugged in each phase of the update (the phases found in
+// the traffic of a healthy run), a bridge that answers nothing, a flash that
+// stays busy, erase status polls that run out, a flipped flash bit. Every cell
+// must end in failure, never in a completed update; an update that fails before
+// its first erase leaves the old firmware as it was; and after a re-plug the
+// same update runs to completion on another thread, so nothing of the failed
+// one holds the bus.
+//
+// Left out on purpose: a flipped bit outside the image (the update neither
+// writes nor reads it), the EDID words edid-never-ready and edid-timeout (the
+// update talks to the flash controller, not to the firmware), and pins-refused
+// (the update never drives a pin).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <optional>
+#include <string>
+
+#include "bus_fixture.h"
+#include "firmware/firmware_update.h"
+#include "firmware/update_worker.h"
+#include "hex_writer.h"
+#include "update_phases.h"
+
+namespace cv1::test {
+namespace {
+
+using namespace cv1::firmware;
+
+using Phase = UpdatePhase;
+
+// A "DP Split" image reaching into the second erase block, whose last
+// kilobyte is zero, as firmware padding often is: a read-back that never
+// arrived must not pass for those bytes.
+Bytes splitImage() {
+    Bytes image = patternBytes(0x9000 - 0x400, 21);
+    image.resize(0x9000, 0x00);
+    return image;
+}
+
+Bytes emulatorImage() { return BuildEmulatorImage(HexWriter().block(0, patternBytes(0x9000, 22), 32).end().text()); }
+
+Bytes imageFor(Model model) { return model == Model::Split ? splitImage() : emulatorImage(); }
+
+// The firmware the converter held before the update.
+Bytes oldFirmware() { return patternBytes(0x40000, 23); }
+
+std::string modelWord(Model model) { return model == Model::Split ? "split" : "emulator"; }
+
+// The phases of a healthy update of `model`, from its traffic.
+UpdatePhases recordPhases(Model model) {
+    VirtualClock clock;
+    sim::SimBridge bridge(sim::parseSimOptions(modelWord(model)), clock);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    bridge.CH341SetStream(0, 1);
+    StateCellsReport report(cells);
+    if (RunFirmwareUpdate(bus, model, imageFor(model), report) != UpdateEnd::Verified)
+        throw std::logic_error("the healthy update the phases come from failed");
+    return UpdatePhases(model, bridge.i2cTrace(), 0);
+}
+
+const UpdatePhases& phasesOf(Model model) {
+    static const UpdatePhases split = recordPhases(Model::Split);
+    static const UpdatePhases emulator = recordPhases(Model::Emulator);
+    return model == Model::Split ? split : emulator;
+}
+
+struct Cell {
+    const char* name;
+    Model model;
+    std::string words;                 // further simulator words
+    std::optional<Phase> unplugIn;     // the bridge goes away in this phase
+    bool flashUntouched = false;       // the update fails before its first erase
+    bool recoversOnReplug = false;     // unplugging was the only fault
+};
+void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
+
+std::string simWords(const Cell& c) {
+    std::string words = modelWord(c.model) + c.words;
+    if (c.unplugIn) words += "," + phasesOf(c.model).unplugWord(*c.unplugIn);
+    return words;
+}
+
+class FirmwareFaultMatrix : public BusFixture, public ::testing::WithParamInterface<Cell> {
+protected:
+    FirmwareFaultMatrix() : BusFixture(sim::parseSimOptions(simWords(GetParam()))) {
+        bridge.CH341SetDeviceNotify(0, [this](std::uint32_t event) { OnDeviceNotify(cells, event); });
+        bridge.CH341SetStream(0, 1);  // 100 kHz, the program's default
+        if (cells.ChipVersion.load() != 0) cells.DeviceNotifyState = DeviceEvent::Arrived;
+        const Bytes old = oldFirmware();
+        bridge.converter().flash().program(0, {old.begin(), old.end()});
+        bridge.clearTrace();
+    }
+
+    Bytes flashBytes(std::uint32_t count) {
+        Bytes bytes(count);
+        for (std::uint32_t i = 0; i < count; ++i) bytes[i] = bridge.converter().flash().read(i);
+        return bytes;
+    }
+
+    // Records what the update reports.
+    class Report final : public UpdateReport {
+    public:
+        void reportProgress(std::int32_t percent) override { values.push_back(percent); }
+        void setCaption(const std::string&) override {}
+        std::vector<std::int32_t> values;
+    };
+};
+
+TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
+    const Cell& cell = GetParam();
+    const Bytes image = imageFor(cell.model);
+    if (cell.unplugIn) {
+        const UpdatePhases& phases = phasesOf(cell.model);
+        EXPECT_TRUE(phases.cutFits(*cell.unplugIn))
+            << phaseName(*cell.unplugIn) << " runs " << phases.span(*cell.unplugIn).first << " to "
+            << phases.span(*cell.unplugIn).last << ", cut at " << phases.firstUnanswered(*cell.unplugIn);
+    }
+
+    Report report;
+    EXPECT_EQ(RunFirmwareUpdate(bus, cell.model, image, report), UpdateEnd::Failed);
+    ASSERT_FALSE(report.values.empty());
+    EXPECT_EQ(report.values.back(), UpdateEnd::Failed);
+    EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
+    if (cell.unplugIn) {
+        EXPECT_FALSE(bridge.plugged());
+        EXPECT_EQ(cells.DeviceNotifyState.load(), DeviceEvent::Removed);
+    }
+    const Bytes old = oldFirmware();
+    if (cell.flashUntouched) {
+        EXPECT_EQ(flashBytes(0x40000), old);
+    }
+
+    if (!cell.recoversOnReplug) return;
+    bridge.plug();
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+    bridge.CH341SetStream(0, 1);
+    ASSERT_EQ(cells.DeviceNotifyState.load(), DeviceEvent::Arrived);
+    UpdateWorker worker;
+    worker.start(bus, cell.model, image);
+    worker.wait();
+    EXPECT_EQ(cells.ProgressValue.load(), UpdateEnd::Verified);
+    EXPECT_EQ(flashBytes(static_cast<std::uint32_t>(image.size())), image);
+}
+
+Cell unplugged(const char* name, Model model, Phase phase) {
+    return Cell{name, model, "", phase, phase == Phase::Opening, true};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Split, FirmwareFaultMatrix,
+    ::testing::Values(unplugged("UnpluggedOpening", Model::Split, Phase::Opening),
+                      unplugged("UnpluggedErasing", Model::Split, Phase::Erasing),
+                      unplugged("UnpluggedAtAStatusPoll", Model::Split, Phase::StatusPoll),
+                      unplugged("UnpluggedProgramming", Model::Split, Phase::Programming),
+                      unplugged("UnpluggedClosing", Model::Split, Phase::Closing),
+                      unplugged("UnpluggedVerifying", Model::Split, Phase::Verifying),
+                      // Only the zero-padded end goes unread: the regression
+                      // case of a read-back that counted missing bytes as zero.
+                      unplugged("UnpluggedBeforeTheLastReadChunk", Model::Split, Phase::LastReadChunk),
+                      Cell{"SilentBridge", Model::Split, ",silent", {}, true, false},
+                      Cell{"StaysBusy", Model::Split, ",busy=1000000", {}, false, false},
+                      // Past 100 ms + 51 polls of 50 ms and the polls' own
+                      // time on the bus: the polls run out and the next
+                      // erase finds the flash still busy.
+                      Cell{"StatusPollsRunOut", Model::Split, ",busy=3000", {}, false, false},
+                      Cell{"FlippedFirstBit", Model::Split, ",flip=0:0", {}, false, false},
+                      Cell{"FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", {}, false, false},
+                      Cell{"FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", {}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The "DP Emulator" erases wait a fixed time and poll no status, so its
+// "polls run out" cell is an erase that outlasts that wait.
+INSTANTIATE_TEST_SUITE_P(
+    Emulator, FirmwareFaultMatrix,
+    ::testing::Values(unplugged("UnpluggedOpening", Model::Emulator, Phase::Opening),
+                      unplugged("UnpluggedErasing", Model::Emulator, Phase::Erasing),
+                      unplugged("UnpluggedBeforeTheFirstChunk", Model::Emulator, Phase::BeforeFirstChunk),
+                      unplugged("UnpluggedProgramming", Model::Emulator, Phase::Programming),
+                      unplugged("UnpluggedVerifying", Model::Emulator, Phase::Verifying),
+                      unplugged("UnpluggedBeforeTheLastReadChunk", Model::Emulator, Phase::LastReadChunk),
+                      Cell{"SilentBridge", Model::Emulator, ",silent", {}, true, false},
+                      Cell{"StaysBusy", Model::Emulator, ",busy=1000000", {}, false, false},
+                      Cell{"EraseOutlastsItsWait", Model::Emulator, ",busy=600", {}, false, false},
+                      Cell{"FlippedFirstBit", Model::Emulator, ",flip=0:0", {}, false, false},
+                      Cell{"FlippedBitInTheSecondBlock", Model::Emulator, ",flip=0x8001:4", {}, false, false},
+                      Cell{"FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", {}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without any bridge the update is refused; run regardless, it sends nothing
+// and fails.
+TEST(FirmwareFaultMatrixAbsent, RefusedWithTheUsbMessageAndNothingSent) {
+    for (Model model : {Model::Split, Model::Emulator}) {
+        SCOPED_TRACE(modelWord(model));
+        VirtualClock clock;
+        sim::SimBridge bridge(sim::parseSimOptions(modelWord(model) + ",absent"), clock);
+        StateCells cells;
+        ConverterBus bus(bridge, cells, clock);
+        bridge.CH341SetDeviceNotify(0, [&](std::uint32_t event) { OnDeviceNotify(cells, event); });
+        bridge.CH341OpenDevice(0);
+        cells.ChipVersion = bridge.CH341GetVerIC(0);
+        EXPECT_EQ(UpdateRefusal(cells.DeviceNotifyState.load(), 0x20000), std::optional<std::string>(NotConnectedText));
+        StateCellsReport report(cells);
+        EXPECT_EQ(RunFirmwareUpdate(bus, model, imageFor(model), report), UpdateEnd::Failed);
+        EXPECT_EQ(cells.ProgressValue.load(), UpdateEnd::Failed);
+        EXPECT_TRUE(bridge.i2cTrace().empty());
+        EXPECT_EQ(bridge.converter().flash().read(0), 0xFF);
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test

@@ -1,0 +1,259 @@
+// "Update" in the main window under every fault the simulator can inject, for
+// both models: unplugged in each phase of the update (found in the traffic of
+// a healthy run through the same window), a bridge that is plugged in but
+// answers nothing, no bridge at all, a flash that stays busy, erases that
+// outlast their polls or their wait, a flipped flash bit. After each cell the
+// operator has been told of the failure, the window is usable again (the
+// progress window hidden, the timers stopped, nothing running, every button as
+// before but "Update", which waits for the next arrival; a converter still
+// there can be reset), and the loaded file is as it was. Where unplugging was the only fault, a re-plug brings "Update"
+// back and the same file then updates to completion.
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
+#include "gui_fixture.h"
+#include "hex_writer.h"
+#include "scratch_folder.h"
+#include "update_phases.h"
+
+namespace cv1::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Cell {
+    const char* name;
+    std::string words;                    // simulator words after the model
+    std::optional<UpdatePhase> unplugIn;  // the bridge goes away in this phase
+    bool refused = false;                 // "Update" refuses before anything starts
+    bool flashUntouched = false;          // nothing was erased
+    bool recoversOnReplug = false;        // unplugging was the only fault
+    bool backBeforeTheTick = false;       // plugged in again before timer 2 looks
+};
+
+Cell unplugged(const char* name, UpdatePhase phase) { return {name, "", phase, false, phase == UpdatePhase::Opening, true}; }
+
+class FirmwareFaultMatrixWindow : public MainWindowFixture {
+protected:
+    FirmwareFaultMatrixWindow() {
+        // Data reaching into the second erase block, so a lost erase shows,
+        // and ending in zero padding, so a read-back that never arrived shows.
+        Bytes data = patternBytes(0x9000 - 0x400, 41);
+        data.resize(0x9000, 0x00);
+        std::ofstream(path, std::ios::binary) << HexWriter().block(0, data, 32).end().text();
+    }
+
+    std::string fileBytes() const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    Bytes flashBytes(std::uint32_t count) {
+        Bytes bytes(count);
+        for (std::uint32_t i = 0; i < count; ++i) bytes[i] = sim->converter().flash().read(i);
+        return bytes;
+    }
+
+    // The window on a simulator with `words`, connected as far as the bridge
+    // lets it, the converter holding an older firmware, the file loaded.
+    void prepare(const std::string& words, Model model) {
+        closeWindow();
+        start(words);
+        tick();
+        window->ApplyModelMode(model == Model::Emulator ? 1 : 0);
+        sim->converter().flash().program(0, oldFirmware);
+        op.chooseNext(path);
+        click(gui::MainId::Load);
+    }
+
+    // "Update", answered Yes, then timers 1 and 2 until the display ends.
+    void update(bool plugBackBeforeThePoll = false) {
+        op.answerNext(Answer::Yes);
+        click(gui::MainId::Update);
+        tick(gui::TimerId::UpdateStart);
+        state->updateWorker.wait();
+        if (plugBackBeforeThePoll) sim->plug();
+        for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
+    }
+
+    std::map<int, bool> buttonStates() {
+        std::map<int, bool> enabled;
+        for (wxWindow* child : window->GetChildren())
+            if (dynamic_cast<wxButton*>(child) != nullptr) enabled[child->GetId()] = child->IsEnabled();
+        return enabled;
+    }
+
+    // The phases of a healthy update of `model` through this window.
+    UpdatePhases recordPhases(Model model) {
+        prepare(model == Model::Split ? "split" : "emulator", model);
+        const std::size_t before = sim->i2cTrace().size();
+        update();
+        EXPECT_EQ(op.messages().back().message.text, firmware::CompletedText);
+        return UpdatePhases(model, sim->i2cTrace(), before);
+    }
+
+    void runMatrix(Model model, const std::vector<Cell>& cells) {
+        const UpdatePhases phases = recordPhases(model);
+        const std::string modelWord = model == Model::Split ? "split" : "emulator";
+        const firmware::FirmwareImage image = firmware::BuildFirmwareImage(fileBytes(), model);
+        for (const Cell& cell : cells) {
+            SCOPED_TRACE(cell.name);
+            std::string words = modelWord + cell.words;
+            if (cell.unplugIn) {
+                EXPECT_TRUE(phases.cutFits(*cell.unplugIn)) << phaseName(*cell.unplugIn);
+                words += "," + phases.unplugWord(*cell.unplugIn);
+            }
+            prepare(words, model);
+            if (cell.words == ",silent") {
+                // Plugged in again, the bridge is reported but does not answer:
+                // "Connect", with "Update" enabled.
+                sim->unplug();
+                sim->plug();
+                tick();
+                ASSERT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+            }
+            const std::string loaded = state->FileText;
+            const std::uint32_t loadedSize = state->FileSize;
+            const std::string pathShown = control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string();
+            const std::map<int, bool> buttonsBefore = buttonStates();
+            const std::size_t shownBefore = op.messages().size();
+            sim->clearTrace();
+
+            if (cell.refused) {
+                click(gui::MainId::Update);
+                ASSERT_EQ(op.messages().size(), shownBefore + 1);
+                EXPECT_EQ(op.messages().back().message.text, firmware::NotConnectedText);
+                EXPECT_EQ(op.messages().back().message.icon, MessageIcon::Warning);
+                EXPECT_TRUE(sim->trace().empty());
+            } else {
+                update(cell.backBeforeTheTick);
+                ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
+                EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
+            }
+
+            EXPECT_FALSE(window->progressWindow().IsShown());
+            EXPECT_FALSE(window->runner().running());
+            EXPECT_FALSE(state->firmwareUpdateRunning());
+            EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+            EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
+            EXPECT_TRUE(window->IsEnabled());
+            std::map<int, bool> buttonsExpected = buttonsBefore;
+            if (!cell.refused) buttonsExpected[gui::MainId::Update] = false;
+            EXPECT_EQ(buttonStates(), buttonsExpected);
+            EXPECT_EQ(state->FileText, loaded);
+            EXPECT_EQ(state->FileSize, loadedSize);
+            EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), pathShown);
+            EXPECT_EQ(fileBytes(), loaded);
+            if (cell.flashUntouched) {
+                EXPECT_EQ(flashBytes(0x40000), oldFirmware);
+            }
+
+            if (!cell.unplugIn && !cell.refused && cell.words != ",silent") {
+                // The converter is still there and nothing holds it: a reset
+                // goes through without a word.
+                const std::uint32_t restarts = sim->converter().restarts();
+                const std::size_t shown = op.messages().size();
+                click(gui::MainId::Reset);
+                EXPECT_EQ(op.messages().size(), shown);
+                EXPECT_EQ(sim->converter().restarts(), restarts + 1);
+            }
+            if (!cell.recoversOnReplug) continue;
+            // A removal and an arrival between two ticks are no change to the
+            // window; the operator plugs in once more.
+            if (sim->plugged()) sim->unplug();
+            tick();  // the removal
+            sim->plug();
+            tick();  // the arrival
+            ASSERT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+            update();
+            EXPECT_EQ(op.messages().back().message.text, firmware::CompletedText);
+            EXPECT_EQ(flashBytes(static_cast<std::uint32_t>(image.size())), image);
+        }
+    }
+
+    ScratchFolder folder;
+    std::string path = (folder / "fw.hex").string();
+    Bytes oldFirmware = patternBytes(0x40000, 42);
+};
+
+TEST_F(FirmwareFaultMatrixWindow, Split) {
+    runMatrix(Model::Split, {
+                                unplugged("unplugged while opening", UpdatePhase::Opening),
+                                unplugged("unplugged at a status poll", UpdatePhase::StatusPoll),
+                                unplugged("unplugged while programming", UpdatePhase::Programming),
+                                unplugged("unplugged while closing", UpdatePhase::Closing),
+                                unplugged("unplugged before the last read chunk", UpdatePhase::LastReadChunk),
+                                // Only the read-back can tell: the window saw
+                                // no removal.
+                                {"unplugged before the last read chunk, back before the next tick", "",
+                                 UpdatePhase::LastReadChunk, false, false, true, true},
+                                {"silent bridge", ",silent", {}, false, true, false},
+                                {"no bridge", ",absent", {}, true, true, false},
+                                {"flash stays busy", ",busy=1000000", {}, false, false, false},
+                                {"status polls run out", ",busy=3000", {}, false, false, false},
+                                {"flipped bit", ",flip=0x8123:2", {}, false, false, false},
+                            });
+}
+
+TEST_F(FirmwareFaultMatrixWindow, Emulator) {
+    runMatrix(Model::Emulator, {
+                                   unplugged("unplugged while opening", UpdatePhase::Opening),
+                                   unplugged("unplugged while erasing", UpdatePhase::Erasing),
+                                   unplugged("unplugged while programming", UpdatePhase::Programming),
+                                   unplugged("unplugged while verifying", UpdatePhase::Verifying),
+                                   {"silent bridge", ",silent", {}, false, true, false},
+                                   {"no bridge", ",absent", {}, true, true, false},
+                                   {"flash stays busy", ",busy=1000000", {}, false, false, false},
+                                   {"erase outlasts its wait", ",busy=600", {}, false, false, false},
+                                   {"flipped bit", ",flip=0xFFFF:0", {}, false, false, false},
+                               });
+}
+
+// The window learns of an unplug from the notification before the worker has
+// ended: the failure is told at once, and the worker's own end, which comes
+// later, adds nothing and leaves nothing running.
+TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsTheOnlyWord) {
+    for (Model model : {Model::Split, Model::Emulator}) {
+        SCOPED_TRACE(modelName(model));
+        prepare(model == Model::Split ? "split" : "emulator", model);
+        const std::size_t shownBefore = op.messages().size();
+        {
+            // Held here, the bus keeps the worker from its first transfer.
+            auto held = state->bus.exclusive();
+            op.answerNext(Answer::Yes);
+            click(gui::MainId::Update);
+            tick(gui::TimerId::UpdateStart);
+            sim->unplug();
+            tick(gui::TimerId::UpdatePoll);
+            ASSERT_TRUE(state->firmwareUpdateRunning());
+            ASSERT_EQ(op.messages().size(), shownBefore + 2);
+            EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
+            EXPECT_FALSE(window->progressWindow().IsShown());
+            EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
+            tick();  // the removal, while the worker still waits
+        }
+        state->updateWorker.wait();
+        EXPECT_EQ(state->cells.ProgressValue.load(), firmware::UpdateEnd::Failed);
+        EXPECT_EQ(op.messages().size(), shownBefore + 2);
+        EXPECT_FALSE(window->progressWindow().IsShown());
+        EXPECT_FALSE(window->control<wxButton>(gui::MainId::Update)->IsEnabled());
+        EXPECT_EQ(flashBytes(0x40000), oldFirmware) << "the worker reached the unplugged converter";
+
+        sim->plug();
+        tick();
+        ASSERT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+        update();
+        EXPECT_EQ(op.messages().back().message.text, firmware::CompletedText);
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test
