@@ -19,7 +19,7 @@ inline constexpr char ReadProgressText[] = "EDID read in progress";
 inline constexpr char ReadDoneText[] = "EDID read done";
 inline constexpr char ReadErrorText[] = "Edid read error!!!";
 
-// Ours, for what the converter tool never checked.
+// Failures that would otherwise pass unnoticed; each text says what to do.
 inline constexpr char ResetRefusedText[] =
     "The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken it "
     "yet. Check the USB connection, then press Reset.";
