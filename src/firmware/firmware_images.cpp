@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t TrailerOffset = 0xFFE0;
 constexpr std::size_t TrailerLength = 9;  // the last data byte and the eight after it
+// The last data byte itself moves into the trailer, so data may end there.
+constexpr std::size_t EmulatorDataLimit = TrailerOffset + 1;
 
 std::string hexAddress(std::size_t address) {
     char text[16];
@@ -68,9 +70,12 @@ FirmwareImage BuildSplitImage(std::string_view fileText) {
 FirmwareImage BuildEmulatorImage(std::string_view fileText) {
     const std::vector<std::uint8_t> packed = PackSequentialHex(ReadHexRecords(fileText));
     if (packed.empty()) throw HexFileError("the file holds no data records");
-    if (packed.size() > EmulatorImageSize)
+    // The trailer goes to 0xFFE0 and the CRC-8 to the last byte: data reaching
+    // past 0xFFE0 would be overwritten there and flashed as if it were right.
+    if (packed.size() > EmulatorDataLimit)
         throw HexFileError("the data records hold " + std::to_string(packed.size()) +
-                           " bytes; a DP Emulator image holds at most 65536");
+                           " bytes; a DP Emulator image holds at most " + std::to_string(EmulatorDataLimit) +
+                           " (its last bytes carry the trailer and the CRC-8)");
 
     // The buffer is cleared first, so that the trailer never carries bytes of
     // an earlier image; it reaches eight bytes past the image for the trailer.

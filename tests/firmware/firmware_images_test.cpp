@@ -91,15 +91,20 @@ TEST(EmulatorImage, SizesAtTheLimits) {
     EXPECT_EQ(one[0xFFE0], 0x5A);
     EXPECT_EQ(one[0], 0xFF);
 
-    const Bytes full = patternBytes(0x10000, 4);
+    // The most data that survives: everything before the trailer, whose
+    // first byte is the last data byte.
+    const Bytes full = patternBytes(0xFFE1, 4);
     const FirmwareImage image = BuildEmulatorImage(HexWriter().block(0, full, 64).end().text());
-    // The trailer takes the last data byte and eight bytes past the data (zero).
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0xFFE0, full.begin()));
-    EXPECT_EQ(image[0xFFE0], full[0xFFFF]);
+    EXPECT_EQ(image[0xFFE0], full[0xFFE0]);
     EXPECT_EQ(image[0xFFE1], 0x00);
 
-    const Bytes tooMuch(0x10001, 0);
-    EXPECT_THROW(BuildEmulatorImage(HexWriter().block(0, tooMuch, 64).end().text()), HexFileError);
+    // One byte more would be overwritten by the trailer; a full 64 KiB by the
+    // trailer and the CRC-8.
+    for (std::size_t size : {0xFFE2u, 0x10000u, 0x10001u}) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW(BuildEmulatorImage(HexWriter().block(0, Bytes(size, 0), 64).end().text()), HexFileError);
+    }
     EXPECT_THROW(BuildEmulatorImage(HexWriter().linear(0).end().text()), HexFileError);
 }
 

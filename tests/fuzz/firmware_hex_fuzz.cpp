@@ -89,11 +89,11 @@ void checkEmulatorImage(const std::vector<Record>& records, const FirmwareImage&
     for (const Record& record : records)
         if (record.type == 0x00) packed.insert(packed.end(), record.data.begin(), record.data.end());
     constexpr std::size_t trailer = 0xFFE0;
-    FUZZ_CHECK(!packed.empty() && packed.size() <= cv1::firmware::EmulatorImageSize);
+    // Every data byte survives: the last one lands at the trailer.
+    FUZZ_CHECK(!packed.empty() && packed.size() <= trailer + 1);
     FUZZ_CHECK(image.size() == cv1::firmware::EmulatorImageSize);
     FUZZ_CHECK(image.back() == cv1::firmware::Crc8(std::span(image).first(image.size() - 1)));
     const std::size_t last = packed.size() - 1;
-    if (last >= trailer) return;  // the trailer then lies inside the data
     FUZZ_CHECK(std::equal(packed.begin(), packed.end() - 1, image.begin()));
     FUZZ_CHECK(image[trailer] == packed[last]);
     FUZZ_CHECK(std::all_of(image.begin() + static_cast<std::ptrdiff_t>(last), image.begin() + trailer,
