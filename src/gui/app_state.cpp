@@ -3,6 +3,6 @@
 namespace cv1::gui {
 
 AppState::AppState(std::unique_ptr<Bridge> bridge, std::unique_ptr<Clock> clock)
-    : bridge_(std::move(bridge)), clock_(std::move(clock)), bus(*bridge_, cells, *clock_) {}
+    : clock_(std::move(clock)), bridge_(std::move(bridge)), bus(*bridge_, cells, *clock_) {}
 
 }  // namespace cv1::gui
