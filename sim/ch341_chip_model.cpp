@@ -16,7 +16,21 @@ constexpr double ClockHz[4] = {20'000, 100'000, 400'000, 750'000};
 }  // namespace
 
 Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
-    : clock_(clock), converter_(options), unplugAfter_(options.unplugAfter) {}
+    : clock_(clock),
+      silent_(options.silent),
+      pinsRefused_(options.pinsRefused),
+      converter_(options),
+      unplugAfter_(options.unplugAfter) {}
+
+void Ch341ChipModel::replugged() {
+    unplugAfter_.reset();
+    unplugDue_ = false;
+    transaction_.reset();
+    speed_ = PowerOnSpeed;
+    const bool heldInReset = (pins_ & ResetPin) == 0;
+    pins_ = PowerOnPins;
+    if (heldInReset) converter_.restart();
+}
 
 std::uint64_t Ch341ChipModel::nowUs() const {
     return clock_.monotonicMs() * 1000 + static_cast<std::uint64_t>(traffic_.busTimeUs) + traffic_.pauseUs + roundTripUs_;
@@ -30,6 +44,8 @@ void Ch341ChipModel::countBus(std::size_t bytes) {
 }
 
 UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
+    // A guess: a hung chip still enumerates but never takes or gives a bulk packet.
+    if (silent_) return UsbResult::TimedOut;
     const std::uint64_t startUs = nowUs();
     const UsbResult result = work(out, in);
     if (const std::uint64_t tookUs = nowUs() - startUs; tookUs < SimBridge::FastestRoundTripUs)
@@ -49,7 +65,13 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
                 answers_.push_back({static_cast<std::uint8_t>(pins_), static_cast<std::uint8_t>(pins_ >> 8),
                                     static_cast<std::uint8_t>(pins_ >> 16), 0, 0, 0});
                 break;
-            case SetOutput: setOutput(packet); break;
+            case SetOutput:
+                if (!setOutput(packet)) {
+                    // The stalled endpoint takes nothing more of this transfer.
+                    transaction_.reset();
+                    return UsbResult::Stalled;
+                }
+                break;
             default: fault("unknown command packet"); break;
         }
     }
@@ -83,6 +105,8 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
 
 UsbResult Ch341ChipModel::controlIn(std::uint8_t request, std::span<std::uint8_t> data) {
     ++traffic_.controlTransfers;
+    // A guess: a hung chip leaves the vendor request unanswered rather than stalling it.
+    if (silent_) return UsbResult::TimedOut;
     if (request != ReadVersionRequest || data.size() != 2) {
         fault("unknown control request");
         return UsbResult::Stalled;
@@ -201,11 +225,14 @@ void Ch341ChipModel::stop() {
     if (unplugAfter_ && transactions_ >= *unplugAfter_) unplugDue_ = true;
 }
 
-void Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
+bool Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
     if (packet.size() < SetOutputLength || packet[1] != SetOutputTag) {
         fault("malformed pin output command");
-        return;
+        return true;
     }
+    // A guess: a chip that will not drive its pins stalls the command, the one
+    // way a bulk OUT command can say no.
+    if (pinsRefused_) return false;
     const std::uint8_t banks = packet[2];
     const std::uint32_t before = pins_;
     auto apply = [&](int shift, std::uint8_t data, std::uint8_t direction) {
@@ -217,6 +244,7 @@ void Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
     if ((banks & 0x10) != 0) apply(16, packet[7], 0x0F);
     // The converter restarts when its reset line is released.
     if ((before & ResetPin) == 0 && (pins_ & ResetPin) != 0) converter_.restart();
+    return true;
 }
 
 }  // namespace cv1::sim

@@ -50,6 +50,11 @@ struct Ch341Transaction {
 // know, data outside a transaction, a read address that does not match, a
 // packet asking for more than 32 answer bytes or a transaction left open at
 // the end of a transfer is a protocol fault, and the transaction is dropped.
+//
+// The simulator's faults show as the chip would show them on USB: a silent
+// chip lets every transfer and the version request time out, a chip whose
+// pins are refused stalls the pin command and leaves the pins as they were,
+// and a chip plugged in again starts with its pins as at power-on.
 class Ch341ChipModel {
 public:
     static constexpr std::uint16_t VersionAnswer = 0x0030;
@@ -74,17 +79,17 @@ public:
     const std::vector<std::string>& faults() const { return faults_; }
     // The transaction count given by unplug-after has been reached.
     bool unplugDue() const { return unplugDue_; }
-    // Plugged in again: unplug-after has had its turn.
-    void replugged() {
-        unplugAfter_.reset();
-        unplugDue_ = false;
-    }
+    // Plugged in again: powered afresh, so its pins and I2C clock are as at
+    // power-on (a converter left in reset runs again), and unplug-after has
+    // had its turn.
+    void replugged();
 
 private:
     // One exchange's packets and answer, in no time beyond the bus's.
     usb::UsbResult work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
     void streamPacket(std::span<const std::uint8_t> packet);
-    void setOutput(std::span<const std::uint8_t> packet);
+    // False when the chip stalls the command instead of changing its pins.
+    bool setOutput(std::span<const std::uint8_t> packet);
     void start();
     void stop();
     void out(std::span<const std::uint8_t> bytes);
@@ -93,14 +98,19 @@ private:
     void countBus(std::size_t bytes);
     std::uint64_t nowUs() const;
 
+    static constexpr std::uint32_t PowerOnPins = 0x008004FF;  // reset line (bit 10) released high
+    static constexpr std::uint32_t PowerOnSpeed = 1;          // 100 kHz
+
     const Clock& clock_;
+    const bool silent_;
+    const bool pinsRefused_;
     std::uint64_t roundTripUs_ = 0;  // what short exchanges were made up to a round trip
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
     std::uint64_t transactions_ = 0;
     bool unplugDue_ = false;
-    std::uint32_t pins_ = 0x008004FF;  // reset line (bit 10) released high
-    std::uint32_t speed_ = 1;
+    std::uint32_t pins_ = PowerOnPins;
+    std::uint32_t speed_ = PowerOnSpeed;
     std::optional<Ch341Transaction> transaction_;
     std::vector<std::vector<std::uint8_t>> answers_;  // IN packets of the current transfer
     std::vector<BusTransaction> trace_;

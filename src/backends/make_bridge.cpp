@@ -46,9 +46,6 @@ std::unique_ptr<Bridge> makeUsbBridge(std::optional<std::string> path) {
 
 std::unique_ptr<Bridge> makeSimUsbBridge(const std::string& words, const Clock& clock) {
     const sim::SimOptions options = sim::parseSimOptions(words);
-    // The chip model has no way yet to answer nothing at all; a fault that is
-    // asked for and not injected would let a test pass that should fail.
-    if (options.silent) throw std::invalid_argument("the usb-sim bridge cannot be silent; use sim:...,silent");
     auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
     return std::make_unique<usb::UsbBridge>(std::make_unique<sim::SimUsbHost>(chip, !options.absent), std::nullopt);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hex_writer.h"
@@ -26,10 +27,20 @@ Bytes readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// How the two runs' standard error compare. Where no bridge answers, the
+// vendor's library cannot say why, while the USB bridge names its reason on
+// the same line: both must still be the one refusal, the USB one with a
+// reason that shows the bridge was there but stopped answering.
+enum class Errors { Same, UsbNamesItsReason };
+
 struct Step {
     std::string command;  // {hex} and {edid} stand for the input files
     int exitCode;
+    std::string moreWords = {};  // simulator words for this step alone
+    Errors errors = Errors::Same;
 };
+
+constexpr std::string_view NoBridgeAnswers = "cv1: no bridge answers";
 
 struct Scenario {
     const char* name;
@@ -46,8 +57,8 @@ protected:
             if (const auto at = command.find(key); at != std::string::npos) command.replace(at, key.size(), test::quoted(value));
         return command;
     }
-    std::string bridge(const std::string& kind, const std::string& flash) const {
-        return "--bridge " + test::quoted(kind + ":" + GetParam().words + ",flash=" + flash);
+    std::string bridge(const std::string& kind, const Step& step, const std::string& flash) const {
+        return "--bridge " + test::quoted(kind + ":" + GetParam().words + step.moreWords + ",flash=" + flash);
     }
 
     ScratchFolder folder;
@@ -65,12 +76,18 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
     for (const Step& step : GetParam().steps) {
         SCOPED_TRACE(step.command);
         const std::string command = expand(step.command);
-        const CommandResult inProcess = cv1(bridge("sim", inProcessFlash) + " " + command);
-        const CommandResult usb = cv1(bridge("usb-sim", usbFlash) + " " + command);
+        const CommandResult inProcess = cv1(bridge("sim", step, inProcessFlash) + " " + command);
+        const CommandResult usb = cv1(bridge("usb-sim", step, usbFlash) + " " + command);
         ASSERT_EQ(inProcess.exitCode, step.exitCode) << inProcess.err;
         ASSERT_EQ(usb.exitCode, step.exitCode) << usb.err;
         EXPECT_EQ(usb.out, inProcess.out);
-        EXPECT_EQ(usb.err, inProcess.err);
+        if (step.errors == Errors::Same) {
+            EXPECT_EQ(usb.err, inProcess.err);
+        } else {
+            EXPECT_TRUE(isOneLine(inProcess.err) && inProcess.err.starts_with(NoBridgeAnswers)) << inProcess.err;
+            EXPECT_TRUE(isOneLine(usb.err) && usb.err.starts_with(std::string(NoBridgeAnswers) + ": ")) << usb.err;
+            EXPECT_NE(usb.err.find("stopped answering"), std::string::npos) << usb.err;
+        }
         ASSERT_EQ(readFile(usbFlash), readFile(inProcessFlash));
     }
 }
@@ -94,7 +111,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"EmulatorSlowErase", "emulator,busy=400", {{"firmware update {hex} --yes", 0}}},
                       // A bit that reads back wrong fails the verification either way.
                       Scenario{"SplitFlippedBit", "split,flip=0x10100:3", {{"firmware update {hex} --yes", 1}}},
-                      Scenario{"EmulatorFlippedBit", "emulator,flip=0x2000:3", {{"firmware update {hex} --yes", 1}}}),
+                      Scenario{"EmulatorFlippedBit", "emulator,flip=0x2000:3", {{"firmware update {hex} --yes", 1}}},
+                      // The reset line stays as it is: neither the reset nor the
+                      // EDID a DP Split takes only after one is reported done.
+                      Scenario{"SplitPinsRefused",
+                               "split,pins-refused",
+                               {{"reset", 1}, {"edid set 1920x1080@60", 1}, {"status", 0}}},
+                      Scenario{"EmulatorPinsRefused", "emulator,pins-refused", {{"reset", 1}, {"status", 0}}},
+                      // Plugged in and reported, but nothing answers: no connection
+                      // and the flash untouched.
+                      Scenario{"SplitSilent",
+                               "split,silent",
+                               {{"status", 1, "", Errors::UsbNamesItsReason},
+                                {"firmware update {hex} --yes", 1, "", Errors::UsbNamesItsReason}}},
+                      Scenario{"EmulatorSilent",
+                               "emulator,silent",
+                               {{"status --json", 1, "", Errors::UsbNamesItsReason},
+                                {"firmware update {hex} --yes", 1, "", Errors::UsbNamesItsReason}}},
+                      // Unplugged in the middle of an update; the next run finds
+                      // the bridge plugged in again, the half-written flash as
+                      // the unplug left it, and updates it whole.
+                      Scenario{"SplitUnplugAndReplug",
+                               "split",
+                               {{"firmware update {hex} --yes", 1, ",unplug-after=400"},
+                                {"status", 0},
+                                {"firmware update {hex} --yes", 0}}},
+                      Scenario{"EmulatorUnplugAndReplug",
+                               "emulator",
+                               {{"firmware update {hex} --yes", 1, ",unplug-after=400"},
+                                {"edid set 1920x1080@60", 0},
+                                {"firmware update {hex} --yes", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,7 @@
 // message; accepted words come out as they were given, and empty words
 // between commas change nothing. Words that name no file build both
 // simulated bridges, which must answer a short session alike, as a present
-// converter or an absent one. A USB port is taken exactly when it is a bus
+// converter, a silent one or an absent one. A USB port is taken exactly when it is a bus
 // number, a dash and dot-separated port numbers of up to three digits each;
 // any other is refused with the operator's message before any USB access.
 // Only the simulated specs run on the simulated clock.
@@ -117,6 +117,12 @@ void checkSimulatorWords(const std::string& words) {
     if (!options.unplugAfter) FUZZ_CHECK(inProcessSession == usbSession);
     if (options.absent) {
         FUZZ_CHECK(!inProcessSession.opened && inProcessSession.version == 0);
+        FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
+                                [](bool ack) { return ack; }));
+        FUZZ_CHECK(inProcessSession.read == std::vector<std::uint8_t>(6, 0xEE));
+    } else if (options.silent) {
+        // Plugged in, so it opens, but nothing answers.
+        FUZZ_CHECK(inProcessSession.opened && inProcessSession.version == 0);
         FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
                                 [](bool ack) { return ack; }));
         FUZZ_CHECK(inProcessSession.read == std::vector<std::uint8_t>(6, 0xEE));

@@ -392,5 +392,48 @@ TEST(UsbBridge, AFailedTransferDisconnectsWithOneClearLine) {
     }
 }
 
+std::uint8_t readRegister(ConverterBus& bus, std::uint8_t reg) {
+    std::array<std::uint8_t, 1> value{0};
+    bus.ReadRegisters(reg, value);
+    return value[0];
+}
+
+// The chip refuses the pin command: the reset line stays high, the converter
+// keeps running, and the bridge reports the pin change as failed.
+TEST(UsbBridge, RefusedPinsStayAsTheyWereAndTheChangeFails) {
+    sim::SimOptions options;
+    options.pinsRefused = true;
+    UsbRig rig(options);
+    rig.connect();
+    const std::uint32_t before = rig.chip->pins();
+
+    EXPECT_FALSE(rig.bus.SetResetLine(0));
+    EXPECT_EQ(rig.chip->pins(), before);
+    EXPECT_EQ(rig.chip->converter().restarts(), 0u);
+    EXPECT_TRUE(rig.chip->faults().empty()) << rig.chip->faults().front();
+}
+
+// A bridge unplugged with the converter's reset line low is powered afresh
+// when plugged in again: pins and I2C clock as at power-on, and the converter
+// answers again.
+TEST(UsbBridge, AReplugReleasesAResetLineLeftLow) {
+    UsbRig rig;
+    rig.connect();
+    const std::uint8_t running = readRegister(rig.bus, 0x89);
+    ASSERT_NE(running, 0xFF);
+    ASSERT_TRUE(rig.bus.SetResetLine(0));
+    EXPECT_EQ(readRegister(rig.bus, 0x89), 0xFF) << "a converter in reset does not answer";
+    ASSERT_NE(rig.chip->speed(), 1u);
+
+    rig.host->unplug();
+    rig.host->plug();
+    EXPECT_NE(rig.chip->pins() & 0x400, 0u);
+    EXPECT_EQ(rig.chip->speed(), 1u);
+    EXPECT_EQ(rig.chip->converter().restarts(), 1u);
+    ConnectionMonitor(rig.bus, BaseCaptionText).tick(3);
+    EXPECT_EQ(rig.cells.ConverterConnected, 1);
+    EXPECT_EQ(readRegister(rig.bus, 0x89), running);
+}
+
 }  // namespace
 }  // namespace cv1::test
