@@ -37,13 +37,24 @@ if wanted fuzz; then
   begin "fuzz smoke runs"
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
+  # A finding is kept outside the scratch folder and printed, so that a CI log
+  # alone is enough to run it again.
+  findings=$PWD/build-asan/fuzz-findings
+  mkdir -p "$findings"
   for seeds in tests/fuzz/corpus/*/; do
     target=$(basename "$seeds")
     mkdir -p "$scratch/$target"
     # New inputs go to the scratch folder; the committed seeds stay as they are.
-    (cd "$scratch" && "$OLDPWD/build-asan/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-      "$scratch/$target" "$OLDPWD/$seeds" 2>"$scratch/$target.log") ||
-      { tail -n 40 "$scratch/$target.log"; echo "fuzz target $target found a fault"; exit 1; }
+    if ! "build-asan/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+      -artifact_prefix="$findings/$target-" "$scratch/$target" "$seeds" 2>"$scratch/$target.log"; then
+      tail -n 40 "$scratch/$target.log"
+      for finding in "$findings/$target"-*; do
+        echo "input $(basename "$finding"), base64 (decode it into a file and run the target on it):"
+        base64 "$finding"
+      done
+      echo "fuzz target $target found a fault; the input is in $findings"
+      exit 1
+    fi
     echo "$target: $(grep -E 'stat::number_of_executed_units' "$scratch/$target.log" | awk '{print $2}') runs"
   done
   finish "fuzz smoke runs"

@@ -258,6 +258,12 @@ void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::o
     }
 
     const bool displayId = TimingNeedsDisplayId(f) || usesDisplayIdBlock(image);
+    // A detailed timing descriptor with a pixel clock of 0 is read as a
+    // display descriptor: the timing would be lost and its bytes taken for a
+    // name or a range.
+    if (!displayId && p == 0)
+        throw std::invalid_argument("its pixel clock works out to 0 MHz, and a detailed timing needs at least "
+                                    "0.01 MHz; type a refresh rate and sizes that are not 0");
     if (displayId) {
         for (const std::int32_t value : {f.HActive, f.HBlank, f.HFront, f.HSync, f.VActive, f.VBlank, f.VFront, f.VSync})
             if (value < 0 || value > DisplayIdFieldMax)

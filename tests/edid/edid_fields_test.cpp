@@ -306,5 +306,24 @@ TEST(EncodeEdidFields, ClockBeyondTheDisplayIdFieldLeavesTheImageAlone) {
     EXPECT_EQ(out.str(), "");
 }
 
+// A detailed timing whose clock is 0 reads as a display descriptor, so the
+// next decode would find a name or a range where the timing was.
+TEST(EncodeEdidFields, AZeroClockIsRefusedRatherThanTurningTheTimingIntoADescriptor) {
+    std::ostringstream out;
+    for (const std::int32_t refresh : {0, 1}) {
+        SCOPED_TRACE(refresh);
+        Image image = EdidTemplate;
+        EdidFields f = DecodeEdidFields(image);
+        f.HActive = 16;
+        f.HBlank = 0;
+        f.VActive = 16;
+        f.VBlank = 0;
+        f.Refresh = refresh;  // 256 pixels a second: under one 10 kHz step
+        EXPECT_THROW(EncodeEdidFields(image, f, out), std::invalid_argument);
+        EXPECT_EQ(image, EdidTemplate);
+    }
+    EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace
 }  // namespace cv1::edid
