@@ -11,7 +11,6 @@ using usb::UsbResult;
 
 namespace {
 constexpr std::uint8_t ConverterAddress = 0x9E;
-constexpr std::uint32_t ResetPin = 0x400;
 constexpr double ClockHz[4] = {20'000, 100'000, 400'000, 750'000};
 }  // namespace
 
@@ -27,8 +26,8 @@ void Ch341ChipModel::replugged() {
     unplugDue_ = false;
     transaction_.reset();
     speed_ = PowerOnSpeed;
-    const bool heldInReset = (pins_ & ResetPin) == 0;
-    pins_ = PowerOnPins;
+    const bool heldInReset = (pins_ & SimBridge::ResetPin) == 0;
+    pins_ = SimBridge::PowerOnPins;
     if (heldInReset) converter_.restart();
 }
 
@@ -211,7 +210,7 @@ void Ch341ChipModel::stop() {
     countBus(t.write.size() + (t.reading ? 1 + t.readLength : 0));
     std::vector<std::uint8_t> read(t.readLength, 0xFF);
     // A converter held in reset answers nothing.
-    const bool acknowledged = t.write[0] == ConverterAddress && (pins_ & ResetPin) != 0;
+    const bool acknowledged = t.write[0] == ConverterAddress && (pins_ & SimBridge::ResetPin) != 0;
     if (acknowledged) converter_.transact(std::span(t.write).subspan(1), read, nowUs());
     std::size_t from = 0;
     for (const Ch341AnswerSlot& slot : t.slots) {
@@ -243,7 +242,7 @@ bool Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
     if ((banks & 0x08) != 0) apply(0, packet[5], packet[6]);
     if ((banks & 0x10) != 0) apply(16, packet[7], 0x0F);
     // The converter restarts when its reset line is released.
-    if ((before & ResetPin) == 0 && (pins_ & ResetPin) != 0) converter_.restart();
+    if ((before & SimBridge::ResetPin) == 0 && (pins_ & SimBridge::ResetPin) != 0) converter_.restart();
     return true;
 }
 

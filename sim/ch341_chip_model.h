@@ -98,7 +98,6 @@ private:
     void countBus(std::size_t bytes);
     std::uint64_t nowUs() const;
 
-    static constexpr std::uint32_t PowerOnPins = 0x008004FF;  // reset line (bit 10) released high
     static constexpr std::uint32_t PowerOnSpeed = 1;          // 100 kHz
 
     const Clock& clock_;
@@ -109,7 +108,7 @@ private:
     std::optional<std::uint64_t> unplugAfter_;
     std::uint64_t transactions_ = 0;
     bool unplugDue_ = false;
-    std::uint32_t pins_ = PowerOnPins;
+    std::uint32_t pins_ = SimBridge::PowerOnPins;
     std::uint32_t speed_ = PowerOnSpeed;
     std::optional<Ch341Transaction> transaction_;
     std::vector<std::vector<std::uint8_t>> answers_;  // IN packets of the current transfer

@@ -33,7 +33,9 @@ SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
 
 std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + transferUs_; }
 
-bool SimBridge::answers() const { return plugged_ && open_ && !silent_ && fault_.empty(); }
+bool SimBridge::reachable() const { return plugged_ && open_ && !silent_; }
+
+bool SimBridge::answers() const { return reachable() && fault_.empty(); }
 
 void SimBridge::record(BusTransaction transaction) { trace_.push_back(std::move(transaction)); }
 
@@ -59,7 +61,7 @@ void SimBridge::CH341CloseDevice(std::uint32_t) {
 
 std::uint32_t SimBridge::CH341GetVerIC(std::uint32_t) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_ && !silent_;
+    const bool open = reachable();
     const std::uint32_t answer = open ? ChipVersionAnswer : 0;
     record(call(BusTransaction::Kind::GetVerIC, answer, open));
     return answer;
@@ -67,7 +69,7 @@ std::uint32_t SimBridge::CH341GetVerIC(std::uint32_t) {
 
 bool SimBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_ && !silent_;
+    const bool open = reachable();
     if (open) streamMode_ = mode;
     record(call(BusTransaction::Kind::SetStream, mode, open));
     return open;
@@ -107,7 +109,7 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
 
 bool SimBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_ && !silent_;
+    const bool open = reachable();
     if (open) pinStates = pins_;
     record(call(BusTransaction::Kind::GetInput, open ? pins_ : 0, open));
     return open;
@@ -115,7 +117,7 @@ bool SimBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
 
 bool SimBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_t directionMask, std::uint32_t data) {
     std::lock_guard lock(mutex_);
-    const bool open = plugged_ && open_ && !silent_;
+    const bool open = reachable();
     record(call(BusTransaction::Kind::SetOutput, data, open));
     if (!open || (enable & 3) == 0 || pinsRefused_) return false;
     const std::uint32_t before = pins_;

@@ -38,6 +38,7 @@ class SimBridge final : public Bridge {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;
     static constexpr std::uint32_t ResetPin = 0x400;
+    static constexpr std::uint32_t PowerOnPins = 0x008004FF;  // reset line (bit 10) released high
     // The shortest a CH341 transfer (the host's OUT, the chip's I2C work, the
     // host's IN) took on the fastest host measured. Every call of the vendor's
     // library is one such transfer; the simulator allows no less, so that a
@@ -85,6 +86,10 @@ private:
     void record(BusTransaction transaction);
     void notify(std::uint32_t event);
     std::uint64_t nowUs() const;
+    // Plugged in, opened and not silent: the bridge itself takes calls.
+    bool reachable() const;
+    // Reachable and not stopped by a failed flash-file write: the converter
+    // behind it answers too.
     bool answers() const;
 
     mutable std::mutex mutex_;
@@ -100,7 +105,6 @@ private:
     DeviceNotifyRoutine notify_;
     std::vector<BusTransaction> trace_;
     std::uint64_t i2cCount_ = 0;
-    static constexpr std::uint32_t PowerOnPins = 0x008004FF;  // reset line (bit 10) released high
     std::uint32_t pins_ = PowerOnPins;
     std::uint32_t streamMode_ = 0;
 };
