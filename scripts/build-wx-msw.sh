@@ -6,13 +6,16 @@
 #
 # Usage: build-wx-msw.sh [--print-prefix] [TRIPLET]
 #   TRIPLET          x86_64-w64-mingw32 (default) or i686-w64-mingw32
-#   --print-prefix   only print where the build for TRIPLET lives (or would
-#                    live), without building; CMake uses this to find it
+#   --print-prefix   only print where the finished build for TRIPLET lives,
+#                    without building (exit 1 when there is none); CMake
+#                    uses this to find it
 #
 # The folder is $CV1_WX_MSW_CACHE, else $XDG_CACHE_HOME/cv1-wx-msw, else
-# ~/.cache/cv1-wx-msw; in it one folder per wx version, compiler version and
-# build options. A folder holds a finished build only: it is moved into place
-# after "make install" succeeded. Delete it to build again.
+# ~/.cache/cv1-wx-msw; in it one folder per wx source release, target,
+# compiler version and build options. The source is the wxwidgets3.2 release
+# the package mirror offers when the build starts. A folder holds a finished
+# build only: it is moved into place after "make install" succeeded. Delete it
+# to build again.
 # CV1_WX_JOBS sets make's parallel jobs (default: all cores).
 set -euo pipefail
 
@@ -29,18 +32,6 @@ case $triplet in
     exit 2
     ;;
 esac
-
-# The same wx release as the Linux program uses: the installed development
-# package's source version, else what apt would install.
-wx_package=libwxgtk3.2-dev
-wx_version=$(dpkg-query -W -f='${source:Version}' "$wx_package" 2>/dev/null || true)
-if [ -z "$wx_version" ]; then
-  wx_version=$(apt-cache policy "$wx_package" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
-fi
-if [ -z "$wx_version" ] || [ "$wx_version" = "(none)" ]; then
-  echo "build-wx-msw.sh: cannot tell which wxWidgets release to build; install $wx_package (scripts/install-deps.sh) first" >&2
-  exit 1
-fi
 
 # The "-posix" compilers, like the project's tool chain files: the program
 # and wx must share one C++ runtime.
@@ -73,30 +64,47 @@ configure_options=(
   --disable-url --disable-fs_inet --disable-tests
 )
 options_hash=$(printf '%s\n' "${configure_options[@]}" | sha256sum | cut -c1-8)
-key="wx-${wx_version}_${triplet}_gcc-${compiler_version}_${options_hash}"
+# A build's folder is named after what was built: the wx source release apt
+# offered when it was made, the target, the compiler and the options. Any
+# finished build of this target, compiler and options will do (the Windows
+# program need not use the Linux program's exact wx release), so a mirror
+# that has moved on to a newer source release never stops the build.
+build_suffix="_${triplet}_gcc-${compiler_version}_${options_hash}"
 
 cache_root=${CV1_WX_MSW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-wx-msw}
-prefix=$cache_root/$key
+
+# The newest finished build for this target, compiler and options, if any.
+finished_build() {
+  local candidate newest
+  newest=$(for candidate in "$cache_root"/wx-*"$build_suffix"; do
+    [ -x "$candidate/bin/wx-config" ] && echo "$candidate"
+  done | sort -V | tail -n1)
+  [ -n "$newest" ] && echo "$newest"
+}
 
 if [ $print_only -eq 1 ]; then
+  prefix=$(finished_build) || {
+    echo "no wxWidgets for $triplet in $cache_root yet" >&2
+    exit 1
+  }
   echo "$prefix"
   exit 0
 fi
 
 mkdir -p "$cache_root"
-# Two builds started at once (say the 64- and 32-bit ones, or two clones)
-# must not build the same key twice or read a half-installed one.
-exec 9>"$prefix.lock"
+# Two builds started at once (say two clones) must not build the same
+# target twice or read a half-installed one.
+exec 9>"$cache_root/$triplet.lock"
 flock 9
 
-if [ -x "$prefix/bin/wx-config" ]; then
+if prefix=$(finished_build); then
   echo "wxWidgets for $triplet: using the build in $prefix"
   exit 0
 fi
 
-echo "wxWidgets for $triplet: not built yet; building $wx_version into $prefix (15-30 minutes on 2 cores)"
+echo "wxWidgets for $triplet: not built yet; building it into $cache_root (10-20 minutes on 2 cores)"
 started=$(date +%s)
-work=$prefix.work
+work=$cache_root/work$build_suffix
 # A build that was stopped carries on where it was, as long as it was
 # configured the same way; anything else starts afresh.
 if ! cmp -s "$work/build/configure.options" <(printf '%s\n' "${configure_options[@]}"); then
@@ -129,17 +137,23 @@ if [ ! -f "$work/build/config.status" ]; then
   # Third-party repositories often publish no sources; their errors do not
   # matter as long as Debian's own source index arrives.
   apt-get "${apt_options[@]}" -qq update || echo "build-wx-msw.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "wxwidgets3.2=$wx_version")
+  # Whatever source release the mirror offers now.
+  (cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only wxwidgets3.2)
   orig=$(ls "$work"/wxwidgets3.2_*.orig.tar.* 2>/dev/null | head -n1)
-  if [ -z "$orig" ]; then
-    echo "build-wx-msw.sh: apt did not download the wxwidgets3.2 $wx_version source" >&2
+  dsc=$(ls "$work"/wxwidgets3.2_*.dsc 2>/dev/null | head -n1)
+  if [ -z "$orig" ] || [ -z "$dsc" ]; then
+    echo "build-wx-msw.sh: apt did not download the wxwidgets3.2 source" >&2
     exit 1
   fi
+  wx_version=$(basename "$dsc" .dsc)
+  wx_version=${wx_version#wxwidgets3.2_}
+  prefix=$cache_root/wx-$wx_version$build_suffix
   mkdir -p "$work/src"
   tar -xf "$orig" -C "$work/src" --strip-components=1
 
   mkdir -p "$work/build"
   cd "$work/build"
+  echo "$wx_version" >wx-version
   CC=$cc CXX=$cxx CFLAGS=-O2 CXXFLAGS=-O2 ../src/configure --prefix="$prefix" "${configure_options[@]}" >configure.log 2>&1 ||
     {
       tail -n 30 configure.log >&2
@@ -150,6 +164,8 @@ if [ ! -f "$work/build/config.status" ]; then
 fi
 
 cd "$work/build"
+wx_version=$(cat wx-version)
+prefix=$cache_root/wx-$wx_version$build_suffix
 # The program links wx's base and core libraries only; the others that
 # configure leaves on (net, adv, qa) are skipped.
 only_base_and_core=()

@@ -5,12 +5,12 @@
 #         test. The same build holds the libFuzzer targets.
 #   fuzz  each fuzz target of the asan build for FUZZ_SECONDS (default 10)
 #         from its seeds
-#   tsan  the tests that run threads (update worker, notify routine,
-#         connection monitor, hub tool runs, the bus lock, the USB bridge, the
-#         fault matrices (a re-plugged device is used from another thread), and
-#         every window test: each device operation of the windows runs on a
-#         worker thread) with ThreadSanitizer, the window tests on a virtual
-#         display
+#   tsan  the test programs whose code runs threads (labelled "threads"
+#         where they are declared: the core's with the update worker, notify
+#         routine, connection monitor, bus lock and fault matrices, the hub
+#         tool runs, the USB bridge, the transfers, and every window test:
+#         each device operation of the windows runs on a worker thread) with
+#         ThreadSanitizer, the window tests on a virtual display
 # Each stage prints how long it took. Name stages (asan, fuzz, tsan) to run
 # only those; fuzz needs the asan build.
 set -euo pipefail
@@ -61,13 +61,13 @@ if wanted fuzz; then
 fi
 
 if wanted tsan; then
-  # Test suites whose code under test starts threads or is called from one.
-  threaded_suites='^(ConnectionMonitorTest|AbsentBridgeMonitorTest|DeviceNotify|UpdateWorkerTest|UpdateRefusal|ConverterBusTest|HubToolRun|ChildProcess|UsbBridge|(Split|Emulator)/FirmwareFaultMatrix|Cells/ResetFaultMatrix|EdidFaultMatrix|gui)\.'
+  # The test programs marked as threaded where they are declared
+  # (cv1_add_test_program ... THREADS), so a new one cannot be left out.
   begin "tsan build"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan --target cv1_core_tests cv1_hubtool_tests cv1_usb_tests cv1_transfer_tests cv1_gui_tests
+  cmake --build --preset tsan --target cv1_threaded_tests
   finish "tsan build"
   begin "tsan tests"
-  NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset tsan -R "$threaded_suites"
+  NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset tsan -L threads
   finish "tsan tests"
 fi

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Cross-builds everything for Windows with MinGW-w64, 64-bit ("windows"
-# preset) and 32-bit ("windows-x86"), each with wxWidgets from the cache that
-# scripts/build-wx-msw.sh fills, and packs each into a zip. Then, where Wine
-# can run the build, on a virtual display: the test programs through ctest
-# (window tests included), cv1.exe against the simulated bridge library
-# beside it (and not one planted in the current directory, nor the other
-# bitness's), and ZorvanC_V1.exe until its window shows the converter's
-# version in its title.
+# Cross-builds for Windows with MinGW-w64 and tests the builds under Wine:
+#   x64  everything ("windows" preset), with wxWidgets from the cache that
+#        scripts/build-wx-msw.sh fills, packed into a zip; then on a virtual
+#        display the test programs through ctest (window tests included),
+#        cv1.exe against the simulated bridge library beside it (and not one
+#        planted in the current directory, nor the other bitness's), and
+#        ZorvanC_V1.exe until its window shows the converter's version.
+#   x86  cv1.exe and the simulated CH341DLL.DLL ("windows-x86" preset): that
+#        they link the runtime in and that the library exports the vendor's
+#        undecorated stdcall names; where this machine's Wine runs 32-bit
+#        programs, cv1.exe against the library as for x64. The 32-bit window
+#        program needs a 32-bit wxWidgets, which only a release builds
+#        (scripts/pack-windows-release.sh).
 # Usage: test-windows.sh [x64] [x86]   (default: both)
-# Skips with a message what it lacks the tools for.
+# Outside CI a missing tool skips with a message; in CI (CI=true) it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAILED: Windows build not possible in CI: $1"
+    exit 1
+  fi
   echo "Windows build skipped: $1"
   exit 0
 }
@@ -148,47 +157,20 @@ check_library_loading() {
   fi
 }
 
-# arch: x64 or x86
-test_build() {
-  local arch=$1 triplet preset build vendor other zip_suffix started built
-  case $arch in
-    x64) triplet=x86_64-w64-mingw32 preset=windows build=$root/build-windows vendor=CH341DLLA64.DLL other=CH341DLL.DLL zip_suffix=win64 ;;
-    x86) triplet=i686-w64-mingw32 preset=windows-x86 build=$root/build-windows-x86 vendor=CH341DLL.DLL other=CH341DLLA64.DLL zip_suffix=win32 ;;
-    *)
-      fail "unknown Windows build '$arch' (use x64 or x86)"
-      return
-      ;;
-  esac
-  if ! command -v "$triplet-g++-posix" >/dev/null 2>&1 && ! command -v "$triplet-g++" >/dev/null 2>&1; then
-    echo "== Windows $arch skipped: the MinGW-w64 compiler $triplet-g++ is not installed"
-    return
-  fi
+# Says whether this machine's Wine runs the build: only a cv1.exe that prints
+# its usage counts (some Wine installations start a program of the other
+# bitness, print nothing and exit 0).
+wine_runs() {
+  local build=$1 usage
+  usage=$("$wine" "$build/src/cli/cv1.exe" --help 2>&1 || true)
+  [[ $usage == *"Usage:"* ]]
+}
 
-  started=$(date +%s)
-  echo "== wxWidgets for Windows $arch"
-  bash scripts/build-wx-msw.sh "$triplet" || {
-    fail "wxWidgets for $triplet could not be built"
-    return
-  }
-  echo "== Windows $arch cross build (MinGW-w64)"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" || {
-    fail "the Windows $arch build"
-    return
-  }
-  cmake --build --preset "$preset" --target package >/dev/null || fail "packing the Windows $arch zip"
-  bash scripts/check-packages.sh "$build"/ZorvanC_V1-*-"$zip_suffix".zip || fail "the Windows $arch zip's content"
-  built=$(date +%s)
-
-  for file in "$build/src/gui/ZorvanC_V1.exe" "$build/src/cli/cv1.exe" "$build/sim/$vendor"; do
-    check_static "$triplet-objdump" "$file"
-  done
-
+# Finds Wine for a build and starts its server; sets $wine and $wineserver.
+start_wine() {
+  local build=$1
   . cmake/wine-env.sh "$build/wineprefix"
-  if [ -z "$wine" ]; then
-    echo "== Windows $arch built but not run: Wine is not installed (Debian package wine64)"
-    return
-  fi
+  [ -n "$wine" ] || return 1
   wineserver=$(command -v "$(dirname "$wine")/wineserver" || command -v wineserver || echo /usr/lib/wine/wineserver)
   mkdir -p "$WINEPREFIX"
   # Every test is a Wine process of its own; a server that stays up between
@@ -196,36 +178,51 @@ test_build() {
   # hold this script's output open.
   "$wineserver" -p >/dev/null 2>&1 </dev/null || true
   "$wine" wineboot --init >/dev/null 2>&1 || true
-  if ! "$wine" "$build/src/cli/cv1.exe" --help >/dev/null 2>&1; then
-    "$wineserver" -k >/dev/null 2>&1 || true
-    if [ "$arch" = x86 ]; then
-      echo "== Windows x86 built but not run: this machine's Wine cannot start 32-bit programs"
-      echo "   (that needs Debian's wine32:i386 package and a kernel that runs 32-bit programs)"
-    else
-      fail "Wine cannot start the 64-bit cv1.exe"
-    fi
+}
+
+mingw_compiler() {
+  command -v "$1-g++-posix" >/dev/null 2>&1 || command -v "$1-g++" >/dev/null 2>&1
+}
+
+test_x64() {
+  local triplet=x86_64-w64-mingw32 build=$root/build-windows started=$SECONDS built
+  mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-x86-64)"
+
+  echo "== wxWidgets for Windows x64"
+  bash scripts/build-wx-msw.sh "$triplet" || {
+    fail "wxWidgets for $triplet could not be built"
+    return
+  }
+  echo "== Windows x64 cross build (MinGW-w64)"
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows || {
+    fail "the Windows x64 build"
+    return
+  }
+  cmake --build --preset windows --target package >/dev/null || fail "packing the Windows x64 zip"
+  bash scripts/check-packages.sh "$build"/ZorvanC_V1-*-win64.zip || fail "the Windows x64 zip's content"
+  for file in "$build/src/gui/ZorvanC_V1.exe" "$build/src/cli/cv1.exe" "$build/sim/CH341DLLA64.DLL"; do
+    check_static "$triplet-objdump" "$file"
+  done
+  built=$SECONDS
+
+  start_wine "$build" || skip "Wine is not installed (Debian package wine64)"
+  if ! wine_runs "$build"; then
+    fail "Wine ($("$wine" --version 2>&1)) cannot run the 64-bit cv1.exe: it did not print its usage"
     return
   fi
+  echo "== Windows x64 tests under Wine ($("$wine" --version)): Wine runs the 64-bit cv1.exe"
+  ctest --preset windows -j "$(nproc)" || fail "Windows x64 tests under Wine"
 
-  echo "== Windows $arch tests under Wine ($("$wine" --version))"
-  # Now and then Wine fails to start one of many programs launched at once
-  # (the test ends at once, without a line of output). Tests that failed are
-  # run once more, one at a time, with their output; a real failure fails
-  # again.
-  if ! ctest --preset "$preset" -j "$(nproc)"; then
-    echo "== running the failed Windows $arch tests once more, one at a time"
-    ctest --preset "$preset" --rerun-failed --output-on-failure || fail "Windows $arch tests under Wine"
-  fi
+  echo "== Windows x64: cv1.exe with the simulated CH341DLLA64.DLL"
+  check_library_loading "$build" CH341DLLA64.DLL CH341DLL.DLL
 
-  echo "== Windows $arch: cv1.exe with the simulated $vendor"
-  check_library_loading "$build" "$vendor" "$other"
-
-  echo "== Windows $arch: ZorvanC_V1.exe on screen"
+  echo "== Windows x64: ZorvanC_V1.exe on screen"
   if command -v xdotool >/dev/null 2>&1; then
-    local app=$build/app
+    local app=$build/app model
     rm -rf "$app"
     mkdir -p "$app"
-    cp "$build/src/gui/ZorvanC_V1.exe" "$build/src/cli/cv1.exe" "$build/sim/$vendor" "$app/"
+    cp "$build/src/gui/ZorvanC_V1.exe" "$build/src/cli/cv1.exe" "$build/sim/CH341DLLA64.DLL" "$app/"
     for model in emulator split; do
       check_window_program "$app" "$model" "$build/screenshots"
     done
@@ -233,12 +230,63 @@ test_build() {
     fail "xdotool is not installed, so the window program cannot be found on screen"
   fi
   "$wineserver" -k >/dev/null 2>&1 || true
-  echo "== Windows $arch: build $((built - started)) s, Wine tests and checks $(($(date +%s) - built)) s"
+  echo "== Windows x64: build $((built - started)) s, Wine tests and checks $((SECONDS - built)) s"
+}
+
+# The entry points a program calls in the vendor's 32-bit library, which
+# exports them by their plain names although they are __stdcall.
+vendor_entry_points=(CH341OpenDevice CH341CloseDevice CH341GetVerIC CH341SetStream CH341StreamI2C
+  CH341GetInput CH341SetOutput CH341SetDeviceNotify)
+
+check_exports() {
+  local objdump=$1 file=$2 exports name missing=()
+  exports=$("$objdump" -p "$file" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p')
+  for name in "${vendor_entry_points[@]}"; do
+    grep -Eq "\] $name\$" <<<"$exports" || missing+=("$name")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    fail "$(basename "$file") does not export by plain name: ${missing[*]} (exports: $(grep -o '\] .*' <<<"$exports" | tr '\n' ' '))"
+  else
+    echo "ok: $(basename "$file") exports the vendor's entry points by their plain names"
+  fi
+}
+
+test_x86() {
+  local triplet=i686-w64-mingw32 build=$root/build-windows-x86 started=$SECONDS built
+  mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-i686)"
+
+  echo "== Windows x86 cross build of cv1.exe and CH341DLL.DLL (MinGW-w64)"
+  cmake --preset windows-x86 >/dev/null
+  cmake --build --preset windows-x86 || {
+    fail "the Windows x86 build"
+    return
+  }
+  for file in "$build/src/cli/cv1.exe" "$build/sim/CH341DLL.DLL"; do
+    check_static "$triplet-objdump" "$file"
+  done
+  check_exports "$triplet-objdump" "$build/sim/CH341DLL.DLL"
+  built=$SECONDS
+
+  start_wine "$build" || skip "Wine is not installed (Debian package wine64)"
+  if wine_runs "$build"; then
+    echo "== Windows x86: Wine runs the 32-bit cv1.exe; cv1.exe with the simulated CH341DLL.DLL"
+    check_library_loading "$build" CH341DLL.DLL CH341DLLA64.DLL
+  else
+    echo "== Windows x86 built but NOT RUN: this machine's Wine does not run 32-bit programs"
+    echo "   (cv1.exe --help printed no usage; running them needs Debian's wine32:i386"
+    echo "   and a kernel that runs 32-bit programs)"
+  fi
+  "$wineserver" -k >/dev/null 2>&1 || true
+  echo "== Windows x86: build $((built - started)) s, checks $((SECONDS - built)) s"
 }
 
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=(x64 x86)
 for arch in "${builds[@]}"; do
-  test_build "$arch"
+  case $arch in
+    x64) test_x64 ;;
+    x86) test_x86 ;;
+    *) fail "unknown Windows build '$arch' (use x64 or x86)" ;;
+  esac
 done
 exit $failed

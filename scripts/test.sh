@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the Linux tests (GUI ones on a virtual
 # display), the Debian package's content, the tests again under the
-# sanitizers with a short run of every fuzz target and, when the cross tool
-# chains are there, the Windows builds under Wine. Prints how long each stage
-# took at the end.
+# sanitizers with a short run of every fuzz target, and the Windows builds
+# under Wine. Prints at the end how long each stage took and every test that
+# had to be run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 times=()
 stage() {
-  local name=$1 started=$SECONDS
+  local name=$1 started=$SECONDS status=0
   shift
   echo "== $name"
-  "$@"
-  times+=("$(printf '%-22s %5d s' "$name" $((SECONDS - started)))")
+  "$@" || status=$?
+  times+=("$(printf '%-24s %5d s' "$name" $((SECONDS - started)))$([ $status -eq 0 ] || echo "  FAILED")")
+  return $status
 }
-trap 'printf "%s\n" "" "Stage times:" "${times[@]}"' EXIT
+# Programs that Wine failed to start and that were run once more
+# (cmake/wine-run.sh); anything else that fails has failed.
+export CV1_RERUN_LOG=$PWD/build/reruns.txt
+mkdir -p build
+rm -f "$CV1_RERUN_LOG"
+summary() {
+  printf "%s\n" "" "Stage times:" "${times[@]}" "" "Reruns:"
+  if [ -s "$CV1_RERUN_LOG" ]; then sed 's/^/  /' "$CV1_RERUN_LOG"; else echo "  none"; fi
+}
+trap summary EXIT
 
 stage "install" bash scripts/install-deps.sh
 stage "build" bash scripts/build.sh
@@ -30,6 +40,6 @@ stage "package" package
 stage "asan build and tests" bash scripts/test-sanitizers.sh asan
 stage "fuzz smoke runs" bash scripts/test-sanitizers.sh fuzz
 stage "tsan build and tests" bash scripts/test-sanitizers.sh tsan
-if [ -f scripts/test-windows.sh ]; then
-  stage "windows" bash scripts/test-windows.sh
-fi
+stage "wxWidgets for Windows" bash scripts/build-wx-msw.sh x86_64-w64-mingw32
+stage "windows x64" bash scripts/test-windows.sh x64
+stage "windows x86" bash scripts/test-windows.sh x86
