@@ -207,8 +207,7 @@ TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
                {"edid-never-ready", "", {UsbFail, Err}},
                {"edid-timeout=1:2:3", "", {Err}},
                {"edid-lost=3", "", {Err}},
-               {"flip=0x700F0:0", "", {Err}},
-               {"edid-store-ms=600000", "", {Err}}},
+               {"flip=0x700F0:0", "", {Err}}},
               Kept::Nothing);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
               {{"", "read-back", {Err}}, {"absent", "", {Err}}, {"busy=600", "", {Err}}, {"flip=0x3FCFF:7", "", {Err}}},

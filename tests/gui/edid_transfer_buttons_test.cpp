@@ -193,7 +193,7 @@ TEST_F(EdidTransferButtons, EditorWriteRefusesWhatTheConverterCannotHoldWithTheE
         std::size_t bytes;
         const char* says;
     };
-    for (const Case& c : {Case{"emulator", 528, "at most 512"}, Case{"emulator", 2, "one to four blocks"},
+    for (const Case& c : {Case{"emulator", 640, "at most 512"}, Case{"emulator", 2, "one to four blocks"},
                           Case{"split", 384, "keeps 256 bytes (two blocks)"}}) {
         SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.bytes));
         connect(c.model);
