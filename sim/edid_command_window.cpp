@@ -33,9 +33,18 @@ void EdidCommandWindow::restart() {
     lateReadsLeft_ = 0;
     latePagesDone_.clear();
     collectedAny_ = false;
+    storeDueUs_.reset();
 }
 
-void EdidCommandWindow::afterWrite(std::uint8_t reg, std::uint8_t value, Registers& registers, FlashMemory& flash) {
+void EdidCommandWindow::catchUp(std::uint64_t nowUs, FlashMemory& flash) {
+    if (!storeDueUs_ || nowUs < *storeDueUs_) return;
+    storeDueUs_.reset();
+    flash.eraseBlock(StoredEdidAddress);
+    flash.program(StoredEdidAddress, {collected_.begin(), collected_.end()});
+}
+
+void EdidCommandWindow::afterWrite(std::uint8_t reg, std::uint8_t value, Registers& registers, FlashMemory& flash,
+                                   std::uint64_t nowUs) {
     switch (reg) {
         case TransferMode:
             if (value == 0x01 && !transferMode_) {
@@ -47,8 +56,8 @@ void EdidCommandWindow::afterWrite(std::uint8_t reg, std::uint8_t value, Registe
                 transferMode_ = false;
                 posted_ = false;
                 if (collectedAny_) {
-                    flash.eraseBlock(StoredEdidAddress);
-                    flash.program(StoredEdidAddress, {collected_.begin(), collected_.end()});
+                    storeDueUs_ = nowUs + std::uint64_t{options_.storeDelayMs} * 1000;
+                    catchUp(nowUs, flash);
                 }
             }
             break;

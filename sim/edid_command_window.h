@@ -14,7 +14,9 @@ namespace cv1::sim {
 // sees it:
 //   0x80        reads 0x01 while the firmware takes EDID requests
 //   0xB0        transfer mode: 0x01 on; 0x00 off, which stores the pages written
-//               since it went on at flash 0x70000 (the rest of the 512 bytes erased)
+//               since it went on at flash 0x70000 (the rest of the 512 bytes erased),
+//               at once or, with edid-store-ms, that much later unless the chip
+//               restarts first
 //   0xDE        host status: 0x01 opens a page exchange (the converter status
 //               drops to 0x00), 0x02 closes it (the status becomes 0x02)
 //   0xC4..0xC7  command "WV4:" or "RV4:"; 0xC8 page index; writing 0x20 to
@@ -36,8 +38,12 @@ public:
 
     EdidCommandWindow(const EdidSimOptions& options, std::optional<std::vector<std::uint8_t>> out1Edid);
 
-    void afterWrite(std::uint8_t reg, std::uint8_t value, Registers& registers, FlashMemory& flash);
+    // `nowUs` is the device's time, in microseconds.
+    void afterWrite(std::uint8_t reg, std::uint8_t value, Registers& registers, FlashMemory& flash, std::uint64_t nowUs);
     void beforeRead(std::uint8_t reg, Registers& registers);
+    // Stores the EDID left behind by transfer mode once its time has come;
+    // called before every transaction.
+    void catchUp(std::uint64_t nowUs, FlashMemory& flash);
     // The chip restarted: no transfer mode, no request, nothing collected.
     void restart();
 
@@ -55,6 +61,7 @@ private:
     std::vector<std::uint8_t> latePagesDone_;
     std::array<std::uint8_t, 512> collected_{};
     bool collectedAny_ = false;
+    std::optional<std::uint64_t> storeDueUs_;
 };
 
 }  // namespace cv1::sim

@@ -7,6 +7,9 @@ namespace cv1::sim {
 
 namespace {
 
+// Ten minutes: later than any write waits, so it stands for a store that never comes.
+constexpr std::uint64_t MostStoreDelayMs = 600000;
+
 std::invalid_argument badValue(std::string_view key, std::string_view needs) {
     return std::invalid_argument("simulator option '" + std::string(key) + "' needs " + std::string(needs));
 }
@@ -59,6 +62,11 @@ bool parseEdidSimWord(std::string_view key, std::string_view value, bool hasValu
         });
         if (count != bytes.size()) throw badValue(key, needs);
         options.version = bytes;
+        return true;
+    }
+    if (key == "edid-store-ms" && hasValue) {
+        options.storeDelayMs =
+            static_cast<std::uint32_t>(number(value, 10, MostStoreDelayMs, key, "milliseconds from 0 to 600000"));
         return true;
     }
     if ((key == "edid-timeout" || key == "edid-lost") && hasValue) {

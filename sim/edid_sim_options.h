@@ -18,6 +18,8 @@ namespace cv1::sim {
 //                             and answers none of its requests
 //   edid-timeout=P1:P2:...    the converter is late with each of those pages once
 //   edid-lost=P1:P2:...       the converter never answers a request for those pages
+//   edid-store-ms=MS          the firmware stores a written EDID MS milliseconds after
+//                             transfer mode ends (at once by default)
 struct EdidSimOptions {
     std::array<std::optional<std::string>, 2> sinkFiles;
     std::array<bool, 2> noSink{false, false};
@@ -25,6 +27,7 @@ struct EdidSimOptions {
     bool neverReady = false;
     std::set<std::uint8_t> latePages;
     std::set<std::uint8_t> lostPages;
+    std::uint32_t storeDelayMs = 0;
 };
 
 // Takes one word if it is an EDID word; false when the key is not one.
@@ -33,6 +36,6 @@ bool parseEdidSimWord(std::string_view key, std::string_view value, bool hasValu
 
 inline constexpr std::string_view EdidSimWordsUsage =
     "sink1=FILE, sink2=FILE, no-sink1, no-sink2, version=AA.BB.CC.DD.EE, edid-never-ready, edid-timeout=P1:P2, "
-    "edid-lost=P1:P2";
+    "edid-lost=P1:P2, edid-store-ms=MS";
 
 }  // namespace cv1::sim

@@ -83,6 +83,7 @@ bool SimConverter::isPort(std::uint8_t reg) const {
 
 void SimConverter::transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read,
                             std::uint64_t nowUs) {
+    if (options_.model == Model::Emulator) edidWindow_.catchUp(nowUs, flash_);
     if (payload.empty()) return;
     std::uint8_t reg = payload[0];
     for (std::uint8_t value : payload.subspan(1)) {
@@ -102,7 +103,7 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value, std::uint
     }
     banks_[bank_][reg] = value;
     if (bank_ != MainBank) return;
-    if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_);
+    if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_, nowUs);
     if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank]);
     if (reg == FlashDataPort && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
     if (reg == FlashCommand && value != 0) flashCommand(value, nowUs);

@@ -144,20 +144,7 @@ void decode(const DecodeOptions& options) {
 }
 
 void convert(const ConvertOptions& options) {
-    const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
-    reportingFileErrors([&] {
-        const std::vector<std::uint8_t> file =
-            EdidSaveBytes(ShowEdidText(bytes, options.hexPrefix), options.output);
-        WriteEdidFile(platform::pathFromUtf8(options.output), file);
-        if (IsBinaryEdidFileName(options.output) && bytes.size() > EdidBinaryFileBytes) {
-            std::cerr << "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to " << bytes.size() - 1
-                      << " of " << options.input << " were left out\n";
-        } else if (IsBinaryEdidFileName(options.output) && bytes.size() < EdidBinaryFileBytes) {
-            std::cerr << "cv1: note: " << options.input << " holds " << bytes.size()
-                      << " bytes; the binary file is filled up to 256 with 00\n";
-        }
-        std::cout << "Wrote " << file.size() << " bytes to " << options.output << '\n';
-    });
+    saveEdidOutput(readEdidInput(options.input), options.output, options.hexPrefix, options.input);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/edid_input.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "edid/edid_text.h"
 #include "platform/utf8_path.h"
@@ -24,9 +25,19 @@ std::vector<std::uint8_t> readEdidInput(const std::string& path) {
     return bytes;
 }
 
-void writeEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix) {
+void saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
+                    const std::string& source) {
     reportingFileErrors([&] {
-        WriteEdidFile(platform::pathFromUtf8(path), EdidSaveBytes(ShowEdidText(bytes, hexPrefix), path));
+        const std::vector<std::uint8_t> file = EdidSaveBytes(ShowEdidText(bytes, hexPrefix), path);
+        WriteEdidFile(platform::pathFromUtf8(path), file);
+        if (IsBinaryEdidFileName(path) && bytes.size() > EdidBinaryFileBytes) {
+            std::cerr << "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to " << bytes.size() - 1 << " of "
+                      << source << " were left out\n";
+        } else if (IsBinaryEdidFileName(path) && bytes.size() < EdidBinaryFileBytes) {
+            std::cerr << "cv1: note: " << source << " holds " << bytes.size()
+                      << " bytes; the binary file is filled up to 256 with 00\n";
+        }
+        std::cout << "Wrote " << file.size() << " bytes to " << path << '\n';
     });
 }
 

@@ -51,12 +51,24 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, Wo
     work(context);
 }
 
+// The last line of a write that did not end with the converter using the
+// EDID; the operator has been told why already.
+void endOfWrite(transfer::EdidWriteEnd end) {
+    switch (end) {
+        case transfer::EdidWriteEnd::Taken: return;
+        case transfer::EdidWriteEnd::NotWritten: throw std::runtime_error("the EDID was not written");
+        case transfer::EdidWriteEnd::ResetRefused:
+            throw std::runtime_error("the EDID was written but the converter was not reset, so it is not in use yet; "
+                                     "run cv1 reset");
+    }
+}
+
 // The EDID as the editor would show it: into FILE by the Save rules, or as
-// hex text on standard output.
-void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options) {
+// hex text on standard output. `source` names it in a note on a cut or
+// filled binary file.
+void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options, const std::string& source) {
     if (!options.output.empty()) {
-        writeEdidOutput(bytes, options.output, options.hexPrefix);
-        std::cerr << "Wrote " << bytes.size() << " EDID bytes to " << options.output << '\n';
+        saveEdidOutput(bytes, options.output, options.hexPrefix, source);
         return;
     }
     std::string text = edid::ShowEdidText(bytes, options.hexPrefix);
@@ -69,15 +81,19 @@ void set(const GlobalOptions& global, const TransferOptions& options) {
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
         const edid::BuiltEdid built = edid::BuildEdidImage(choice);
-        if (!transfer::SetEdid(context, built.bytes)) throw std::runtime_error("the EDID was not written");
+        endOfWrite(transfer::SetEdid(context, built.bytes));
     });
 }
 
 void write(const GlobalOptions& global, const TransferOptions& options) {
     const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
-    if (const auto refusal = transfer::EdidWriteRefusal(bytes)) throw std::invalid_argument(*refusal);
+    // What no converter takes is refused before connecting; what the
+    // converter's model does not take, once the model is known.
+    if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw std::invalid_argument(*refusal);
     onConverter(global, options, [&](OperationContext& context) {
-        if (!transfer::WriteEditorEdid(context, bytes)) throw std::runtime_error("the EDID was not written");
+        if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
+            throw std::invalid_argument(*refusal);
+        endOfWrite(transfer::WriteEditorEdid(context, bytes));
     });
 }
 
@@ -86,14 +102,14 @@ void study(const GlobalOptions& global, const TransferOptions& options) {
         const transfer::StudiedEdid studied = transfer::StudyEdid(context, static_cast<std::uint8_t>(options.out - 1));
         if (studied.bytes.empty())
             throw std::runtime_error("the monitor's EDID announces more than three extension blocks; nothing was kept");
-        deliver(studied.bytes, options);
+        deliver(studied.bytes, options, "the monitor's EDID");
         if (studied.validity != 0) throw std::runtime_error("the EDID read from the monitor failed its check");
     });
 }
 
 void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
     onConverter(global, options,
-                [&](OperationContext& context) { deliver(transfer::ExportEdid(context), options); });
+                [&](OperationContext& context) { deliver(transfer::ExportEdid(context), options, "the converter's EDID"); });
 }
 
 void addModelOption(CLI::App& command, TransferOptions& options) {

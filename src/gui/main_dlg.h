@@ -102,6 +102,8 @@ private:
     void OnEdidExport(wxCommandEvent& event);
     bool EdidOperationAllowed(const std::string& what);
     bool RunEdidOperation(const Operation& operation);
+    // A study's or an export's bytes into the editor's text and fields.
+    void ShowReadEdid(std::span<const std::uint8_t> bytes);
     void OnSysCommand(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "edid/edid_files.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
 #include "gui/main_dlg.h"
@@ -70,10 +71,9 @@ void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
 
 void CZorvanCV1Dlg::WriteEditorEdid() {
     if (!EdidOperationAllowed("EDID Write")) return;
-    const std::vector<std::uint8_t> bytes =
-        edid::ParseEdidText(editor_->Text());
-    // Refused while the editor is still up, so the operator can shorten the text.
-    if (const auto refusal = transfer::EdidWriteRefusal(bytes)) {
+    const std::vector<std::uint8_t> bytes = edid::ParseEdidText(editor_->Text());
+    // Refused while the editor is still up, so the operator can correct the text.
+    if (const auto refusal = transfer::EdidWriteRefusal(bytes, state_.cells.ModelFlag.load())) {
         op_.showMessage(Message{*refusal, {}, MessageButtons::Ok, MessageIcon::Error});
         return;
     }
@@ -94,10 +94,17 @@ void CZorvanCV1Dlg::OnEdidStudy(wxCommandEvent&) {
     std::copy(studied.bytes.begin(), studied.bytes.end(), state_.EdidImage.begin());
     std::copy(studied.bytes.begin(), studied.bytes.end(), state_.EdidSnapshot.begin());
     editor_->SetDiv(false);
+    ShowReadEdid(studied.bytes);
+}
+
+// The fields are decoded from the bytes read and nothing else: the buffers
+// keep an earlier EDID's bytes beyond them, which would change the timing shown.
+void CZorvanCV1Dlg::ShowReadEdid(std::span<const std::uint8_t> bytes) {
+    const edid::EdidBuffer read = edid::EdidWorkImage(bytes);
     // Twice, in the order the editor has always been filled after a read.
     for (int pass = 0; pass < 2; ++pass) {
-        editor_->ShowEdidText(studied.bytes);
-        editor_->ShowEdidInEditor(state_.EdidImage);
+        editor_->ShowEdidText(bytes);
+        editor_->ShowEdidInEditor(read);
     }
 }
 
@@ -107,10 +114,7 @@ void CZorvanCV1Dlg::OnEdidExport(wxCommandEvent&) {
     if (!RunEdidOperation([&stored](OperationContext& context) { stored = transfer::ExportEdid(context); })) return;
 
     std::copy(stored.begin(), stored.end(), state_.EdidSnapshot.begin());
-    for (int pass = 0; pass < 2; ++pass) {
-        editor_->ShowEdidText(stored);
-        editor_->ShowEdidInEditor(state_.EdidSnapshot);
-    }
+    ShowReadEdid(stored);
     editor_->SetDiv(false);
 }
 

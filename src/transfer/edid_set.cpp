@@ -9,30 +9,31 @@ namespace {
 
 // The converter takes a new EDID only when it restarts, so a written EDID
 // whose reset did not happen is not in use yet.
-bool ResetAfterWrite(OperationContext& context) {
-    if (context.bus.ResetPulse(context.cells.ModelFlag.load())) return true;
+EdidWriteEnd ResetAfterWrite(OperationContext& context) {
+    if (context.bus.ResetPulse(context.cells.ModelFlag.load())) return EdidWriteEnd::Taken;
     context.op.showMessage(Message{ResetRefusedText, {}, MessageButtons::Ok, MessageIcon::Error});
-    return false;
+    return EdidWriteEnd::ResetRefused;
 }
 
 }  // namespace
 
-bool SetEdid(OperationContext& context, std::span<const std::uint8_t, 256> image) {
+EdidWriteEnd SetEdid(OperationContext& context, std::span<const std::uint8_t, 256> image) {
     auto lock = context.bus.exclusive();
     const std::uint8_t failed = TransferEdid(context, image);
     // A failed write can leave the firmware in transfer mode; the reset ends it.
     if (failed != 0) {
         context.bus.ResetPulse(context.cells.ModelFlag.load());
-        return false;
+        return EdidWriteEnd::NotWritten;
     }
-    if (!ResetAfterWrite(context)) return false;
-    context.op.showMessage(Message{EdidOkText, EdidOkCaption, MessageButtons::Ok, MessageIcon::None});
-    return true;
+    const EdidWriteEnd end = ResetAfterWrite(context);
+    if (end == EdidWriteEnd::Taken)
+        context.op.showMessage(Message{EdidOkText, EdidOkCaption, MessageButtons::Ok, MessageIcon::None});
+    return end;
 }
 
-bool WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes) {
+EdidWriteEnd WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes) {
     auto lock = context.bus.exclusive();
-    if (TransferEdid(context, bytes) != 0) return false;
+    if (TransferEdid(context, bytes) != 0) return EdidWriteEnd::NotWritten;
     return ResetAfterWrite(context);
 }
 

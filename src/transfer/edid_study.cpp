@@ -1,5 +1,7 @@
 #include "transfer/edid_study.h"
 
+#include <stdexcept>
+
 #include "bridge/register_tables.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
@@ -69,7 +71,7 @@ void ReadSinkEdid(OperationContext& context, std::uint8_t output, std::span<std:
     context.progress.ShowProgress(ReadProgressText, 101);
 }
 
-void ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, StudyBufferBytes> destination) {
+bool ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, StudyBufferBytes> destination) {
     ConverterBus& bus = context.bus;
     Clock& clock = context.clock;
 
@@ -90,6 +92,7 @@ void ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, Stud
 
     // Pass k reads the answer to pass k - 1's request, so the EDID lands 16
     // bytes into the destination and the last request's answer is never read.
+    bool answeredAny = false;
     for (std::size_t k = 0; k < FirmwarePasses; ++k) {
         if (k == 0) {
             ReadByte(bus, EdidWindow::ConverterStatus);
@@ -99,7 +102,7 @@ void ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, Stud
         bus.WriteRegister(EdidWindow::HostStatus, StatusAnswered);
         SendEdidCommand(bus, ReadCommand);
         ReadEdidChunk(bus, destination.subspan(k * EdidPageBytes).first<EdidPageBytes>(), static_cast<std::uint8_t>(k));
-        PollStatusForStudy(bus, clock, StatusAnswered);
+        answeredAny = PollStatusForStudy(bus, clock, StatusAnswered) || answeredAny;
         clock.sleepMs(PassSettleMs);
         bus.WriteRegister(EdidWindow::HostStatus, StatusReady);
         if (k == 0) clock.sleepMs(FirstPassSettleMs);
@@ -107,23 +110,31 @@ void ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, Stud
     }
     // Transfer mode is left on, as the converter has always been left after
     // a study.
+    return answeredAny;
 }
 
 StudiedEdid StudyEdid(OperationContext& context, std::uint8_t output) {
     auto lock = context.bus.exclusive();
+    const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
     std::array<std::uint8_t, StudyBufferBytes> buffer{};
     std::span<const std::uint8_t, edid::EdidImageSize> edidBytes(buffer.data(), edid::EdidImageSize);
     StudiedEdid result;
     {
         ProgressHider hideAtEnd(context.progress, ReadDoneText, 101);
+        bool firmwareAnswered = true;
         if (context.cells.ModelFlag.load() == Model::Split) {
             context.progress.ShowProgress(ReadStartText, 1);
             ReadSinkEdid(context, output, std::span(buffer).first<SinkEdidBytes>());
         } else {
-            ReadEdidViaFirmware(context, buffer);
+            firmwareAnswered = ReadEdidViaFirmware(context, buffer);
             edidBytes = std::span<const std::uint8_t, edid::EdidImageSize>(buffer.data() + FirmwareEdidOffset,
                                                                            edid::EdidImageSize);
         }
+        // Bytes that were never read, or never sent, are no monitor's EDID;
+        // loading them would replace the operator's EDID with made-up content.
+        if (!context.bus.bridgePresent() || context.bus.unansweredTransfers() != unansweredBefore)
+            throw std::runtime_error(StudyUnansweredText);
+        if (!firmwareAnswered) throw std::runtime_error(StudyFirmwareSilentText);
         result.validity = edid::ValidateEdid(edidBytes);
         if (result.validity != edid::EdidValidity::Good) {
             context.op.tell(ReadErrorText);

@@ -28,7 +28,10 @@ struct StudiedEdid {
 };
 
 // The whole study: read, check, report, and what to load. `output` is the
-// OutPort position (0 "Out1", 1 "Out2"), used by a "DP Split" only.
+// OutPort position (0 "Out1", 1 "Out2"), used by a "DP Split" only. Throws
+// std::runtime_error, with what to do, when no bridge is present, the
+// converter left a transfer unanswered or its firmware answered no request:
+// what was read then is no monitor's EDID and nothing is to be loaded.
 StudiedEdid StudyEdid(OperationContext& context, std::uint8_t output);
 
 // "DP Split": 256 bytes of the sink on `output` into `destination`, after the
@@ -36,7 +39,8 @@ StudiedEdid StudyEdid(OperationContext& context, std::uint8_t output);
 void ReadSinkEdid(OperationContext& context, std::uint8_t output, std::span<std::uint8_t, SinkEdidBytes> destination);
 void PrepareStudy(ConverterBus& bus, Clock& clock);
 
-// "DP Emulator": 512 bytes into destination bytes 16..527.
-void ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, StudyBufferBytes> destination);
+// "DP Emulator": 512 bytes into destination bytes 16..527. False when the
+// firmware answered none of the requests.
+bool ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, StudyBufferBytes> destination);
 
 }  // namespace cv1::transfer

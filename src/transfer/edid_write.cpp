@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/register_tables.h"
+#include "edid/edid_image.h"
 #include "transfer/edid_command_window.h"
 #include "transfer/progress_hider.h"
 #include "transfer/transfer_texts.h"
@@ -36,6 +37,13 @@ constexpr std::array<ClosingStep, 6> ClosingSequence = {{
     {500, nullptr, 0},
 }};
 
+// The firmware stores the EDID some time after transfer mode ends. The
+// closing waits cover that on the converters known so far; a slower store is
+// given this much longer, read back at every step, before the write counts as
+// failed.
+constexpr std::uint32_t LateStoreGraceMs = 2000;
+constexpr std::uint32_t LateStoreStepMs = 250;
+
 constexpr std::uint32_t FlashOpenSettleMs = 2;
 constexpr std::uint32_t BlockEraseMs = 500;
 constexpr std::uint32_t FlashPageSettleMs = 1;
@@ -62,6 +70,18 @@ void RunClosingSequence(OperationContext& context) {
     }
 }
 
+// Reads the firmware's EDID area until it holds `data` or the grace time is
+// up; a converter that stopped answering is not waited for.
+bool FirmwareStored(OperationContext& context, std::span<const std::uint8_t> data, std::uint64_t unansweredBefore) {
+    for (std::uint32_t waited = 0;; waited += LateStoreStepMs) {
+        if (FlashHolds(context.bus, context.cells, EmulatorEdidAddress, data)) return true;
+        if (waited >= LateStoreGraceMs || !context.bus.bridgePresent() ||
+            context.bus.unansweredTransfers() != unansweredBefore)
+            return false;
+        context.clock.sleepMs(LateStoreStepMs);
+    }
+}
+
 bool WaitForFirmwareReady(OperationContext& context) {
     for (int tries = ReadyTries;;) {
         if (--tries == 0) {
@@ -74,11 +94,18 @@ bool WaitForFirmwareReady(OperationContext& context) {
 
 }  // namespace
 
-std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data) {
-    if (data.size() <= MaxEdidWriteBytes) return std::nullopt;
-    return "The EDID to write holds " + std::to_string(data.size()) +
-           " bytes, but the converter takes at most 512 (four blocks). Remove the bytes after the fourth block "
-           "and write again.";
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model) {
+    const std::string holds = "The EDID to write holds " + std::to_string(data.size()) + " bytes";
+    if (data.empty() || data.size() % edid::EdidBlockSize != 0)
+        return holds + ", which is not a whole EDID: an EDID is one to four blocks of 128 bytes. Correct the text "
+                       "and write again.";
+    if (data.size() > MaxEdidWriteBytes)
+        return holds + ", but the converter takes at most 512 (four blocks). Remove the bytes after the fourth "
+                       "block and write again.";
+    if (model == Model::Split && data.size() > SplitEdidBytes)
+        return holds + ", but a \"DP Split\" keeps 256 bytes (two blocks). Write an EDID of at most two blocks, "
+                       "with byte 126 announcing at most one extension.";
+    return std::nullopt;
 }
 
 bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data) {
@@ -158,7 +185,7 @@ bool FlashHolds(ConverterBus& bus, StateCells& cells, std::uint32_t address, std
 }
 
 std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data) {
-    if (const auto refusal = EdidWriteRefusal(data)) {
+    if (const auto refusal = EdidWriteRefusal(data, context.cells.ModelFlag.load())) {
         context.op.showMessage(Message{*refusal, {}, MessageButtons::Ok, MessageIcon::Error});
         return 1;
     }
@@ -181,8 +208,7 @@ std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_
             return 1;
         }
         RunClosingSequence(context);
-        const std::size_t sent = std::min(data.size() / EdidPageBytes, MaxEdidPages) * EdidPageBytes;
-        stored = FlashHolds(context.bus, context.cells, EmulatorEdidAddress, data.first(sent));
+        stored = FirmwareStored(context, data, unansweredBefore);
     }
     if (stored && context.bus.unansweredTransfers() == unansweredBefore) return 0;
     context.op.tell(EdidErrText);

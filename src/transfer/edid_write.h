@@ -18,13 +18,15 @@ inline constexpr std::uint32_t EmulatorEdidAddress = 0x70000;
 inline constexpr std::size_t SplitEdidBytes = 256;
 inline constexpr std::size_t MaxEdidWriteBytes = 512;
 
-// Why `data` cannot be written at all, or nothing. Checked before any traffic.
-std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data);
+// Why `data` cannot be written into a converter of `model`, or nothing.
+// Checked before any traffic: an EDID is one to four whole 128-byte blocks,
+// and a "DP Split" keeps two of them.
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model);
 
 // Writes `data` by the protocol of the current model and reports a failure
 // to the operator. 1 when a failure was reported, 0 otherwise. A "DP Split"
-// always writes 256 bytes (zeros after a shorter `data`); a "DP Emulator"
-// writes the whole 16-byte pages of `data`. Either way the flash is read back
+// always writes 256 bytes (zeros after a single block); a "DP Emulator" hands
+// the firmware every 16-byte page of `data`. Either way the flash is read back
 // afterwards, and a transfer the converter did not take counts as a failure.
 std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
 

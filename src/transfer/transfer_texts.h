@@ -26,6 +26,12 @@ inline constexpr char ResetRefusedText[] =
 inline constexpr char ExportResetRefusedText[] =
     "The EDID was read back, but the bridge refused to drive the reset line, so the converter has not restarted. "
     "Check the USB connection, press Reset, then export again.";
+inline constexpr char StudyUnansweredText[] =
+    "The converter did not answer while the monitor's EDID was read, so nothing was loaded. Check the USB "
+    "connection and try again.";
+inline constexpr char StudyFirmwareSilentText[] =
+    "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded. "
+    "Press Reset, wait until it reads \"Connected 2\" again, and try again.";
 inline constexpr char ExportUnansweredText[] =
     "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
     "connection and try again.";

@@ -2,7 +2,7 @@
 // meets them: after each one a failure was shown, the window is usable as it
 // was before (every button as enabled as before, nothing left running, the
 // progress window hidden), and what a refused operation must not touch (the
-// editor's text and DIV box, the EDID buffers) is as it was.
+// editor's text and DIV box, the EDID buffers it does not write) is as it was.
 //
 // Each kind of fault appears at least once per button; the unplug cells are
 // placed in a phase of a healthy run's traffic.
@@ -36,6 +36,13 @@ struct Fault {
     std::string words;
     std::string phase;
     std::vector<std::string> told;
+};
+
+// What a failed press leaves as it was.
+enum class Kept {
+    Nothing,            // the editor's "EDID Write" hid the editor and sent its text
+    EditorAndSnapshot,  // "EDID Set" built its choice into the working image first
+    EditorAndBuffers,   // a read that brought nothing
 };
 
 class EdidFaultMatrixWindow : public MainWindowFixture {
@@ -89,11 +96,10 @@ protected:
     wxCheckBox* editorDiv() { return window->editor().control<wxCheckBox>(resources::EdidEditorId::DivCheck); }
 
     // Runs `press` on `model` through every fault: first healthy, to find the
-    // phases, then once per fault on a fresh window. `refusalKeepsEditor`:
-    // the editor's text and DIV box and the EDID snapshot must survive.
+    // phases, then once per fault on a fresh window.
     void runMatrix(const std::string& model, const std::function<void()>& press,
                    const std::function<std::vector<Phase>(const FaultFrames&)>& phases, const std::vector<Fault>& faults,
-                   bool refusalKeepsEditor) {
+                   Kept kept) {
         const std::size_t connection = connect(model);
         const std::size_t shownBefore = op.messages().size();
         press();
@@ -121,6 +127,7 @@ protected:
             const std::string text = window->editor().Text();
             editorDiv()->SetValue(true);
             std::fill(state->EdidSnapshot.begin(), state->EdidSnapshot.end(), 0x5A);
+            std::fill(state->EdidImage.begin(), state->EdidImage.end(), 0xA5);
             window->ShowProgress("before", 200);
             const auto enabledBefore = buttonsEnabled();
             const std::size_t first = op.messages().size();
@@ -133,11 +140,15 @@ protected:
             EXPECT_EQ(buttonsEnabled(), enabledBefore);
             EXPECT_FALSE(window->runner().running());
             EXPECT_TRUE(progressHidden()) << window->progressWindow().text();
-            if (refusalKeepsEditor) {
+            if (kept != Kept::Nothing) {
                 EXPECT_EQ(window->editor().Text(), text);
                 EXPECT_TRUE(editorDiv()->GetValue());
                 EXPECT_TRUE(std::all_of(state->EdidSnapshot.begin(), state->EdidSnapshot.end(),
                                         [](std::uint8_t b) { return b == 0x5A; }));
+            }
+            if (kept == Kept::EditorAndBuffers) {
+                EXPECT_TRUE(std::all_of(state->EdidImage.begin(), state->EdidImage.end(),
+                                        [](std::uint8_t b) { return b == 0xA5; }));
             }
             if (cut) {
                 const auto trace = sim->i2cTrace();
@@ -155,6 +166,7 @@ protected:
 const std::string Err = transfer::EdidErrText;
 const std::string UsbFail = transfer::UsbFailText;
 const std::string ReadError = transfer::ReadErrorText;
+const std::string Unanswered = transfer::StudyUnansweredText;
 
 TEST_F(EdidFaultMatrixWindow, EdidSet) {
     // A preset rather than "Default": 256 bytes of 0xFF are what an erased
@@ -170,11 +182,12 @@ TEST_F(EdidFaultMatrixWindow, EdidSet) {
                {"absent", "", {Err}},
                {"edid-never-ready", "", {UsbFail, Err}},
                {"edid-timeout=2:5:9", "", {Err}},
-               {"flip=0x70010:3", "", {Err}}},
-              true);
+               {"flip=0x70010:3", "", {Err}},
+               {"edid-store-ms=600000", "", {Err}}},
+              Kept::EditorAndSnapshot);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
               {{"", "page 7", {Err}}, {"absent", "", {Err}}, {"busy=600", "", {Err}}, {"flip=0x3FC40:5", "", {Err}}},
-              true);
+              Kept::EditorAndSnapshot);
 }
 
 TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
@@ -195,22 +208,28 @@ TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
                {"edid-timeout=1:2:3", "", {Err}},
                {"edid-lost=3", "", {Err}},
                {"flip=0x700F0:0", "", {Err}}},
-              false);
+              Kept::Nothing);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
               {{"", "read-back", {Err}}, {"absent", "", {Err}}, {"busy=600", "", {Err}}, {"flip=0x3FCFF:7", "", {Err}}},
-              false);
+              Kept::Nothing);
 }
 
 TEST_F(EdidFaultMatrixWindow, EdidStudy) {
     const auto press = [this] { click(gui::MainId::EdidStudy); };
-    runMatrix("emulator", press, [](const FaultFrames& f) { return EdidStudyPhases(true, f); },
-              {{"", "the header's page", {ReadError}},
-               {"absent", "", {ReadError}},
-               {"edid-never-ready", "", {ReadError}},
-               {"edid-lost=3", "", {ReadError}}},
-              false);
+    const auto emulatorPhases = [](const FaultFrames& f) { return EdidStudyPhases(true, f); };
+    // Nothing of the monitor came: refused, and nothing of the operator's EDID replaced.
+    runMatrix("emulator", press, emulatorPhases,
+              {{"", "the header's page", {Unanswered}},
+               {"", "the extension's last page", {Unanswered}},
+               {"absent", "", {Unanswered}},
+               {"edid-never-ready", "", {transfer::StudyFirmwareSilentText}}},
+              Kept::EditorAndBuffers);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidStudyPhases(false, f); },
-              {{"", "preparation", {ReadError}}, {"", "block 7", {ReadError}}, {"absent", "", {ReadError}}}, false);
+              {{"", "preparation", {Unanswered}}, {"", "block 7", {Unanswered}}, {"absent", "", {Unanswered}}},
+              Kept::EditorAndBuffers);
+    // The bytes came but one page is another's: the check fails, and the
+    // bytes are loaded for the operator to see.
+    runMatrix("emulator", press, emulatorPhases, {{"edid-lost=3", "", {ReadError}}}, Kept::Nothing);
 }
 
 TEST_F(EdidFaultMatrixWindow, EdidExport) {
@@ -219,7 +238,7 @@ TEST_F(EdidFaultMatrixWindow, EdidExport) {
     for (const std::string model : {"emulator", "split"}) {
         std::vector<Fault> faults = {{"", "chunk 8", {unanswered}}, {"absent", "", {unanswered}}};
         if (model == "split") faults.push_back({"", "reset", {transfer::ExportResetRefusedText}});
-        runMatrix(model, press, [](const FaultFrames& f) { return EdidExportPhases(f); }, faults, true);
+        runMatrix(model, press, [](const FaultFrames& f) { return EdidExportPhases(f); }, faults, Kept::EditorAndBuffers);
     }
 }
 

@@ -7,8 +7,12 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "default_monitors.h"
+#include "edid/edid_fields.h"
+#include "edid/edid_files.h"
+#include "edid/edid_generation.h"
 #include "edid/edid_text.h"
 #include "gui_fixture.h"
 #include "resources/edid_editor_ids.h"
@@ -108,6 +112,52 @@ TEST_F(EdidTransferButtons, StudyOfNoMonitorReportsTheCheckAndStillShowsTheBytes
     EXPECT_EQ(progressEnd(), "EDID read done 101%");
 }
 
+TEST_F(EdidTransferButtons, StudyAndExportShowTheTimingOfTheBytesReadOnly) {
+    // An earlier EDID with a DisplayID block in the buffer the read lands in;
+    // the bytes read are one block, so its block 1 stays behind them.
+    edid::EdidChoice displayId;
+    displayId.listText = "7680x2160@60";
+    displayId.model = Model::Split;
+    const edid::BuiltEdid earlier = edid::BuildEdidImage(displayId);
+    ASSERT_EQ(earlier.bytes[128], edid::DisplayIdExtensionTag);
+    const Bytes out2 = sim::DefaultMonitorEdid(1);
+    const edid::EdidFields readFields = edid::DecodeEdidFields(edid::EdidWorkImage(out2));
+    edid::EdidBuffer staleImage{};
+    std::copy(earlier.bytes.begin(), earlier.bytes.end(), staleImage.begin());
+    std::copy(out2.begin(), out2.end(), staleImage.begin());
+    ASSERT_NE(edid::DecodeEdidFields(staleImage), readFields) << "the earlier block would not show";
+
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 512> gui::AppState::*buffer;  // where the read lands
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"study", &gui::AppState::EdidImage,
+         [this] {
+             select(gui::MainId::OutPort, 1);
+             click(gui::MainId::EdidStudy);
+         }},
+        {"export", &gui::AppState::EdidSnapshot,
+         [this, &out2] {
+             sim->converter().flash().eraseBlock(0x3FC00);
+             sim->converter().flash().program(0x3FC00, out2);
+             click(gui::MainId::EdidExport);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect("split");
+        std::copy(earlier.bytes.begin(), earlier.bytes.end(), ((*state).*c.buffer).begin());
+        const std::size_t before = op.messages().size();
+        c.read();
+        EXPECT_TRUE(messageTexts(before).empty());
+        EXPECT_EQ(window->editor().Text(), edid::ShowEdidText(out2, false));
+        EXPECT_EQ(state->EditorFields, readFields);
+        closeWindow();
+    }
+}
+
 TEST_F(EdidTransferButtons, ExportChangesOnlyTheSnapshot) {
     connect("split");
     click(gui::MainId::EdidSet);
@@ -135,15 +185,30 @@ TEST_F(EdidTransferButtons, EditorWriteHidesTheEditorAndWritesItsText) {
     EXPECT_EQ(resetPulses(), 1u);
     EXPECT_TRUE(op.messages().empty());  // no "EDID OK" from the editor
 
-    // Over 512 bytes: refused with the editor still up to shorten the text.
-    showEditor();
-    editorText()->SetValue(edid::ShowEdidText(Bytes(528, 0x11), false));
-    sim->clearTrace();
-    clickEditorWrite();
-    EXPECT_TRUE(window->editor().IsShown());
-    ASSERT_EQ(op.messages().size(), 1u);
-    EXPECT_NE(op.messages()[0].message.text.find("528 bytes"), std::string::npos);
-    EXPECT_TRUE(sim->i2cTrace().empty());
+}
+
+TEST_F(EdidTransferButtons, EditorWriteRefusesWhatTheConverterCannotHoldWithTheEditorStillUp) {
+    struct Case {
+        const char* model;
+        std::size_t bytes;
+        const char* says;
+    };
+    for (const Case& c : {Case{"emulator", 640, "at most 512"}, Case{"emulator", 2, "one to four blocks"},
+                          Case{"split", 384, "keeps 256 bytes (two blocks)"}}) {
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.bytes));
+        connect(c.model);
+        showEditor();
+        editorText()->SetValue(edid::ShowEdidText(Bytes(c.bytes, 0x11), false));
+        const std::size_t before = op.messages().size();
+        clickEditorWrite();
+        EXPECT_TRUE(window->editor().IsShown());
+        const std::vector<std::string> told = messageTexts(before);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("holds " + std::to_string(c.bytes) + " bytes"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.says), std::string::npos) << told[0];
+        EXPECT_TRUE(sim->i2cTrace().empty());
+        closeWindow();
+    }
 }
 
 }  // namespace

@@ -122,8 +122,10 @@ TEST_F(Cv1EdidTransfer, DeviceFailuresEndWithTheirMessageAndExitOne) {
 TEST_F(Cv1EdidTransfer, RefusesFilesItCannotWriteBeforeTouchingTheConverter) {
     putFile(folder / "empty.txt", "");
     putFile(folder / "junk.txt", "00 FF zz");
+    putFile(folder / "two.txt", "00 FF");
+    putFile(folder / "short.txt", edid::ShowEdidText(Bytes(200, 0x00), false));
     putFile(folder / "long.txt", edid::ShowEdidText(Bytes(528, 0x00), false));
-    for (const char* name : {"missing.txt", "empty.txt", "junk.txt", "long.txt"}) {
+    for (const char* name : {"missing.txt", "empty.txt", "junk.txt", "two.txt", "short.txt", "long.txt"}) {
         SCOPED_TRACE(name);
         const CommandResult result = cv1(bridge("emulator") + " edid write " + file(name));
         EXPECT_EQ(result.exitCode, 2) << result.err;
@@ -131,6 +133,66 @@ TEST_F(Cv1EdidTransfer, RefusesFilesItCannotWriteBeforeTouchingTheConverter) {
         EXPECT_FALSE(contains(result.err, "EDID update in progress"));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "flash.bin"));
+}
+
+TEST_F(Cv1EdidTransfer, RefusesMoreThanTwoBlocksForASplitOnceItIsKnown) {
+    putFile(folder / "three.txt", edid::ShowEdidText(Bytes(384, 0x00), false));
+    for (const std::string& arguments :
+         std::vector<std::string>{bridge("split") + " edid write ", bridge("emulator") + " edid write --model split "}) {
+        SCOPED_TRACE(arguments);
+        const CommandResult result = cv1(arguments + file("three.txt"));
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_TRUE(contains(result.err, "holds 384 bytes")) << result.err;
+        EXPECT_TRUE(contains(result.err, "keeps 256 bytes (two blocks)")) << result.err;
+        EXPECT_FALSE(contains(result.err, "EDID update in progress"));
+    }
+}
+
+TEST_F(Cv1EdidTransfer, SavingABinaryFileCountsItsBytesAndSaysWhatWasCutOrFilled) {
+    // Four blocks in the converter: byte 126 announces three extensions.
+    Bytes fourBlocks = sim::DefaultMonitorEdid(0);
+    fourBlocks.resize(512, 0x5A);
+    fourBlocks[126] = 3;
+    putFile(folder / "four.bin", std::string(fourBlocks.begin(), fourBlocks.end()));
+    ASSERT_EQ(cv1(bridge("emulator") + " edid write " + file("four.bin")).exitCode, 0);
+    struct Case {
+        std::string arguments;
+        std::string note;  // empty: none
+        std::string wrote;
+    };
+    const Case cases[] = {
+        {bridge("split") + " edid study --out 2 -o " + file("out2.bin"),
+         "cv1: note: the monitor's EDID holds 128 bytes; the binary file is filled up to 256 with 00",
+         "Wrote 256 bytes to " + (folder / "out2.bin").string()},
+        {bridge("emulator") + " edid export -o " + file("four-back.bin"),
+         "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to 511 of the converter's EDID were left out",
+         "Wrote 256 bytes to " + (folder / "four-back.bin").string()},
+        {bridge("split") + " edid study --out 1 -o " + file("out1.bin"), "",
+         "Wrote 256 bytes to " + (folder / "out1.bin").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = cv1(c.arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, c.wrote + "\n");
+        EXPECT_EQ(contains(result.err, "cv1: note:"), !c.note.empty()) << result.err;
+        if (!c.note.empty()) {
+            EXPECT_TRUE(contains(result.err, c.note)) << result.err;
+        }
+    }
+}
+
+TEST_F(Cv1EdidTransfer, AWriteWhoseResetIsRefusedSaysTheEdidIsNotInUseYet) {
+    putFile(folder / "monitor.txt", edid::ShowEdidText(sim::DefaultMonitorEdid(0), false));
+    for (const std::string& command : std::vector<std::string>{"edid set Default", "edid write " + file("monitor.txt")}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = cv1(bridge("emulator,pins-refused") + " " + command);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(contains(result.err, "The EDID was written, but the bridge refused")) << result.err;
+        EXPECT_TRUE(contains(result.err, "cv1: the EDID was written but the converter was not reset")) << result.err;
+        EXPECT_FALSE(contains(result.err, "not written")) << result.err;
+        EXPECT_FALSE(contains(result.err, "EDID OK")) << result.err;
+    }
 }
 
 TEST(Cv1Reset, SaysSoWhenTheBridgeRefusesThePinChange) {

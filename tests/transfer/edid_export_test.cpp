@@ -104,7 +104,7 @@ TEST_F(EdidExport, GivesBackWhatSetWrote) {
             choice.model = cells.ModelFlag.load();
             const edid::BuiltEdid built = edid::BuildEdidImage(choice);
             auto ctx = context();
-            ASSERT_TRUE(transfer::SetEdid(ctx, built.bytes));
+            ASSERT_EQ(transfer::SetEdid(ctx, built.bytes), transfer::EdidWriteEnd::Taken);
             const Bytes exported = ExportEdid(ctx);
             EXPECT_EQ(exported, Bytes(built.bytes.begin(), built.bytes.end()));
         }

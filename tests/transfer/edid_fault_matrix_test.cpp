@@ -118,6 +118,8 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
             table.push_back({"three status polls time out", "edid-timeout=2:5:6", {err}});
             table.push_back({"a page never answered", "edid-lost=3", {err}});
             table.push_back({"a flipped bit in the stored EDID", "flip=0x70010:3", {err}});
+            // Read back for two seconds more than the closing waits, then given up.
+            table.push_back({"the firmware never stores the EDID", "edid-store-ms=600000", {err}, true});
             // The firmware stores its EDID itself: the host orders no erase, so
             // a flash that stays busy holds nothing of the write up.
         } else {
@@ -151,16 +153,21 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
 
 TEST_F(EdidFaultMatrix, EdidSetFailsInEveryCell) {
     runWriteMatrix(image, [this](OperationContext& ctx) {
-        return transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256));
+        return transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256)) ==
+               transfer::EdidWriteEnd::Taken;
     });
 }
 
 TEST_F(EdidFaultMatrix, EditorWriteFailsInEveryCell) {
     // Eight pages: the editor sends what its text holds, here one block.
     const Bytes text = pattern(128);
-    runWriteMatrix(text, [&text](OperationContext& ctx) { return transfer::WriteEditorEdid(ctx, text); });
+    runWriteMatrix(text, [&text](OperationContext& ctx) {
+        return transfer::WriteEditorEdid(ctx, text) == transfer::EdidWriteEnd::Taken;
+    });
 }
 
+// A study that read nothing of the monitor is refused with what to do, as
+// Export is; one whose bytes came but do not check is reported and loaded.
 TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
     const Bytes monitor = sim::DefaultMonitorEdid(0);
     const auto study = [&monitor](OperationContext& ctx) {
@@ -171,10 +178,10 @@ TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
         SCOPED_TRACE(model);
         const Frames f = healthyRun(model, study);
         const std::vector<Phase> phases = EdidStudyPhases(model == "emulator", f);
-        std::vector<Cell> table = unplugCells(phases, {transfer::ReadErrorText});
-        table.push_back({"no bridge", "absent", {transfer::ReadErrorText}});
+        std::vector<Cell> table = unplugCells(phases, {transfer::StudyUnansweredText});
+        table.push_back({"no bridge", "absent", {transfer::StudyUnansweredText}});
         if (model == "emulator") {
-            table.push_back({"firmware never ready", "edid-never-ready", {transfer::ReadErrorText}});
+            table.push_back({"firmware never ready", "edid-never-ready", {transfer::StudyFirmwareSilentText}});
             table.push_back({"status polls time out on a page never answered", "edid-lost=3", {transfer::ReadErrorText}});
             // A late page (edid-timeout) is answered before its data is read,
             // so the study's bytes stay whole; the study rides it out.
@@ -187,9 +194,16 @@ TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
             start(model + "," + cell.words);
             cells.StudyPrepPending = 1;
             auto ctx = context();
-            const transfer::StudiedEdid studied = transfer::StudyEdid(ctx, 0);
-            EXPECT_NE(studied.validity, 0);
-            EXPECT_EQ(messageTexts(), cell.told);
+            std::vector<std::string> told;
+            try {
+                const transfer::StudiedEdid studied = transfer::StudyEdid(ctx, 0);
+                EXPECT_NE(studied.validity, 0);
+                told = messageTexts();
+            } catch (const std::runtime_error& error) {
+                EXPECT_TRUE(op->messages().empty());
+                told = {error.what()};
+            }
+            EXPECT_EQ(told, cell.told);
             EXPECT_EQ(progressValues().back(), 101) << "progress window left up";
             if (cell.cut) {
                 expectCutInside(*cell.cut);

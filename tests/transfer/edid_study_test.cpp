@@ -1,5 +1,6 @@
 // EDID Study: the splitter's sink window with its preparation, the
-// firmware's one-page-late read, the check and what gets loaded.
+// firmware's one-page-late read, the check and what gets loaded. A study that
+// read nothing of the monitor is refused; the fault matrix has those cells.
 
 #include <algorithm>
 #include <fstream>
@@ -180,8 +181,6 @@ TEST_F(EdidStudy, AFailedCheckIsReportedButTheEdidStillLoads) {
         {"split,sink2=" + sinkFile(badBlock1, "bad.bin"), 1, 2, badBlock1},
         {"emulator,no-sink1", 0, 0xFF, Bytes(128, 0)},
         {"split,no-sink2", 1, 0xFF, Bytes(128, 0)},
-        {"emulator,absent", 0, 0xFF, Bytes(128, 0)},
-        {"split,absent", 0, 0xFF, Bytes(128, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -195,21 +194,6 @@ TEST_F(EdidStudy, AFailedCheckIsReportedButTheEdidStillLoads) {
         EXPECT_EQ(studied.bytes, c.loaded);
         EXPECT_EQ(progressValues().back(), 101);
     }
-}
-
-TEST_F(EdidStudy, AConverterUnpluggedMidwayLeavesWhatWasReadBeforeIt) {
-    start("emulator,unplug-after=100");
-    auto ctx = context();
-    const transfer::StudiedEdid studied = StudyEdid(ctx, 0);
-    EXPECT_NE(studied.validity, 0);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid read error!!!"}));
-    // What was read before the unplug, then the zeros of the cleared buffer.
-    ASSERT_EQ(studied.bytes.size(), 128u);
-    const auto cut = std::mismatch(studied.bytes.begin(), studied.bytes.end(), Out1.begin()).first;
-    EXPECT_GE(cut - studied.bytes.begin(), 16);
-    EXPECT_NE(cut, studied.bytes.end());
-    EXPECT_TRUE(std::all_of(cut, studied.bytes.end(), [](auto b) { return b == 0; }));
-    EXPECT_EQ(progressValues().back(), 101);
 }
 
 }  // namespace

@@ -22,31 +22,43 @@ protected:
 Bytes frame(std::uint8_t reg, std::uint8_t value) { return {0x9E, reg, value}; }
 Bytes readOf(std::uint8_t reg) { return {0x9E, reg}; }
 
-TEST_F(EdidWrite, OnePageGoesThroughTheCommandWindowInOrder) {
+TEST_F(EdidWrite, OneBlockGoesThroughTheCommandWindowPageByPage) {
     start("emulator");
-    const Bytes data = pattern(16);
+    const Bytes data = pattern(128);
     auto ctx = context();
     EXPECT_EQ(TransferEdid(ctx, data), 0);
 
     std::vector<Bytes> expected = {frame(0xFF, 0xE0), frame(0xEE, 0x00), frame(0xFF, 0xE0), readOf(0x80),
-                                   frame(0xB0, 0x01), readOf(0xAE),      frame(0xDE, 0x01), frame(0xFF, 0xE0),
-                                   frame(0xC4, 0x57), frame(0xC5, 0x56), frame(0xC6, 0x34), frame(0xC7, 0x3A),
-                                   frame(0xC8, 0x00), frame(0xC9, 0x20)};
-    for (std::uint8_t n = 0; n < 16; ++n) expected.push_back(frame(static_cast<std::uint8_t>(0xCA + n), data[n]));
-    for (const Bytes& tail : {readOf(0xAE), frame(0xDE, 0x02), frame(0xFF, 0xE0), frame(0xB0, 0x00)})
-        expected.push_back(tail);
-    // Then the read-back of what the firmware stored: one chunk of 16 bytes.
+                                   frame(0xB0, 0x01)};
+    for (std::uint8_t page = 0; page < 8; ++page) {
+        // Page 0's status read only settles it; the others wait for 0x02.
+        for (const Bytes& head : {readOf(0xAE), frame(0xDE, 0x01), frame(0xFF, 0xE0), frame(0xC4, 0x57),
+                                  frame(0xC5, 0x56), frame(0xC6, 0x34), frame(0xC7, 0x3A), frame(0xC8, page),
+                                  frame(0xC9, 0x20)})
+            expected.push_back(head);
+        for (std::uint8_t n = 0; n < 16; ++n)
+            expected.push_back(frame(static_cast<std::uint8_t>(0xCA + n), data[page * 16u + n]));
+        expected.push_back(readOf(0xAE));
+        expected.push_back(frame(0xDE, 0x02));
+    }
+    expected.push_back(frame(0xFF, 0xE0));
+    expected.push_back(frame(0xB0, 0x00));
+    // Then the read-back of what the firmware stored, starting at 0x70000.
     for (std::size_t i = 0; i < FlashOpenTable.size(); i += 2) expected.push_back(frame(FlashOpenTable[i], FlashOpenTable[i + 1]));
     for (std::size_t i = 0; i < FlashModeTable.size(); i += 2) expected.push_back(frame(FlashModeTable[i], FlashModeTable[i + 1]));
     const auto readAddress = withFlashAddress(FlashReadAddressTable, 3, 0x70000);
     for (std::size_t i = 0; i < readAddress.size(); i += 2) expected.push_back(frame(readAddress[i], readAddress[i + 1]));
-    expected.push_back({0x9E, 0x5F, 16});
-    EXPECT_EQ(frames(), expected);
+    expected.push_back({0x9E, 0x5F, 32});
+    const std::vector<Bytes> sent = frames();
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(sent.back(), (Bytes{0x9E, 0x5F, 32}));
 
-    // 10 ms before closing the page, 200 ms after page 0 and after the last,
+    // 10 ms before closing each page, 200 ms after page 0 and after the last,
     // then the switching waits.
-    EXPECT_EQ(clock.waits, (std::vector<std::uint32_t>{10, 200, 200, 1000, 1000, 1000, 1000, 500, 500}));
-    EXPECT_EQ(flash(0x70000, 16), data);
+    EXPECT_EQ(clock.waits,
+              (std::vector<std::uint32_t>{10, 200, 10, 10, 10, 10, 10, 10, 10, 200, 1000, 1000, 1000, 1000, 500, 500}));
+    EXPECT_EQ(flash(0x70000, 128), data);
     EXPECT_TRUE(op->messages().empty());
 }
 
@@ -76,27 +88,64 @@ TEST_F(EdidWrite, SixteenPagesShowTheirProgressAndTake5560Milliseconds) {
     EXPECT_EQ(transferMode(), 0x00);
 }
 
-TEST_F(EdidWrite, OnlyWholePagesAreSent) {
-    struct Case {
-        std::size_t length;
-        std::size_t pages;
-    };
-    for (const Case c : {Case{0, 0}, Case{15, 0}, Case{16, 1}, Case{200, 12}, Case{512, 32}}) {
-        SCOPED_TRACE(c.length);
+TEST_F(EdidWrite, EveryBlockGoesAsItsEightPages) {
+    for (const std::size_t length : {128u, 384u, 512u}) {
+        SCOPED_TRACE(length);
         start("emulator");
-        const Bytes before = flash(0x70000, 512);
-        const Bytes data = pattern(c.length);
+        const Bytes data = pattern(length);
         auto ctx = context();
         EXPECT_EQ(TransferEdid(ctx, data), 0);
-        EXPECT_EQ(writesTo(0xC8).size(), c.pages);
-        EXPECT_EQ(writesTo(0xB0), (std::vector<std::uint8_t>{0x01, 0x00}));
-        const std::size_t sent = c.pages * 16;
-        if (sent > 0) {
-            EXPECT_EQ(flash(0x70000, sent), Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(sent)));
-            EXPECT_EQ(flash(0x70000 + static_cast<std::uint32_t>(sent), 512 - sent), Bytes(512 - sent, 0xFF));
-        } else {
-            EXPECT_EQ(flash(0x70000, 512), before);  // no page, nothing stored
-        }
+        EXPECT_EQ(writesTo(0xC8).size(), length / 16);
+        EXPECT_EQ(flash(0x70000, length), data);
+        EXPECT_EQ(flash(0x70000 + static_cast<std::uint32_t>(length), 512 - length), Bytes(512 - length, 0xFF));
+    }
+}
+
+TEST_F(EdidWrite, WhatIsNoWholeEdidOrMoreThanTheModelKeepsIsRefusedBeforeAnyTraffic) {
+    struct Case {
+        const char* model;
+        std::size_t length;
+        const char* says;  // besides the byte count
+    };
+    const Case cases[] = {
+        {"emulator", 0, "one to four blocks"},   {"split", 2, "one to four blocks"},
+        {"emulator", 15, "one to four blocks"},  {"emulator", 200, "one to four blocks"},
+        {"split", 255, "one to four blocks"},    {"emulator", 640, "at most 512"},
+        {"split", 513, "one to four blocks"},    {"split", 384, "keeps 256 bytes (two blocks)"},
+        {"split", 512, "keeps 256 bytes (two blocks)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.length));
+        start(c.model);
+        op = std::make_unique<ScriptedOperator>();
+        auto ctx = context();
+        EXPECT_EQ(TransferEdid(ctx, pattern(c.length)), 1);
+        EXPECT_TRUE(frames().empty());
+        ASSERT_EQ(op->messages().size(), 1u);
+        const std::string told = op->messages()[0].message.text;
+        EXPECT_NE(told.find("holds " + std::to_string(c.length) + " bytes"), std::string::npos) << told;
+        EXPECT_NE(told.find(c.says), std::string::npos) << told;
+    }
+}
+
+TEST_F(EdidWrite, AStoreLaterThanTheClosingWaitsIsWaitedForUpToTwoSeconds) {
+    // The first read-back comes 5 s after transfer mode ends; the converter's
+    // clock also counts the time the transfers themselves take.
+    struct Case {
+        std::uint32_t storeMs;
+        bool stored;
+        std::uint32_t fewestExtraMs, mostExtraMs;  // waited after the closing sequence
+    };
+    for (const Case c : {Case{0, true, 0, 0}, Case{6000, true, 250, 1000}, Case{600000, false, 2000, 2000}}) {
+        SCOPED_TRACE(c.storeMs);
+        start("emulator,edid-store-ms=" + std::to_string(c.storeMs));
+        const Bytes data = pattern(256);
+        auto ctx = context();
+        EXPECT_EQ(TransferEdid(ctx, data), c.stored ? 0 : 1);
+        EXPECT_EQ(messageTexts(), c.stored ? std::vector<std::string>{} : std::vector<std::string>{"Edid Err!!!"});
+        EXPECT_GE(clock.nowMs, 5560u + c.fewestExtraMs);
+        EXPECT_LE(clock.nowMs, 5560u + c.mostExtraMs);
+        EXPECT_EQ(flash(0x70000, 256) == data, c.stored);
     }
 }
 
@@ -149,18 +198,6 @@ TEST_F(EdidWrite, AConverterUnpluggedMidwayEndsInEdidErr) {
     EXPECT_EQ(progressValues().back(), 200);
 }
 
-TEST_F(EdidWrite, MoreThan512BytesAreRefusedBeforeAnyTraffic) {
-    for (const char* model : {"emulator", "split"}) {
-        start(model);
-        auto ctx = context();
-        EXPECT_EQ(TransferEdid(ctx, pattern(513)), 1);
-        EXPECT_TRUE(frames().empty());
-        ASSERT_EQ(op->messages().size(), 1u);
-        EXPECT_NE(op->messages()[0].message.text.find("513 bytes"), std::string::npos);
-        op = std::make_unique<ScriptedOperator>();
-    }
-}
-
 TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     start("split");
     const Bytes data = pattern(256);
@@ -204,19 +241,14 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     EXPECT_EQ(values.back(), 200);
 }
 
-TEST_F(EdidWrite, SplitWritesZerosAfterShortDataAndIgnoresBytesAfter256) {
+TEST_F(EdidWrite, SplitWritesZerosAfterASingleBlock) {
     start("split");
     auto ctx = context();
-    const Bytes shortData = pattern(100);
-    EXPECT_EQ(TransferEdid(ctx, shortData), 0);
-    Bytes expected = shortData;
+    const Bytes block = pattern(128);
+    EXPECT_EQ(TransferEdid(ctx, block), 0);
+    Bytes expected = block;
     expected.resize(256, 0x00);
     EXPECT_EQ(flash(0x3FC00, 256), expected);
-
-    const Bytes longData = pattern(512);
-    EXPECT_EQ(TransferEdid(ctx, longData), 0);
-    EXPECT_EQ(flash(0x3FC00, 256), Bytes(longData.begin(), longData.begin() + 256));
-    EXPECT_EQ(flash(0x3FD00, 256), Bytes(256, 0xFF));
 }
 
 TEST_F(EdidWrite, SplitReadBackCatchesWhatTheFlashDidNotTake) {

@@ -24,13 +24,16 @@ TEST(SimEdidOptions, ReadsTheEdidWords) {
     EXPECT_TRUE(options.edid.neverReady);
     EXPECT_EQ(options.edid.latePages, (std::set<std::uint8_t>{3, 9, 32}));
     EXPECT_EQ(sim::parseSimOptions("edid-lost=0:31").edid.lostPages, (std::set<std::uint8_t>{0, 31}));
+    EXPECT_EQ(options.edid.storeDelayMs, 0u);
+    EXPECT_EQ(sim::parseSimOptions("edid-store-ms=6500").edid.storeDelayMs, 6500u);
 }
 
 TEST(SimEdidOptions, RefusesMalformedEdidWords) {
     for (const char* words : {"sink1=", "sink3=a.bin", "no-sink1=yes", "version=01.02.0A.00", "version=01.02.0A.00.01.05",
                               "version=1G.00.00.00.00", "version=100.0.0.0.0", "version=..", "edid-timeout=",
                               "edid-timeout=1::2", "edid-timeout=33", "edid-timeout=x", "edid-never-ready=1",
-                              "edid-lost", "edid-lost=", "edid-lost=33", "edid-lost=2:"}) {
+                              "edid-lost", "edid-lost=", "edid-lost=33", "edid-lost=2:", "edid-store-ms",
+                              "edid-store-ms=", "edid-store-ms=-1", "edid-store-ms=600001", "edid-store-ms=2s"}) {
         EXPECT_THROW(sim::parseSimOptions(words), std::invalid_argument) << words;
     }
 }
