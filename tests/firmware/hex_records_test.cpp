@@ -26,11 +26,37 @@ TEST(HexRecords, EveryLineEndGivesTheSameRecordsWithTheirLineNumbers) {
     }
 }
 
-TEST(HexRecords, LowerCaseDigitsBlanksAndAMissingEndRecordAreAccepted) {
-    const auto records = ReadHexRecords("  :0300300002337a1e \t\n:0100000041BE");
+TEST(HexRecords, LowerCaseDigitsAndBlanksAreAccepted) {
+    const auto records = ReadHexRecords("  :0300300002337a1e \t\n:0100000041BE\n :00000001ff");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].data, (std::vector<std::uint8_t>{0x02, 0x33, 0x7A}));
     EXPECT_EQ(records[1].data, (std::vector<std::uint8_t>{0x41}));
+}
+
+// A copy that stopped half way ends at a line boundary, every record in it
+// good: only the missing end-of-file record gives it away.
+TEST(HexRecords, AFileWithoutItsEndRecordIsRefusedNamingItsLastLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"cut after a record", ":0300300002337A1E\r\n:0100000041BE\r\n",
+         "line 2: the file ends after this line without its end-of-file record (type 0x01), so it was cut short"},
+        {"blank lines after the cut", ":0300300002337A1E\n\n  \n", "line 1: the file ends after this line"},
+        {"no record at all", "\r\n \r\n", "the file holds no Intel HEX records, not even the end-of-file record"},
+        {"empty", "", "the file holds no Intel HEX records"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadHexRecords(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const HexFileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.fault, 0), 0u) << error.what();
+        }
+    }
 }
 
 TEST(HexRecords, EachFaultRefusesTheFileNamingLineAndFault) {
