@@ -4,7 +4,9 @@
 // the update costs: bridge calls, bytes on the bus, the modelled time, its
 // floor (bus time plus the protocol's own waits) and the tool's own CPU time
 // per bridge call. The tool's CPU share of the modelled time should stay
-// well under 1 %.
+// well under 1 %. For "DP Split" it also prints what the check of the area
+// erased beyond the image adds, for the image of the run and for a 32 KiB
+// image, which leaves the most blocks to sample.
 //
 //   firmware_update_bench [--round-trip-ms MS] [--speed 0..3]
 //
@@ -21,6 +23,7 @@
 
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/flash_programming.h"
 #include "sim_bridge.h"
 
 using namespace cv1;
@@ -158,7 +161,20 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
                 clock.waitedUs / 1e6);
     std::printf("  tool CPU per call   %.3f us (%.3f s in all, %.4f %% of the modelled time)\n",
                 toolSeconds * 1e6 / static_cast<double>(bridge.calls), toolSeconds, share);
-    return end == firmware::UpdateEnd::Verified && share < 1.0;
+    bool checked = true;
+    if (model == Model::Split) {
+        // The check again on its own, as the update ran it, and for the
+        // smallest image; the flash beyond the image is erased either way.
+        for (const std::size_t length : {image.size(), std::size_t{0x8000}}) {
+            const std::uint64_t callsBefore = bridge.calls;
+            const double before = clock.nowUs;
+            checked = firmware::SplitAreaBeyondImageBlank(bus, length) && checked;
+            std::printf("  erased-area check   %llu calls, %.3f s beyond %zu bytes (%.2f %% of the update)\n",
+                        static_cast<unsigned long long>(bridge.calls - callsBefore), (clock.nowUs - before) / 1e6, length,
+                        (clock.nowUs - before) / (modelledSeconds * 1e6) * 100);
+        }
+    }
+    return end == firmware::UpdateEnd::Verified && share < 1.0 && checked;
 }
 
 }  // namespace
