@@ -126,18 +126,32 @@ public:
     void setCaption(const std::string&) override {}
 };
 
-bool runModel(Model model, double roundTripMs, unsigned speed) {
+// The simulated converter of `model` behind the modelled bridge, connected.
+struct ModelledConverter {
+    ModelledConverter(Model model, double roundTripMs, unsigned speed)
+        : simulator(optionsFor(model), clock), bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]) {
+        bridge.CH341OpenDevice(0);
+        cells.ChipVersion = bridge.CH341GetVerIC(0);
+        cells.DeviceNotifyState = DeviceEvent::Arrived;
+        bridge.CH341SetStream(0, speed);
+    }
+    static sim::SimOptions optionsFor(Model model) {
+        sim::SimOptions options;
+        options.model = model;
+        return options;
+    }
+
     ModelClock clock;
-    sim::SimOptions options;
-    options.model = model;
-    sim::SimBridge simulator(options, clock);
-    ModelledBridge bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]);
+    sim::SimBridge simulator;
+    ModelledBridge bridge;
     StateCells cells;
-    ConverterBus bus(bridge, cells, clock);
-    bridge.CH341OpenDevice(0);
-    cells.ChipVersion = bridge.CH341GetVerIC(0);
-    cells.DeviceNotifyState = DeviceEvent::Arrived;
-    bridge.CH341SetStream(0, speed);
+    ConverterBus bus{bridge, cells, clock};
+};
+
+bool runModel(Model model, double roundTripMs, unsigned speed) {
+    ModelledConverter converter(model, roundTripMs, speed);
+    ModelClock& clock = converter.clock;
+    ModelledBridge& bridge = converter.bridge;
 
     // Single-threaded and never waiting, the run's wall time is its CPU time;
     // what the simulated device spent is taken off.
@@ -145,7 +159,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     const firmware::FirmwareImage image =
         firmware::BuildFirmwareImage(demoHex(model == Model::Split ? 0x20000 : 0x8000), model);
     NoReport report;
-    const std::int32_t end = firmware::RunFirmwareUpdate(bus, model, image, report);
+    const std::int32_t end = firmware::RunFirmwareUpdate(converter.bus, model, image, report);
     const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double toolSeconds = std::max(0.0, runSeconds - bridge.simulatorSeconds);
 
@@ -161,20 +175,24 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
                 clock.waitedUs / 1e6);
     std::printf("  tool CPU per call   %.3f us (%.3f s in all, %.4f %% of the modelled time)\n",
                 toolSeconds * 1e6 / static_cast<double>(bridge.calls), toolSeconds, share);
-    bool checked = true;
-    if (model == Model::Split) {
-        // The check again on its own, as the update ran it, and for the
-        // smallest image; the flash beyond the image is erased either way.
-        for (const std::size_t length : {image.size(), std::size_t{0x8000}}) {
-            const std::uint64_t callsBefore = bridge.calls;
-            const double before = clock.nowUs;
-            checked = firmware::SplitAreaBeyondImageBlank(bus, length) && checked;
-            std::printf("  erased-area check   %llu calls, %.3f s beyond %zu bytes (%.2f %% of the update)\n",
-                        static_cast<unsigned long long>(bridge.calls - callsBefore), (clock.nowUs - before) / 1e6, length,
-                        (clock.nowUs - before) / (modelledSeconds * 1e6) * 100);
-        }
-    }
-    return end == firmware::UpdateEnd::Verified && share < 1.0 && checked;
+    if (model != Model::Split) return end == firmware::UpdateEnd::Verified && share < 1.0;
+
+    // What the update's check of the erased area took, run again as the
+    // update ran it, and on an erased converter for a 32 KiB image, which
+    // leaves the most blocks to sample.
+    bool blank = true;
+    const auto checkCost = [&](ModelledConverter& on, std::size_t length) {
+        const std::uint64_t callsBefore = on.bridge.calls;
+        const double before = on.clock.nowUs;
+        blank = firmware::SplitAreaBeyondImageBlank(on.bus, length) && blank;
+        std::printf("  erased-area check   %llu calls, %.3f s beyond a %zu-byte image\n",
+                    static_cast<unsigned long long>(on.bridge.calls - callsBefore), (on.clock.nowUs - before) / 1e6,
+                    length);
+    };
+    checkCost(converter, image.size());
+    ModelledConverter erased(model, roundTripMs, speed);
+    checkCost(erased, 0x8000);
+    return end == firmware::UpdateEnd::Verified && share < 1.0 && blank;
 }
 
 }  // namespace
