@@ -5,6 +5,7 @@
 
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/flash_programming.h"
 #include "operator/scripted_operator.h"
 #include "transfer/edid_study.h"
 #include "transfer/edid_write.h"
@@ -42,6 +43,13 @@ bool updateFirmware(ConverterBus& bus, Model model, std::size_t imageBytes) {
     return firmware::RunFirmwareUpdate(bus, model, image, report) == firmware::UpdateEnd::Verified;
 }
 
+// What proving the erased area costs a "DP Split" update: the samples beyond
+// its image, the most there are (a one-block image leaves seven blocks).
+bool checkSplitErasedArea(ConverterBus& bus) {
+    const auto hold = bus.exclusive();
+    return firmware::SplitAreaBeyondImageBlank(bus, 0x8000);
+}
+
 bool writeSplitEdid(ConverterBus& bus) {
     ScriptedOperator op;
     OperationContext context{bus, bus.cells(), bus.clock(), op, op};
@@ -65,6 +73,7 @@ std::vector<Workload> converterWorkloads() {
          [](ConverterBus& bus) { return updateFirmware(bus, Model::Emulator, firmware::EmulatorImageSize); }},
         {"DP Split firmware update (256 KiB, program + verify)", Model::Split,
          [](ConverterBus& bus) { return updateFirmware(bus, Model::Split, firmware::SplitEraseSize); }},
+        {"DP Split erased-area check beyond a 32 KiB image", Model::Split, checkSplitErasedArea},
         {"DP Split EDID write + read-back", Model::Split, writeSplitEdid},
         {"DP Split EDID study", Model::Split, studySplitEdid},
     };

@@ -21,6 +21,7 @@ struct Workload {
 
 // Flash reads of 64 KiB and 256 KiB, the firmware update of each model
 // (programming and verification) on an image of made-up data, the "DP Split"
+// update's check of the area erased beyond a 32 KiB image, the "DP Split"
 // EDID write into flash with its read-back and the "DP Split" EDID study of
 // the monitor's 256 bytes.
 std::vector<Workload> converterWorkloads();

@@ -4,7 +4,9 @@
 // the update costs: bridge calls, bytes on the bus, the modelled time, its
 // floor (bus time plus the protocol's own waits) and the tool's own CPU time
 // per bridge call. The tool's CPU share of the modelled time should stay
-// well under 1 %.
+// well under 1 %. For "DP Split" it also prints what the check of the area
+// erased beyond the image adds, for the image of the run and for a 32 KiB
+// image, which leaves the most blocks to sample.
 //
 //   firmware_update_bench [--round-trip-ms MS] [--speed 0..3]
 //
@@ -21,6 +23,7 @@
 
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/flash_programming.h"
 #include "sim_bridge.h"
 
 using namespace cv1;
@@ -123,18 +126,32 @@ public:
     void setCaption(const std::string&) override {}
 };
 
-bool runModel(Model model, double roundTripMs, unsigned speed) {
+// The simulated converter of `model` behind the modelled bridge, connected.
+struct ModelledConverter {
+    ModelledConverter(Model model, double roundTripMs, unsigned speed)
+        : simulator(optionsFor(model), clock), bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]) {
+        bridge.CH341OpenDevice(0);
+        cells.ChipVersion = bridge.CH341GetVerIC(0);
+        cells.DeviceNotifyState = DeviceEvent::Arrived;
+        bridge.CH341SetStream(0, speed);
+    }
+    static sim::SimOptions optionsFor(Model model) {
+        sim::SimOptions options;
+        options.model = model;
+        return options;
+    }
+
     ModelClock clock;
-    sim::SimOptions options;
-    options.model = model;
-    sim::SimBridge simulator(options, clock);
-    ModelledBridge bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]);
+    sim::SimBridge simulator;
+    ModelledBridge bridge;
     StateCells cells;
-    ConverterBus bus(bridge, cells, clock);
-    bridge.CH341OpenDevice(0);
-    cells.ChipVersion = bridge.CH341GetVerIC(0);
-    cells.DeviceNotifyState = DeviceEvent::Arrived;
-    bridge.CH341SetStream(0, speed);
+    ConverterBus bus{bridge, cells, clock};
+};
+
+bool runModel(Model model, double roundTripMs, unsigned speed) {
+    ModelledConverter converter(model, roundTripMs, speed);
+    ModelClock& clock = converter.clock;
+    ModelledBridge& bridge = converter.bridge;
 
     // Single-threaded and never waiting, the run's wall time is its CPU time;
     // what the simulated device spent is taken off.
@@ -142,7 +159,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     const firmware::FirmwareImage image =
         firmware::BuildFirmwareImage(demoHex(model == Model::Split ? 0x20000 : 0x8000), model);
     NoReport report;
-    const std::int32_t end = firmware::RunFirmwareUpdate(bus, model, image, report);
+    const std::int32_t end = firmware::RunFirmwareUpdate(converter.bus, model, image, report);
     const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double toolSeconds = std::max(0.0, runSeconds - bridge.simulatorSeconds);
 
@@ -158,7 +175,24 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
                 clock.waitedUs / 1e6);
     std::printf("  tool CPU per call   %.3f us (%.3f s in all, %.4f %% of the modelled time)\n",
                 toolSeconds * 1e6 / static_cast<double>(bridge.calls), toolSeconds, share);
-    return end == firmware::UpdateEnd::Verified && share < 1.0;
+    if (model != Model::Split) return end == firmware::UpdateEnd::Verified && share < 1.0;
+
+    // What the update's check of the erased area took, run again as the
+    // update ran it, and on an erased converter for a 32 KiB image, which
+    // leaves the most blocks to sample.
+    bool blank = true;
+    const auto checkCost = [&](ModelledConverter& on, std::size_t length) {
+        const std::uint64_t callsBefore = on.bridge.calls;
+        const double before = on.clock.nowUs;
+        blank = firmware::SplitAreaBeyondImageBlank(on.bus, length) && blank;
+        std::printf("  erased-area check   %llu calls, %.3f s beyond a %zu-byte image\n",
+                    static_cast<unsigned long long>(on.bridge.calls - callsBefore), (on.clock.nowUs - before) / 1e6,
+                    length);
+    };
+    checkCost(converter, image.size());
+    ModelledConverter erased(model, roundTripMs, speed);
+    checkCost(erased, 0x8000);
+    return end == firmware::UpdateEnd::Verified && share < 1.0 && blank;
 }
 
 }  // namespace

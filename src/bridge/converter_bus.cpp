@@ -138,6 +138,27 @@ void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t>
     }
 }
 
+void ConverterBus::ReadFlashPieces(std::span<const FlashPiece> pieces) {
+    for (const FlashPiece& piece : pieces)
+        if (piece.destination.empty() || piece.destination.size() > FlashChunk)
+            throw std::invalid_argument("a flash piece holds 1 to 32 bytes");
+    if (!bridgePresent() || pieces.empty()) return;
+    const BusHold hold(*this);
+    WriteRegisterPairs(FlashOpenTable);
+    WriteRegisterPairs(FlashModeTable);
+    // Combined in requests as ReadFlashBlock's chunks are.
+    std::array<std::array<std::uint8_t, 3>, ChunksPerRequest> frames{};
+    for (std::size_t i = 0; i < pieces.size();) {
+        for (std::size_t k = 0; k < ChunksPerRequest && i < pieces.size(); ++k, ++i) {
+            const FlashPiece& piece = pieces[i];
+            WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, piece.address));
+            frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(piece.destination.size())};
+            queueTransfer(frames[k], piece.destination);
+        }
+        bridge_.flush();
+    }
+}
+
 bool ConverterBus::SetResetLine(int level) {
     const BusHold hold(*this);
     const std::uint32_t index = cells_.BridgeIndex.load();

@@ -77,6 +77,14 @@ public:
     // `address` in chunks of 32, reporting the share already read before each
     // chunk, rounded up.
     void ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t> destination, ProgressSink& progress);
+    // Reads pieces of flash scattered over it, each 1 to 32 bytes from its own
+    // 24-bit address, with the traffic of ReadFlashBlock's chunks: the two
+    // opening tables once, then each piece's address and read.
+    struct FlashPiece {
+        std::uint32_t address;
+        std::span<std::uint8_t> destination;
+    };
+    void ReadFlashPieces(std::span<const FlashPiece> pieces);
 
     // Drives the converter's reset line (bridge pin bit 10), leaving the other
     // pins as they are. Not gated: the line is driven even without ChipVersion.

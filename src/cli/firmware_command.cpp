@@ -40,6 +40,7 @@ struct UpdateOptions {
     std::string input;
     std::string model;
     bool yes = false;
+    bool force = false;
 };
 
 struct ReadOptions {
@@ -122,12 +123,21 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
         throw DeviceWorkFailed(*refusal);
     const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
                                               : modelFromWord(options.model);
+    // The other model's image in this converter is no firmware it can run.
+    if (change.model && *change.model != model && !options.force)
+        throw std::invalid_argument(std::string("the converter reports itself as ") + modelName(*change.model) +
+                                    ", but --model " + options.model + " asks for the " + modelName(model) +
+                                    " image; nothing was sent (add --force to program it all the same)");
     const FirmwareImage image = buildImage(options.input, file.text, model);
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
 
     std::int32_t end = UpdateEnd::Failed;
     {
-        ProgressLine progress(stderr);
+        // The erase comes first and reports nothing until it has ended (up
+        // to 21 s on a slow "DP Split" flash): shown at once, as the window's
+        // "Upgrade by 0%".
+        ProgressLine progress(stderr, ProgrammingCaption);
+        progress.reportProgress(0);
         end = RunFirmwareUpdate(session.bus(), model, image, progress);
     }
     if (end != UpdateEnd::Verified) throw DeviceWorkFailed(FailedText);
@@ -191,6 +201,8 @@ void addFirmwareCommand(CLI::App& app, const GlobalOptions& global) {
     update->add_option("--model", updateOptions->model, "split or emulator (default: the model the converter reports)")
         ->check(models);
     update->add_flag("--yes", updateOptions->yes, "Do not ask for confirmation");
+    update->add_flag("--force", updateOptions->force,
+                     "Program the --model image even into a converter that reports the other model");
     update->callback([&global, updateOptions] { runUpdate(global, *updateOptions); });
 
     auto readOptions = std::make_shared<ReadOptions>();

@@ -13,16 +13,25 @@ std::optional<std::string> UpdateRefusal(std::int32_t deviceNotifyState, std::ui
 std::int32_t RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report) {
     auto lock = bus.exclusive();
     report.setCaption(ProgrammingCaption);
-    if (model == Model::Split)
-        ProgramSplitFlash(bus, image, report);
-    else
+    if (model == Model::Split) {
+        if (!ProgramSplitFlash(bus, image, report)) {
+            // An erase that never ended: nothing was programmed.
+            report.reportProgress(UpdateEnd::Failed);
+            return UpdateEnd::Failed;
+        }
+    } else {
         ProgramEmulatorFlash(bus, image, report);
+    }
 
     // Both models are read back: a flash that stayed busy or a bridge that
-    // went away must not end as a completed update.
+    // went away must not end as a completed update. "DP Split" erases more
+    // than its image; old firmware left there would survive the read-back,
+    // so that area is proven erased too.
     report.setCaption(VerifyingCaption);
     report.reportProgress(0);
-    const std::int32_t end = VerifyFlash(bus, image, report) ? UpdateEnd::Verified : UpdateEnd::Failed;
+    bool good = VerifyFlash(bus, image, report);
+    if (good && model == Model::Split) good = SplitAreaBeyondImageBlank(bus, image.size());
+    const std::int32_t end = good ? UpdateEnd::Verified : UpdateEnd::Failed;
     report.reportProgress(end);
     return end;
 }

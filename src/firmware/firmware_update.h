@@ -53,8 +53,10 @@ private:
 };
 
 // Programs `image` the way `model` wants it, then reads it back and compares,
-// holding the bus for the whole time. Returns and reports UpdateEnd::Verified
-// or UpdateEnd::Failed.
+// holding the bus for the whole time; for "DP Split" also samples the area
+// erased beyond the image, and an erase that never ends fails the update
+// before anything is programmed. Returns and reports UpdateEnd::Verified or
+// UpdateEnd::Failed.
 std::int32_t RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report);
 
 }  // namespace cv1::firmware

@@ -27,6 +27,7 @@ constexpr std::uint32_t ChecksumRunMs = 100;
 constexpr std::uint32_t AddressSettleMs = 3;
 constexpr std::uint32_t EmulatorEraseMs = 500;
 constexpr std::uint8_t StatusBusy = 0x01;
+constexpr std::uint32_t BlankSampleSize = 32;  // one read chunk
 
 void writeAll(ConverterBus& bus, Pairs pairs) {
     for (const auto& [reg, value] : pairs) bus.WriteRegister(reg, value);
@@ -57,9 +58,11 @@ void EraseBlock(ConverterBus& bus, std::uint32_t address) {
                    {0x5A, 0x00}});
 }
 
-// Erase, then wait until the status clears or the poll limit is reached; the
-// procedure goes on either way (the verify will tell).
-void EraseAndWait(ConverterBus& bus, std::uint32_t address) {
+// Erase, then wait until the status clears or the poll limit is reached.
+// True when it cleared: the erase has ended. The verify cannot stand in for
+// this, as it reads back only the image's length of the erased area, and a
+// flash still busy ignores the next block's erase.
+bool EraseAndWait(ConverterBus& bus, std::uint32_t address) {
     EraseBlock(bus, address);
     bus.clock().sleepMs(EraseSettleMs);
     std::uint8_t status = ReadFlashStatus(bus);
@@ -67,6 +70,7 @@ void EraseAndWait(ConverterBus& bus, std::uint32_t address) {
         bus.clock().sleepMs(StatusPollMs);
         status = ReadFlashStatus(bus);
     }
+    return (status & StatusBusy) == 0;
 }
 
 void ProgramPage(ConverterBus& bus, std::span<const std::uint8_t> bytes) {
@@ -99,13 +103,22 @@ void FlashClose(ConverterBus& bus) {
 
 }  // namespace
 
-void ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+bool ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
     auto lock = bus.exclusive();
     const std::size_t length = image.size();
     const std::size_t pages = (length + PageSize - 1) / PageSize;
 
     FlashPreamble(bus);
-    for (std::uint32_t block = 0; block < SplitBlockCount; ++block) EraseAndWait(bus, block * BlockSize);
+    for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
+        if (!EraseAndWait(bus, block * BlockSize)) {
+            // Nothing is programmed over an erase that has not ended; the
+            // flash is closed as at the end of the procedure.
+            FlashStop(bus);
+            FlashClose(bus);
+            FlashStop(bus);
+            return false;
+        }
+    }
     for (std::size_t i = 0; i < pages; ++i) {
         const std::size_t offset = i * PageSize;
         ProgramPage(bus, image.subspan(offset, std::min(PageSize, length - offset)));
@@ -124,6 +137,7 @@ void ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, P
     FlashStop(bus);
     FlashClose(bus);
     FlashStop(bus);
+    return true;
 }
 
 void ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
@@ -156,6 +170,37 @@ bool VerifyFlash(ConverterBus& bus, std::span<const std::uint8_t> image, Progres
     std::transform(image.begin(), image.end(), readBack.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
     bus.ReadFlashBlock(0, readBack, progress);
     return std::equal(image.begin(), image.end(), readBack.begin());
+}
+
+std::vector<std::uint32_t> SplitBlankSampleAddresses(std::size_t imageLength) {
+    std::vector<std::uint32_t> addresses;
+    for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
+        const std::uint32_t end = (block + 1) * BlockSize;
+        const std::uint32_t start = static_cast<std::uint32_t>(std::max<std::size_t>(block * BlockSize, imageLength));
+        if (start >= end) continue;
+        addresses.push_back(start);
+        if (end - start > BlankSampleSize) addresses.push_back(std::max(start + BlankSampleSize, end - BlankSampleSize));
+    }
+    return addresses;
+}
+
+bool SplitAreaBeyondImageBlank(ConverterBus& bus, std::size_t imageLength) {
+    if (!bus.bridgePresent()) return false;
+    const std::vector<std::uint32_t> addresses = SplitBlankSampleAddresses(imageLength);
+    // Every sample starts as 0x00, so a piece that never arrived cannot pass
+    // for erased flash.
+    std::vector<std::uint8_t> samples(addresses.size() * BlankSampleSize, 0x00);
+    std::vector<ConverterBus::FlashPiece> pieces;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const std::uint32_t blockEnd = (addresses[i] / BlockSize + 1) * BlockSize;
+        const std::size_t size = std::min<std::size_t>(BlankSampleSize, blockEnd - addresses[i]);
+        pieces.push_back({addresses[i], std::span(samples).subspan(used, size)});
+        used += size;
+    }
+    bus.ReadFlashPieces(pieces);
+    return std::all_of(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(used),
+                       [](std::uint8_t b) { return b == 0xFF; });
 }
 
 }  // namespace cv1::firmware

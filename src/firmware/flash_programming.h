@@ -2,16 +2,33 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "bridge/converter_bus.h"
 #include "bridge/progress_sink.h"
 
 namespace cv1::firmware {
 
-// "DP Split": erases 0x000000..0x03FFFF block by block, waiting for each erase,
-// then sends the image in 256-byte pages from offset 0 (the last page padded
-// with 0xFF) and closes the flash again. Reports the share of pages sent.
-void ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
+// "DP Split": erases 0x000000..0x03FFFF block by block, polling the status
+// until each erase has ended, then sends the image in 256-byte pages from
+// offset 0 (the last page padded with 0xFF) and closes the flash again.
+// Reports the share of pages sent. False, with no page sent and the flash
+// closed, when a block's status is still busy after its last poll.
+bool ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
+
+// "DP Split": where the area erased beyond an image of `imageLength` bytes is
+// sampled: the first and the last 32 bytes of what each 32 KiB block holds
+// beyond the image (all of it where that is 64 bytes or less), in address
+// order. The status poll has already waited out every erase that began; what
+// is left is an erase that never took (lost, or sent while the flash was
+// still busy), and its block keeps the old firmware, which fills a block from
+// its start when it reaches into it at all. The last bytes catch data kept
+// at a block's end.
+std::vector<std::uint32_t> SplitBlankSampleAddresses(std::size_t imageLength);
+
+// "DP Split": whether every sample beyond the image reads 0xFF (erased), all
+// read under one opening of the flash. False without an answering bridge.
+bool SplitAreaBeyondImageBlank(ConverterBus& bus, std::size_t imageLength);
 
 // "DP Emulator": erases the two 32 KiB blocks of the 64 KiB image, then
 // programs it in 32-byte chunks at their addresses. Reports the share of

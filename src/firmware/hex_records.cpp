@@ -86,6 +86,7 @@ std::vector<std::uint8_t> ParseHexPairs(std::string_view digits) {
 std::vector<HexRecord> ReadHexRecords(std::string_view text) {
     std::vector<HexRecord> records;
     std::size_t line = 1;
+    std::size_t lastRecordLine = 0;
     std::size_t position = 0;
     while (position < text.size()) {
         auto end = text.find_first_of("\r\n", position);
@@ -97,6 +98,7 @@ std::vector<HexRecord> ReadHexRecords(std::string_view text) {
             HexRecord record = readRecord(content.substr(1), line);
             if (record.type == RecordType::EndOfFile) return records;
             records.push_back(std::move(record));
+            lastRecordLine = line;
         }
         // CR LF is one line end; a lone CR or LF is one too.
         position = end;
@@ -106,7 +108,11 @@ std::vector<HexRecord> ReadHexRecords(std::string_view text) {
             ++position;
         ++line;
     }
-    return records;
+    // A copy that stopped half way ends at a line boundary with good records:
+    // only the missing end record tells it from the whole file.
+    if (lastRecordLine == 0) throw HexFileError("the file holds no Intel HEX records, not even the end-of-file record");
+    refuseLine(lastRecordLine,
+               "the file ends after this line without its end-of-file record (type 0x01), so it was cut short");
 }
 
 void refuseRecord(const HexRecord& record, const std::string& fault) { refuseLine(record.line, fault); }

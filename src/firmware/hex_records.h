@@ -42,7 +42,8 @@ std::vector<std::uint8_t> ParseHexPairs(std::string_view digits);
 
 // Every record of `text` up to the end-of-file record, in file order. Lines may
 // end in CR LF, LF or CR; blank lines and blanks around a record are allowed,
-// anything else refuses the whole file with a HexFileError.
+// anything else refuses the whole file with a HexFileError. So does a file
+// without an end-of-file record (a cut copy), naming its last record line.
 std::vector<HexRecord> ReadHexRecords(std::string_view text);
 
 // "line N: what" for faults found after reading.

@@ -14,6 +14,14 @@ void UpdateWorker::wait() {
 void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image) {
     if (running()) throw std::logic_error("a firmware update is already running");
     wait();
+    // The cells still hold the previous update's end (102 or 200 once the
+    // window has shown it), and the worker writes nothing until its erase has
+    // ended: timer 2 would take that end for this update's. The new update
+    // starts at 0, so only its own end can end the display, even when it
+    // fails at once.
+    StateCells& cells = bus.cells();
+    cells.ProgressCaption.set(ProgrammingCaption);
+    cells.ProgressValue.store(0);
     running_.store(true);
     thread_ = std::thread([this, &bus, model, image = std::move(image)] {
         StateCellsReport report(bus.cells());

@@ -20,6 +20,7 @@ public:
     ~UpdateWorker();
 
     // Starts programming `image`; the caller has made sure none is running.
+    // The cells start over first: caption "Upgrade by", value 0.
     void start(ConverterBus& bus, Model model, FirmwareImage image);
     bool running() const { return running_.load(); }
     // Blocks until the update has ended. Not for the GUI thread while it must

@@ -33,7 +33,7 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
         return;
     }
     control<wxTextCtrl>(MainId::Path)->ChangeValue(Utf8(*path));
-    control<wxStaticText>(MainId::Date)->SetLabel(Utf8(file.dateText));
+    SetFittedLabel(MainId::Date, Utf8(file.dateText));
     // An empty file leaves the text that was loaded before; its size of 0 is
     // what the Update button refuses.
     state_.FileSize = file.size;

@@ -143,6 +143,20 @@ bool TemplateDialog::CreateFromTemplate(wxWindow* parent, const DialogTemplate& 
     return true;
 }
 
+void TemplateDialog::SetFittedLabel(int id, const wxString& text) {
+    wxWindow* label = FindWindow(id);
+    const auto entry = std::find_if(layout().controls.begin(), layout().controls.end(),
+                                    [id](const ControlTemplate& c) { return c.id == id; });
+    if (label == nullptr || entry == layout().controls.end()) return;
+    label->SetLabel(text);
+    // Back to the template box, then as wide as the new text needs; the
+    // best size is stale after a label change of a control that does not
+    // resize itself.
+    label->SetSize(wxRect(ConvertDialogToPixels(wxPoint(entry->x, entry->y)), ConvertDialogToPixels(wxSize(entry->w, entry->h))));
+    label->InvalidateBestSize();
+    WidenToText(this, label, entry->style);
+}
+
 void TemplateDialog::OnOk(wxCommandEvent&) { EndDialogOrHide(OkId); }
 void TemplateDialog::OnCancel(wxCommandEvent&) { EndDialogOrHide(CancelId); }
 void TemplateDialog::OnClose(wxCloseEvent&) { EndDialogOrHide(CancelId); }

@@ -27,6 +27,13 @@ public:
         return dynamic_cast<T*>(FindWindow(id));
     }
 
+    // Puts `text` into the label or check box with template id `id` and
+    // sizes it as its creation did: its template box, wider where our font
+    // needs more room for the text. A label given a longer text than its
+    // template caption would otherwise lose letters (GTK wraps it out of
+    // sight).
+    void SetFittedLabel(int id, const wxString& text);
+
 protected:
     TemplateDialog() = default;
     bool CreateFromTemplate(wxWindow* parent, const resources::DialogTemplate& layout);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "hex_writer.h"
 #include "run_command.h"
@@ -154,6 +155,59 @@ TEST_F(Cv1Firmware, BadInputIsRefusedBeforeTheConverterHearsAnything) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(flashUntouched());
     }
+}
+
+// A copy that stopped half way ends at a line boundary, every record in it
+// good: both commands refuse it for its missing end-of-file record.
+TEST_F(Cv1Firmware, AFileCutShortIsRefused) {
+    const std::string cut = write("cut.hex", hex.substr(0, hex.rfind(":00000001FF")));
+    const std::string image = (folder / "image.bin").string();
+    for (const std::string& command : {"firmware image " + quoted(cut) + " --model split -o " + quoted(image),
+                                      sim("split") + " firmware update " + quoted(cut) + " --yes"}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = cv1(command);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find(": line 1026: the file ends after this line without its end-of-file record"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_TRUE(flashUntouched());
+}
+
+// The erase reports nothing until it has ended (up to 21 s on a slow "DP
+// Split" flash): its line shows as it starts. Here it never ends, and no page
+// follows.
+TEST_F(Cv1Firmware, TheEraseIsShownAsItStarts) {
+    const CommandResult result = cv1(sim("split,busy=1000000") + " firmware update " + quoted(write("fw.hex", hex)) + " --yes");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Upgrade by 0%\ncv1: Upgrade failed！！！\n");
+}
+
+// A converter that reports the other model would get an image it cannot run.
+TEST_F(Cv1Firmware, AModelOtherThanTheReportedOneIsRefusedUnlessForced) {
+    const std::string input = write("fw.hex", hex);
+    for (const auto& [reported, asked, reportedName, askedName] :
+         {std::tuple{"split", "emulator", "DP Split", "DP Emulator"}, std::tuple{"emulator", "split", "DP Emulator", "DP Split"}}) {
+        SCOPED_TRACE(reported);
+        const CommandResult result = cv1(sim(reported) + " firmware update " + quoted(input) + " --model " + asked + " --yes");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find(std::string("reports itself as ") + reportedName), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(std::string("the ") + askedName + " image"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+        EXPECT_TRUE(flashUntouched());
+    }
+
+    // The operator insists: the named model's image is programmed.
+    const std::string image = (folder / "image.bin").string();
+    ASSERT_EQ(cv1("firmware image " + quoted(input) + " --model emulator -o " + quoted(image)).exitCode, 0);
+    const CommandResult forced = cv1(sim("split") + " firmware update " + quoted(input) + " --model emulator --yes --force");
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    const Bytes expected = read(image);
+    const Bytes flashed = read(flash);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flashed.begin()));
 }
 
 TEST_F(Cv1Firmware, WithoutATerminalTheQuestionNeedsYes) {

@@ -1,16 +1,17 @@
 // The firmware update of both models against every fault the simulator can
 // inject: the bridge unplugged in each phase of the update (the phases found in
 // the traffic of a healthy run), a bridge that answers nothing, a flash that
-// stays busy, erase status polls that run out, a flipped flash bit. Every cell
-// must end in failure, never in a completed update; an update that fails before
-// its first erase leaves the old firmware as it was; and after a re-plug the
-// same update runs to completion on another thread, so nothing of the failed
-// one holds the bus.
+// stays busy, erase status polls that run out, a flipped flash bit, in the
+// image or in a sample of the "DP Split" area erased beyond it. Every cell must
+// end in failure, never in a completed update; an update that fails before its
+// first erase leaves the old firmware as it was, one whose erase never ends
+// programs nothing; and after a re-plug the same update runs to completion on
+// another thread, so nothing of the failed one holds the bus.
 //
-// Left out on purpose: a flipped bit outside the image (the update neither
-// writes nor reads it), the EDID words edid-never-ready and edid-timeout (the
-// update talks to the flash controller, not to the firmware), and pins-refused
-// (the update never drives a pin).
+// Left out on purpose: a flipped bit beyond the image that no sample reads
+// (the update neither writes nor reads it), the EDID words edid-never-ready
+// and edid-timeout (the update talks to the flash controller, not to the
+// firmware), and pins-refused (the update never drives a pin).
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ struct Cell {
     std::optional<Phase> unplugIn;     // the bridge goes away in this phase
     bool flashUntouched = false;       // the update fails before its first erase
     bool recoversOnReplug = false;     // unplugging was the only fault
+    bool nothingProgrammed = false;    // an erase never ends: no page is sent
 };
 void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
 
@@ -137,6 +139,11 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     if (cell.flashUntouched) {
         EXPECT_EQ(flashBytes(0x40000), old);
     }
+    if (cell.nothingProgrammed) {
+        const auto trace = bridge.i2cTrace();
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(), frames::isDataPort), 0);
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(), frames::isReadChunk), 0) << "a read-back of nothing";
+    }
 
     if (!cell.recoversOnReplug) return;
     bridge.plug();
@@ -166,15 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only the zero-padded end goes unread: the regression
                       // case of a read-back that counted missing bytes as zero.
                       unplugged("UnpluggedBeforeTheLastReadChunk", Model::Split, Phase::LastReadChunk),
+                      unplugged("UnpluggedInTheBlankCheck", Model::Split, Phase::BlankCheck),
                       Cell{"SilentBridge", Model::Split, ",silent", {}, true, false},
-                      Cell{"StaysBusy", Model::Split, ",busy=1000000", {}, false, false},
+                      Cell{"StaysBusy", Model::Split, ",busy=1000000", {}, false, false, true},
                       // Past 100 ms + 51 polls of 50 ms and the polls' own
-                      // time on the bus: the polls run out and the next
-                      // erase finds the flash still busy.
-                      Cell{"StatusPollsRunOut", Model::Split, ",busy=3000", {}, false, false},
+                      // time on the bus: the polls run out, and the next
+                      // erase would find the flash still busy.
+                      Cell{"StatusPollsRunOut", Model::Split, ",busy=3000", {}, false, false, true},
                       Cell{"FlippedFirstBit", Model::Split, ",flip=0:0", {}, false, false},
                       Cell{"FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", {}, false, false},
-                      Cell{"FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", {}, false, false}),
+                      Cell{"FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", {}, false, false},
+                      // What an erase that never took leaves: a byte beyond
+                      // the image that does not read erased (the first of
+                      // block 2, a sample).
+                      Cell{"FlippedBitBeyondTheImage", Model::Split, ",flip=0x10000:3", {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The "DP Emulator" erases wait a fixed time and poll no status, so its

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <utility>
 
 #include "bridge/register_tables.h"
 #include "bus_fixture.h"
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"
 #include "hex_writer.h"
+#include "update_phases.h"
 
 namespace cv1::test {
 namespace {
@@ -114,7 +117,7 @@ protected:
 TEST_F(QuickSplitProgramming, TrafficWaitsAndPagesAsTheConverterExpects) {
     const Bytes image = patternBytes(0x10001, 5);  // 257 pages, the last with one byte
     NoProgress none;
-    ProgramSplitFlash(bus, image, none);
+    EXPECT_TRUE(ProgramSplitFlash(bus, image, none));
     EXPECT_EQ(i2cWrites(), splitTraffic(image));
     std::vector<std::uint32_t> waits(8, 100);
     waits.insert(waits.end(), {100, 3});
@@ -131,6 +134,9 @@ TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     EXPECT_EQ(flashBytes(0x10000, 0x30000), Bytes(0x30000, 0xFF));
     EXPECT_EQ(bridge.converter().ignoredWhileBusy(), 0u);
     EXPECT_GT(std::count(clock.waits.begin(), clock.waits.end(), 50u), 0) << "no erase needed a poll";
+    // The read-back of the image, then two samples of each block beyond it.
+    const auto trace = bridge.i2cTrace();
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), frames::isReadChunk), 0x10000 / 32 + 6 * 2);
 
     // 256 pages report 0 up to 100 at most, then the read-back starts at 0 again.
     EXPECT_EQ(report.captions, (std::vector<std::string>{"Upgrade by", "Verifying"}));
@@ -142,18 +148,69 @@ TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
 }
 
-class StuckBusySplit : public FlashProgramming {
+// Seen with an older 128 KiB firmware in the flash, a 32 KiB image and erases
+// of 5 s: the first block's status was still busy after its last poll, the
+// flash ignored the next erases, the read-back of the image alone passed, and
+// the old firmware stayed in the rest of the area. An erase that has not
+// ended now ends the update there.
+class SlowEraseSplit : public FlashProgramming {
 protected:
-    StuckBusySplit() : FlashProgramming(simWith(Model::Split, 1'000'000)) {}
+    SlowEraseSplit() : FlashProgramming(simWith(Model::Split, 5000)) {}
 };
 
-TEST_F(StuckBusySplit, EachEraseCostsItsLimitAndTheVerifyReportsTheFailure) {
-    const Bytes image = patternBytes(0x400, 7);
-    EXPECT_EQ(RunFirmwareUpdate(bus, Model::Split, image, report), UpdateEnd::Failed);
-    // 100 ms + 51 polls of 50 ms for each of the eight erases, then the
-    // checksum's 100 ms and the address's 3 ms.
-    EXPECT_EQ(waitedMs(), 8u * (100 + 51 * 50) + 100 + 3);
+TEST_F(SlowEraseSplit, AnEraseThatNeverEndsFailsTheUpdateBeforeAnyPage) {
+    const Bytes old = patternBytes(0x20000, 7);
+    bridge.converter().flash().program(0, old);
+    EXPECT_EQ(RunFirmwareUpdate(bus, Model::Split, patternBytes(0x8000, 8), report), UpdateEnd::Failed);
     EXPECT_EQ(report.values.back(), UpdateEnd::Failed);
+    EXPECT_EQ(report.captions, std::vector<std::string>{"Upgrade by"});
+    // The first erase and its 51 polls of 50 ms; no other erase, no page, no
+    // read-back.
+    EXPECT_EQ(waitedMs(), 100u + 51 * 50);
+    const auto trace = bridge.i2cTrace();
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), frames::isEraseCommand), 1);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), frames::isDataPort), 0);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), frames::isReadChunk), 0);
+    EXPECT_EQ(flashBytes(0x8000, 0x18000), Bytes(old.begin() + 0x8000, old.end()));
+}
+
+// Passes every wait on; at the first wait of `ms` it runs `then` once.
+class ClockAtWait final : public Clock {
+public:
+    ClockAtWait(Clock& inner, std::uint32_t ms, std::function<void()> then) : inner_(inner), ms_(ms), then_(std::move(then)) {}
+    void sleepMs(std::uint32_t milliseconds) override {
+        if (milliseconds == ms_ && then_) std::exchange(then_, nullptr)();
+        inner_.sleepMs(milliseconds);
+    }
+    std::uint64_t monotonicMs() const override { return inner_.monotonicMs(); }
+
+private:
+    Clock& inner_;
+    std::uint32_t ms_;
+    std::function<void()> then_;
+};
+
+// An erase that never took (lost on the way, or sent while the flash was
+// still busy) leaves its block as it was while the status reads ready. Old
+// firmware kept beyond the image passes a read-back of the image; the
+// samples of every block beyond it do not.
+TEST_F(SplitProgramming, OldFirmwareLeftBeyondTheImageFailsTheUpdate) {
+    const Bytes old = patternBytes(0x40000, 12);
+    const Bytes image = patternBytes(0x8800, 13);  // into block 1
+    for (std::uint32_t block = 1; block < 8; ++block) {
+        SCOPED_TRACE(block);
+        const std::uint32_t from = std::max<std::uint32_t>(block * 0x8000, 0x8800);
+        // After the programming (at the 3 ms wait before the read-back) the
+        // block beyond the image holds the old firmware again, as if its erase
+        // had never taken.
+        ClockAtWait keptOld(clock, 3, [&] {
+            bridge.converter().flash().program(from, Bytes(old.begin() + from, old.begin() + (block + 1) * 0x8000));
+        });
+        ConverterBus keptOldBus(bridge, cells, keptOld);
+        RecordingReport ended;
+        EXPECT_EQ(RunFirmwareUpdate(keptOldBus, Model::Split, image, ended), UpdateEnd::Failed);
+        EXPECT_EQ(flashBytes(0, 0x8800), image) << "the image itself verified";
+    }
 }
 
 class EmulatorProgramming : public FlashProgramming {

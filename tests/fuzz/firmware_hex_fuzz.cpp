@@ -31,8 +31,9 @@ int digit(char c) {
 }
 
 // The records of a file the parser accepted, up to the end-of-file record.
-// Every record line must decode and carry a correct checksum, or the parser
-// accepted what it should have refused.
+// Every record line must decode and carry a correct checksum, and the
+// end-of-file record must be there (a file cut short is refused), or the
+// parser accepted what it should have refused.
 std::vector<Record> recordsOf(std::string_view text) {
     std::vector<Record> records;
     while (!text.empty()) {
@@ -61,6 +62,7 @@ std::vector<Record> recordsOf(std::string_view text) {
         if (record.type == 0x01) return records;
         records.push_back(std::move(record));
     }
+    FUZZ_CHECK(!"accepted without an end-of-file record");
     return records;
 }
 

@@ -2,12 +2,15 @@
 // both models: unplugged in each phase of the update (found in the traffic of
 // a healthy run through the same window), a bridge that is plugged in but
 // answers nothing, no bridge at all, a flash that stays busy, erases that
-// outlast their polls or their wait, a flipped flash bit. After each cell the
-// operator has been told of the failure, the window is usable again (the
-// progress window hidden, the timers stopped, nothing running, every button as
-// before but "Update", which waits for the next arrival; a converter still
-// there can be reset), and the loaded file is as it was. Where unplugging was the only fault, a re-plug brings "Update"
-// back and the same file then updates to completion.
+// outlast their polls or their wait, a flipped flash bit (for "DP Split" also
+// one beyond the image, in the area the update proves erased). Timers 1 and 2
+// look while the worker is held in its erase, as they do during a real one.
+// After each cell the operator has been told of the failure, the window is
+// usable again (the progress window hidden, the timers stopped, nothing
+// running, every button as before but "Update", which waits for the next
+// arrival; a converter still there can be reset), and the loaded file is as it
+// was. Where unplugging was the only fault, a re-plug brings "Update" back and
+// the same file then updates to completion, a second update after a failed one.
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -74,11 +77,18 @@ protected:
         click(gui::MainId::Load);
     }
 
-    // "Update", answered Yes, then timers 1 and 2 until the display ends.
+    // "Update", answered Yes, then timers 1 and 2 until the display ends. The
+    // worker is held at its first wait (in its erase) while timer 1 and a
+    // first tick of timer 2 look, as they do during a real erase; a worker
+    // that fails before any wait is not held.
     void update(bool plugBackBeforeThePoll = false) {
+        gate->close();
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
+        gate->awaitHeld([&] { return !state->firmwareUpdateRunning(); });
         tick(gui::TimerId::UpdateStart);
+        tick(gui::TimerId::UpdatePoll);
+        gate->open();
         state->updateWorker.wait();
         if (plugBackBeforeThePoll) sim->plug();
         for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
@@ -191,6 +201,7 @@ TEST_F(FirmwareFaultMatrixWindow, Split) {
                                 unplugged("unplugged while programming", UpdatePhase::Programming),
                                 unplugged("unplugged while closing", UpdatePhase::Closing),
                                 unplugged("unplugged before the last read chunk", UpdatePhase::LastReadChunk),
+                                unplugged("unplugged in the blank check", UpdatePhase::BlankCheck),
                                 // Only the read-back can tell: the window saw
                                 // no removal.
                                 {"unplugged before the last read chunk, back before the next tick", "",
@@ -200,6 +211,9 @@ TEST_F(FirmwareFaultMatrixWindow, Split) {
                                 {"flash stays busy", ",busy=1000000", {}, false, false, false},
                                 {"status polls run out", ",busy=3000", {}, false, false, false},
                                 {"flipped bit", ",flip=0x8123:2", {}, false, false, false},
+                                // A byte beyond the image, where an erase
+                                // that never took left old firmware.
+                                {"flipped bit beyond the image", ",flip=0x10000:3", {}, false, false, false},
                             });
 }
 

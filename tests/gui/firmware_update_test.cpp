@@ -6,13 +6,16 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "firmware/firmware_images.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
+#include "update_phases.h"
 
 namespace cv1::test {
 namespace {
@@ -34,12 +37,40 @@ protected:
         const auto trace = sim->trace();
         return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& t) { return t.kind == kind; }));
     }
-    // Runs timers 1 and 2 to the end of the update; the worker is waited for
-    // after timer 1, so timer 2 sees its final value.
-    void runDisplayToTheEnd() {
+    // "Update", answered Yes, with the worker held at its first wait, inside
+    // its erase: timers 1 and 2 tick there, as they do during the seconds a
+    // real erase takes, and must show this update under way, whatever the
+    // one before left in the cells. Then `whileErasing` runs, the worker goes
+    // on, and timer 2 follows it to its end.
+    void updateWatchingTheErase(const std::function<void()>& whileErasing = {}) {
+        const std::size_t shownBefore = op.messages().size();
+        gate->close();
+        op.answerNext(Answer::Yes);
+        click(gui::MainId::Update);
+        EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+        ASSERT_TRUE(gate->awaitHeld([&] { return !state->firmwareUpdateRunning(); })) << "the worker took no wait";
+        const auto trace = sim->i2cTrace();
+        ASSERT_TRUE(std::any_of(trace.begin(), trace.end(), frames::isEraseCommand)) << "held before the erase";
         tick(gui::TimerId::UpdateStart);
+        tick(gui::TimerId::UpdatePoll);
+        tick(gui::TimerId::UpdatePoll);
+        EXPECT_EQ(op.messages().size(), shownBefore + 1) << op.messages().back().message.text;
+        EXPECT_TRUE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
+        EXPECT_TRUE(window->progressWindow().IsShown());
+        EXPECT_EQ(window->progressWindow().text().utf8_string(), "Upgrade by 0%");
+        EXPECT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+        if (whileErasing) whileErasing();
+        gate->open();
         state->updateWorker.wait();
         for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
+        EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
+        ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
+    }
+    // A bit of the erased first block that stays 0: the worker's verify fails.
+    void stickABitInTheFirstBlock() {
+        const auto image = firmware::BuildFirmwareImage(hex, state->cells.ModelFlag.load());
+        const auto set = std::find_if(image.begin(), image.begin() + 0x8000, [](auto b) { return b != 0; });
+        sim->converter().flash().program(static_cast<std::uint32_t>(set - image.begin()), {0x00});
     }
 
     ScratchFolder folder;
@@ -54,8 +85,15 @@ TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
     ASSERT_EQ(op.fileRequests().size(), 1u);
     EXPECT_EQ(op.fileRequests()[0].filter, "hex Files (*.hex)|*.hex|All Files (*.*)|*.*||");
     EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), path);
-    const std::string date = control<wxStaticText>(gui::MainId::Date)->GetLabel().utf8_string();
+    auto* dateLabel = control<wxStaticText>(gui::MainId::Date);
+    const std::string date = dateLabel->GetLabel().utf8_string();
     EXPECT_TRUE(std::regex_match(date, std::regex(R"(Date: \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d)"))) << date;
+    // Shown whole, not only set: the label is as wide as its text needs (GTK
+    // wraps a narrower one, leaving "Date:" in sight), inside the window.
+    dateLabel->InvalidateBestSize();
+    EXPECT_GE(dateLabel->GetSize().x, dateLabel->GetBestSize().x);
+    EXPECT_GE(dateLabel->GetSize().x, dateLabel->GetTextExtent(dateLabel->GetLabel()).x);
+    EXPECT_LE(dateLabel->GetRect().GetRight(), window->GetClientSize().x);
     EXPECT_EQ(state->FileText, hex);
     EXPECT_EQ(state->FileSize, hex.size());
 
@@ -92,6 +130,10 @@ TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
          "The firmware file cannot be used for DP Emulator: line"},
         {"binary", std::string(60'000, '\x01'), true,
          "The firmware file cannot be used for DP Emulator: line 1: this is not an Intel HEX record"},
+        // A copy that stopped half way, at a line boundary.
+        {"cut short", hex.substr(0, hex.rfind(":00000001FF")), true,
+         "The firmware file cannot be used for DP Emulator: line 1025: the file ends after this line without its "
+         "end-of-file record"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,18 +179,45 @@ TEST_F(FirmwareUpdateWindow, UpdatesEitherModelToCompletion) {
         start(model);
         tick();
         load(write("fw.hex", hex));
-        const std::size_t shownBefore = op.messages().size();
-        op.answerNext(Answer::Yes);
-        click(gui::MainId::Update);
-        EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-        runDisplayToTheEnd();
-
-        ASSERT_EQ(op.messages().size(), shownBefore + 2);
+        updateWatchingTheErase();
         EXPECT_EQ(op.messages().back().message.text, "Upgrade completed.");
         EXPECT_FALSE(window->progressWindow().IsShown());
         const auto image = firmware::BuildFirmwareImage(hex, state->cells.ModelFlag.load());
         for (std::size_t i = 0; i < image.size(); ++i)
             ASSERT_EQ(sim->converter().flash().read(static_cast<std::uint32_t>(i)), image[i]) << i;
+    }
+}
+
+// The cells keep the previous update's end (102 after a completed one, 200
+// after a failed one) and the worker writes nothing until its erase has
+// ended: timer 2 must not take that end for the second update's while it
+// erases, and each update ends with its own result.
+TEST_F(FirmwareUpdateWindow, ASecondUpdateEndsWithItsOwnResult) {
+    struct Case {
+        const char* name;
+        bool firstFails;
+    };
+    for (const Case c : {Case{"after a completed one", false}, Case{"after a failed one", true}}) {
+        for (const char* model : {"split", "emulator"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + model);
+            closeWindow();
+            start(model);
+            tick();
+            load(write("fw.hex", hex));
+            const auto stuckIf = [&](bool fails) { return [this, fails] { if (fails) stickABitInTheFirstBlock(); }; };
+
+            updateWatchingTheErase(stuckIf(c.firstFails));
+            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade failed！！！" : "Upgrade completed.");
+            if (c.firstFails) {
+                // A failed update keeps "Update" off until the next arrival.
+                sim->unplug();
+                tick();
+                sim->plug();
+                tick();
+            }
+            updateWatchingTheErase(stuckIf(!c.firstFails));
+            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade completed." : "Upgrade failed！！！");
+        }
     }
 }
 

@@ -13,11 +13,12 @@
 #include "operator/scripted_operator.h"
 #include "sim_bridge.h"
 #include "virtual_clock.h"
+#include "wait_gate.h"
 
 namespace cv1::test {
 
 // A main window over the in-process simulated converter, with a virtual clock
-// and a scripted operator. The window is built (start-up included) but not
+// (behind a gate) and a scripted operator. The window is built (start-up included) but not
 // shown unless a test shows it.
 class MainWindowFixture : public ::testing::Test {
 protected:
@@ -27,13 +28,16 @@ protected:
         auto bridge = std::make_unique<sim::SimBridge>(sim::parseSimOptions(simWords), *virtualClock);
         sim = bridge.get();
         clock = virtualClock.get();
-        state = std::make_unique<gui::AppState>(std::move(bridge), std::move(virtualClock));
+        auto waitGate = std::make_unique<WaitGate>(std::move(virtualClock));
+        gate = waitGate.get();
+        state = std::make_unique<gui::AppState>(std::move(bridge), std::move(waitGate));
         window = new gui::CZorvanCV1Dlg(*state, op);
     }
 
     void TearDown() override { closeWindow(); }
 
     void closeWindow() {
+        if (gate) gate->open();  // a worker held there may end
         if (window) window->Destroy();
         window = nullptr;
         wxTheApp->ProcessIdle();  // deletes the destroyed windows
@@ -69,6 +73,9 @@ protected:
     ScriptedOperator op;
     sim::SimBridge* sim = nullptr;
     VirtualClock* clock = nullptr;
+    // The program's clock: the virtual one, through a gate that can hold a
+    // worker at its next wait.
+    WaitGate* gate = nullptr;
     std::unique_ptr<gui::AppState> state;
     gui::CZorvanCV1Dlg* window = nullptr;
 };

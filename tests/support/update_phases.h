@@ -12,7 +12,17 @@
 namespace cv1::test {
 
 // The phases of a firmware update, as its I2C traffic shows them.
-enum class UpdatePhase { Opening, Erasing, StatusPoll, BeforeFirstChunk, Programming, Closing, Verifying, LastReadChunk };
+enum class UpdatePhase {
+    Opening,
+    Erasing,
+    StatusPoll,
+    BeforeFirstChunk,
+    Programming,
+    Closing,
+    Verifying,
+    LastReadChunk,
+    BlankCheck,  // "DP Split": the samples of the area erased beyond the image
+};
 
 inline const char* phaseName(UpdatePhase phase) {
     switch (phase) {
@@ -24,6 +34,7 @@ inline const char* phaseName(UpdatePhase phase) {
         case UpdatePhase::Closing: return "closing";
         case UpdatePhase::Verifying: return "verifying";
         case UpdatePhase::LastReadChunk: return "last read chunk";
+        case UpdatePhase::BlankCheck: return "blank check";
     }
     return "?";
 }
@@ -63,20 +74,32 @@ public:
         };
         const auto erases = numbers(isEraseCommand);
         const auto data = numbers(isDataPort);
-        const auto chunks = numbers(isReadChunk);
+        auto chunks = numbers(isReadChunk);
+        // The read-back's chunks follow each other, each after its address (9
+        // writes); the blank check's samples come after them, behind an
+        // opening of their own.
+        std::size_t readBackChunks = 1;
+        while (readBackChunks < chunks.size() && chunks[readBackChunks] == chunks[readBackChunks - 1] + 10) ++readBackChunks;
+        const std::vector<std::size_t> samples(chunks.begin() + static_cast<std::ptrdiff_t>(readBackChunks), chunks.end());
+        chunks.resize(readBackChunks);
         // A page ends with four command writes, a chunk with its five-write commit.
         const std::size_t lastPageEnd = data.back() + (model == Model::Split ? 4 : 5);
-        // The read-back opens the flash (8 writes) and sets its mode (7 writes)
+        // A read opens the flash (8 writes) and sets its mode (7 writes)
         // before the first chunk's address (9 writes).
-        const std::size_t verifyFrom = chunks.front() - 9 - 7 - 8;
-        if (!writes(transaction(verifyFrom), {0x9E, 0xFF, 0xE0}) || !writes(transaction(verifyFrom + 8), {0x9E, 0xFF, 0xE1}))
-            throw std::logic_error("the read-back does not open the flash where expected");
+        const auto openingOf = [&](std::size_t firstChunk) {
+            const std::size_t from = firstChunk - 9 - 7 - 8;
+            if (!writes(transaction(from), {0x9E, 0xFF, 0xE0}) || !writes(transaction(from + 8), {0x9E, 0xFF, 0xE1}))
+                throw std::logic_error("a flash read does not open the flash where expected");
+            return from;
+        };
+        const std::size_t verifyFrom = openingOf(chunks.front());
+        const std::size_t verifyTo = samples.empty() ? trace_.size() : openingOf(samples.front()) - 1;
 
         const auto middle = [](Span s) { return (s.first + s.last) / 2; };
         spans_[UpdatePhase::Opening] = {before + 1, erases.front() - 1};
         spans_[UpdatePhase::Erasing] = {erases.front(), data.front() - 1};
         spans_[UpdatePhase::Programming] = {data.front(), lastPageEnd};
-        spans_[UpdatePhase::Verifying] = {verifyFrom, trace_.size()};
+        spans_[UpdatePhase::Verifying] = {verifyFrom, verifyTo};
         spans_[UpdatePhase::LastReadChunk] = spans_[UpdatePhase::Verifying];
         cut_[UpdatePhase::Opening] = middle(spans_[UpdatePhase::Opening]);
         cut_[UpdatePhase::Erasing] = erases[erases.size() / 2];
@@ -84,6 +107,9 @@ public:
         cut_[UpdatePhase::Verifying] = chunks[chunks.size() / 2];
         cut_[UpdatePhase::LastReadChunk] = chunks.back();
         if (model == Model::Split) {
+            if (samples.empty()) throw std::logic_error("the update's traffic lacks the blank check");
+            spans_[UpdatePhase::BlankCheck] = {verifyTo + 1, trace_.size()};
+            cut_[UpdatePhase::BlankCheck] = samples[samples.size() / 2];
             spans_[UpdatePhase::StatusPoll] = spans_[UpdatePhase::Erasing];
             spans_[UpdatePhase::Closing] = {lastPageEnd + 1, verifyFrom - 1};
             cut_[UpdatePhase::StatusPoll] = numbers(isStatusRead).front();
@@ -112,7 +138,8 @@ public:
             case UpdatePhase::Erasing: return frames::isEraseCommand(transaction(cut));
             case UpdatePhase::Programming: return frames::isDataPort(transaction(cut));
             case UpdatePhase::Verifying:
-            case UpdatePhase::LastReadChunk: return frames::isReadChunk(transaction(cut));
+            case UpdatePhase::LastReadChunk:
+            case UpdatePhase::BlankCheck: return frames::isReadChunk(transaction(cut));
             default: return true;
         }
     }
