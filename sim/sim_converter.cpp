@@ -83,7 +83,8 @@ bool SimConverter::isPort(std::uint8_t reg) const {
 
 void SimConverter::transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read,
                             std::uint64_t nowUs) {
-    if (options_.model == Model::Emulator) edidWindow_.catchUp(nowUs, flash_);
+    if (options_.model == Model::Emulator) edidWindow_.catchUp(nowUs, banks_[MainBank], flash_);
+    if (options_.model == Model::Split) sinkWindow_.catchUp(nowUs, banks_[MainBank]);
     if (payload.empty()) return;
     std::uint8_t reg = payload[0];
     for (std::uint8_t value : payload.subspan(1)) {
@@ -104,7 +105,7 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value, std::uint
     banks_[bank_][reg] = value;
     if (bank_ != MainBank) return;
     if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_, nowUs);
-    if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank]);
+    if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank], nowUs);
     if (reg == FlashDataPort && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
     if (reg == FlashCommand && value != 0) flashCommand(value, nowUs);
 }
@@ -112,7 +113,7 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value, std::uint
 std::uint8_t SimConverter::readRegister(std::uint8_t reg, std::uint64_t nowUs) {
     if (reg == BankSelect) return bank_;
     if (bank_ == MainBank && reg == FlashReadPort) return readFlashPort(nowUs);
-    if (bank_ == MainBank && options_.model == Model::Emulator) edidWindow_.beforeRead(reg, banks_[MainBank]);
+    if (bank_ == MainBank && options_.model == Model::Emulator) edidWindow_.beforeRead(reg, banks_[MainBank], nowUs);
     return banks_[bank_][reg];
 }
 

@@ -111,7 +111,9 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
             return *found;
         };
         if (model == "emulator") {
-            named("unplug in session").told = {usbFail, err};  // the ready register reads nothing
+            // The ready register reads nothing after the unplug; the firmware
+            // takes a few reads to get ready, so the wait is cut before it saw 0x01.
+            named("unplug in session").told = named("unplug in ready wait").told = {usbFail, err};
             named("unplug in session").flashKept = named("unplug in ready wait").flashKept = true;
             table.push_back({"no bridge", "absent", {usbFail, err}, true});
             table.push_back({"firmware never ready", "edid-never-ready", {usbFail, err}, true});

@@ -124,7 +124,7 @@ TEST_F(EdidStudy, EmulatorReadsThirtyThreePassesOnePageLate) {
     EXPECT_EQ(dataReads(), 512u);
     EXPECT_EQ(writesTo(0xB0), (std::vector<std::uint8_t>{0x01}));  // left in transfer mode
     EXPECT_EQ(writesTo(0xEE), (std::vector<std::uint8_t>{0x01, 0x00}));
-    EXPECT_EQ(clock.nowMs, 530u);
+    EXPECT_EQ(fixedWaitMs(), 530u);
     const auto values = progressValues();
     ASSERT_EQ(values.size(), 34u);
     for (std::size_t k = 0; k < 33; ++k) EXPECT_EQ(values[k], static_cast<std::int32_t>(3 * k));
@@ -135,7 +135,8 @@ TEST_F(EdidStudy, EmulatorStudyRidesOutALatePage) {
     start("emulator,edid-timeout=4:20");
     auto ctx = context();
     EXPECT_EQ(StudyEdid(ctx, 0).bytes, Out1);
-    EXPECT_EQ(clock.nowMs, 530u + 2 * 19 * 20u);
+    EXPECT_EQ(fixedWaitMs(), 530u);
+    EXPECT_GE(pollWaitMs(), 2 * 19 * 20u);
     EXPECT_TRUE(op->messages().empty());
 }
 

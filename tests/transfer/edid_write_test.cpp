@@ -49,14 +49,14 @@ TEST_F(EdidWrite, OneBlockGoesThroughTheCommandWindowPageByPage) {
     const auto readAddress = withFlashAddress(FlashReadAddressTable, 3, 0x70000);
     for (std::size_t i = 0; i < readAddress.size(); i += 2) expected.push_back(frame(readAddress[i], readAddress[i + 1]));
     expected.push_back({0x9E, 0x5F, 32});
-    const std::vector<Bytes> sent = frames();
+    const std::vector<Bytes> sent = framesWithoutRepeatedReads();
     ASSERT_GE(sent.size(), expected.size());
     EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_EQ(sent.back(), (Bytes{0x9E, 0x5F, 32}));
 
     // 10 ms before closing each page, 200 ms after page 0 and after the last,
     // then the switching waits.
-    EXPECT_EQ(clock.waits,
+    EXPECT_EQ(fixedWaits(),
               (std::vector<std::uint32_t>{10, 200, 10, 10, 10, 10, 10, 10, 10, 200, 1000, 1000, 1000, 1000, 500, 500}));
     EXPECT_EQ(flash(0x70000, 128), data);
     EXPECT_TRUE(op->messages().empty());
@@ -68,7 +68,7 @@ TEST_F(EdidWrite, SixteenPagesShowTheirProgressAndTake5560Milliseconds) {
     auto ctx = context();
     EXPECT_EQ(TransferEdid(ctx, data), 0);
 
-    EXPECT_EQ(clock.nowMs, 5560u);
+    EXPECT_EQ(fixedWaitMs(), 5560u);
     std::vector<std::uint8_t> pages(16);
     std::iota(pages.begin(), pages.end(), std::uint8_t{0});
     EXPECT_EQ(writesTo(0xC8), pages);
@@ -143,8 +143,8 @@ TEST_F(EdidWrite, AStoreLaterThanTheClosingWaitsIsWaitedForUpToTwoSeconds) {
         auto ctx = context();
         EXPECT_EQ(TransferEdid(ctx, data), c.stored ? 0 : 1);
         EXPECT_EQ(messageTexts(), c.stored ? std::vector<std::string>{} : std::vector<std::string>{"Edid Err!!!"});
-        EXPECT_GE(clock.nowMs, 5560u + c.fewestExtraMs);
-        EXPECT_LE(clock.nowMs, 5560u + c.mostExtraMs);
+        EXPECT_GE(fixedWaitMs(), 5560u + c.fewestExtraMs);
+        EXPECT_LE(fixedWaitMs(), 5560u + c.mostExtraMs);
         EXPECT_EQ(flash(0x70000, 256) == data, c.stored);
     }
 }
@@ -155,7 +155,8 @@ TEST_F(EdidWrite, TwoLatePagesAreToleratedAndTheThirdEndsTheWrite) {
     const Bytes data = pattern(256);
     auto ctx = context();
     EXPECT_EQ(TransferEdid(ctx, data), 0);
-    EXPECT_EQ(clock.nowMs, 5560u + 2 * 400u);
+    EXPECT_EQ(fixedWaitMs(), 5560u);
+    EXPECT_GE(pollWaitMs(), 2 * 400u);
     EXPECT_TRUE(op->messages().empty());
     EXPECT_EQ(flash(0x70000, 256), data);
 
@@ -227,7 +228,7 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     }
     expected.push_back(frame(0x5A, 0x08));
     expected.push_back(frame(0x5A, 0x00));
-    const std::vector<Bytes> sent = frames();
+    const std::vector<Bytes> sent = framesWithoutRepeatedReads();
     ASSERT_GE(sent.size(), expected.size());
     EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     // What follows is the read-back of the area, nothing else.

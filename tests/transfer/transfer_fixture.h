@@ -67,6 +67,31 @@ protected:
         return count;
     }
 
+    // The converter answers in its own time, so how often the host polls
+    // (20 ms after each miss) is the converter's business; the waits the host
+    // always makes are the others.
+    static constexpr std::uint32_t StatusPollMs = 20;
+    std::vector<std::uint32_t> fixedWaits() const {
+        std::vector<std::uint32_t> fixed;
+        for (std::uint32_t wait : clock.waits)
+            if (wait != StatusPollMs) fixed.push_back(wait);
+        return fixed;
+    }
+    std::uint64_t fixedWaitMs() const {
+        const std::vector<std::uint32_t> fixed = fixedWaits();
+        return std::accumulate(fixed.begin(), fixed.end(), std::uint64_t{0});
+    }
+    std::uint64_t pollWaitMs() const { return clock.nowMs - fixedWaitMs(); }
+
+    // The frames sent, with each run of repeated reads of a status register
+    // counted as one read.
+    std::vector<Bytes> framesWithoutRepeatedReads() const {
+        std::vector<Bytes> collapsed;
+        for (const Bytes& f : frames())
+            if (collapsed.empty() || f.size() != 2 || collapsed.back() != f) collapsed.push_back(f);
+        return collapsed;
+    }
+
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> texts;
         for (const auto& shown : op->messages()) texts.push_back(shown.message.text);
