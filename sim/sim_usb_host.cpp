@@ -18,6 +18,12 @@ public:
         return result;
     }
 
+    UsbResult readIn(std::span<std::uint8_t> buffer, std::size_t& got, std::uint32_t) override {
+        got = 0;
+        if (const UsbResult failure = takeFailure(); failure != UsbResult::Ok) return failure;
+        return host_.chip_->readIn(buffer, got);
+    }
+
     UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) override {
         if (const UsbResult failure = takeFailure(); failure != UsbResult::Ok) return failure;
         return host_.chip_->controlIn(request, data);
