@@ -72,6 +72,14 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
 
 std::string defaultVendorLibrary() { return CV1_VENDOR_LIBRARY; }
 
+std::string defaultBridgeSpec() {
+#if CV1_HAVE_LIBUSB
+    return "usb";
+#else
+    return "vendor";
+#endif
+}
+
 bool isSimulatedBridge(const std::string& spec) {
     return wordsAfter(spec, SimPrefix).has_value() || wordsAfter(spec, UsbSimPrefix).has_value();
 }

@@ -11,6 +11,10 @@ namespace cv1 {
 // The default name of the vendor's bridge library for `--bridge vendor`.
 std::string defaultVendorLibrary();
 
+// The bridge both programs use without `--bridge`: on Linux the CH341 over
+// USB (no vendor library is needed there), elsewhere the vendor's library.
+std::string defaultBridgeSpec();
+
 struct BridgeOptions {
     std::string traceFile;  // --trace: every bridge call into this file; empty for none
 };

@@ -10,7 +10,7 @@ namespace cv1::cli {
 
 // What every command shares: the global options.
 struct GlobalOptions {
-    std::string bridgeSpec = "vendor";
+    std::string bridgeSpec;  // main() starts it at the system's default bridge
     std::string traceFile;  // empty: no trace
 };
 

@@ -158,6 +158,38 @@ TEST_F(Cv1FlashFile, WronglySizedFlashFileIsRefusedAndUnchanged) {
     EXPECT_EQ(fs::file_size(path), 1000u);
 }
 
+// --bridge and --trace after the command, nested ones included, as before it.
+TEST(Cv1Options, BridgeAndTraceAreTakenAfterTheCommand) {
+    ScratchFolder folder;
+    const std::string trace = (folder / "trace.txt").string();
+    const CommandResult before = cv1("--bridge sim:split status --json");
+    const CommandResult after = cv1("status --json --bridge sim:split --trace " + quoted(trace));
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_TRUE(fs::file_size(trace) > 0);
+    const CommandResult nested = cv1("edid export --bridge sim:emulator");
+    EXPECT_EQ(nested.exitCode, 0) << nested.err;
+}
+
+#ifndef _WIN32
+// Without --bridge a Linux user gets the built-in USB bridge, not a vendor
+// library nobody has there. This machine has no CH341 plugged in.
+TEST(Cv1Options, WithoutBridgeLinuxUsesTheUsbBridge) {
+    const CommandResult result = cv1("status");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("CH341 bridge"), std::string::npos) << result.err;
+}
+#endif
+
+// The bridge answers, the converter does not: said as such, and not as a pass.
+TEST(Cv1Status, ABridgeWithoutAConverterIsNoPass) {
+    const CommandResult result = cv1("--bridge sim:emulator,no-converter status");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("Bridge: answers"), std::string::npos) << result.out;
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find("the bridge answers but the converter does not"), std::string::npos) << result.err;
+}
+
 TEST(Cv1Help, EveryLevelAnswersHelp) {
     const std::pair<const char*, const char*> levels[] = {
         {"--help", "--bridge"}, {"status --help", "--json"}, {"reset --help", "reset line"}};
