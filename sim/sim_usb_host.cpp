@@ -55,17 +55,20 @@ usb::OpenResult SimUsbHost::open(const std::string& path) {
     usb::OpenResult result;
     if (!plugged_ || path != path_) {
         result.problem = "no device at port " + path;
+        result.failure = usb::OpenResult::Failure::Gone;
         return result;
     }
     if (vanishOnOpen_) {
         vanishOnOpen_ = false;
         unplug();
         result.problem = "the CH341 bridge at port " + path + " went away while it was being opened";
+        result.failure = usb::OpenResult::Failure::Gone;
         return result;
     }
     if (denyAccess_) {
         result.problem = "no permission to open " + chipInfo().node + " (the CH341 bridge at port " + path +
                          "); install the udev rule from the README, or run as root";
+        result.failure = usb::OpenResult::Failure::NoPermission;
         return result;
     }
     result.device = std::make_unique<SimUsbDevice>(*this);

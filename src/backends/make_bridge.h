@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/bridge.h"
 #include "platform/clock.h"
+#include "usb/usb_device.h"
 
 namespace cv1 {
 
@@ -34,6 +36,17 @@ struct BridgeOptions {
 // A simulated converter keeps the time of `clock`, which must outlive the
 // bridge: the same clock the bus waits with.
 std::unique_ptr<Bridge> makeBridge(const std::string& spec, const Clock& clock, const BridgeOptions& options = {});
+
+// The USB bus a usb, usb:BUS-PORT or usb-sim: spec speaks on, and the port
+// it names, if any.
+struct UsbTarget {
+    std::unique_ptr<usb::UsbHost> host;
+    std::optional<std::string> path;
+};
+
+// The USB target of `spec`, or nothing for the other bridges. Throws as
+// makeBridge does.
+std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock);
 
 // True when `spec` names the simulated converter (sim:WORDS or usb-sim:WORDS),
 // which keeps the time of the clock it is given rather than real time.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     cv1::cli::addEdidCommand(app, options);
     cv1::cli::addFirmwareCommand(app, options);
     cv1::cli::addHubCommand(app);
+    cv1::cli::addDoctorCommand(app, options);
 
     // UTF-8 on every system, so file and library names reach the program intact.
     const std::vector<std::string> arguments = cv1::platform::utf8Arguments(argc, argv);

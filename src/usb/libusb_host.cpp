@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +34,14 @@ std::string nodeOf(libusb_device* device) {
     std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(device),
                   libusb_get_device_address(device));
     return node;
+}
+
+// The kernel driver bound to the chip's interface, from sysfs.
+std::string boundDriver(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path link =
+        std::filesystem::read_symlink("/sys/bus/usb/devices/" + path + ":1." + std::to_string(Interface) + "/driver", error);
+    return error ? std::string("a kernel driver") : link.filename().string();
 }
 
 UsbDeviceInfo describeDevice(libusb_device* device) {
@@ -261,6 +270,7 @@ OpenResult LibusbHost::open(const std::string& path) {
     if (chosen == nullptr) {
         if (list != nullptr) libusb_free_device_list(list, 1);
         result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
+        result.failure = OpenResult::Failure::Gone;
         return result;
     }
     const std::string node = nodeOf(chosen);
@@ -271,23 +281,30 @@ OpenResult LibusbHost::open(const std::string& path) {
         result.problem = "no permission to open " + node + " (the CH341 bridge at port " + path +
                          "); install 60-cv1-ch341.rules from the README into /etc/udev/rules.d and plug the bridge "
                          "in again, or run as root";
+        result.failure = OpenResult::Failure::NoPermission;
         return result;
     }
     if (opened == LIBUSB_ERROR_NO_DEVICE || opened == LIBUSB_ERROR_NOT_FOUND) {
         result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
+        result.failure = OpenResult::Failure::Gone;
         return result;
     }
     if (opened != 0) {
         result.problem = "cannot open " + node + ": " + libusb_strerror(opened);
+        result.failure = OpenResult::Failure::Other;
         return result;
     }
     // A kernel driver (spi-ch341 on mainline kernels, or an out-of-tree I2C
     // driver) may hold the interface: borrow it and give it back on close.
     bool reattach = false;
     if (libusb_kernel_driver_active(handle, Interface) == 1) {
+        result.kernelDriver = boundDriver(path);
         if (const int error = libusb_detach_kernel_driver(handle, Interface); error != 0) {
             libusb_close(handle);
-            result.problem = "the kernel driver holding " + node + " would not let go: " + libusb_strerror(error);
+            result.problem = "the kernel driver " + result.kernelDriver + " holding " + node +
+                             " would not let go: " + libusb_strerror(error) + "; unload it (sudo modprobe -r " +
+                             result.kernelDriver + ") and try again";
+            result.failure = OpenResult::Failure::DriverKept;
             return result;
         }
         reattach = true;
@@ -297,6 +314,7 @@ OpenResult LibusbHost::open(const std::string& path) {
         libusb_close(handle);
         result.problem = "cannot claim " + node + " (another program may be using the bridge): " +
                          libusb_strerror(error);
+        result.failure = OpenResult::Failure::Other;
         return result;
     }
     result.device = std::make_unique<LibusbDevice>(context_, handle, reattach);

@@ -54,8 +54,15 @@ public:
 };
 
 struct OpenResult {
+    // Where opening stopped, for a diagnosis that names the step.
+    enum class Failure { None, Gone, NoPermission, DriverKept, Other };
+
     std::unique_ptr<UsbDevice> device;
     std::string problem;  // why it could not be opened, for the operator
+    Failure failure = Failure::None;
+    // The kernel driver that was bound to the chip and is set aside while it
+    // is open (or would not let go), or empty.
+    std::string kernelDriver;
 };
 
 // The USB bus: enumeration, opening by path and arrival and removal events.
