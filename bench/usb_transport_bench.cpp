@@ -55,6 +55,9 @@ public:
         modelCpu_ += threadCpuSeconds() - start;
         return result;
     }
+    usb::UsbResult readIn(std::span<std::uint8_t> buffer, std::size_t& got, std::uint32_t timeoutMs) override {
+        return inner_->readIn(buffer, got, timeoutMs);
+    }
     usb::UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) override {
         return inner_->controlIn(request, data);
     }

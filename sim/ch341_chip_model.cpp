@@ -12,22 +12,30 @@ using usb::UsbResult;
 namespace {
 constexpr std::uint8_t ConverterAddress = 0x9E;
 constexpr double ClockHz[4] = {20'000, 100'000, 400'000, 750'000};
+// What a session killed mid-exchange leaves in the chip: the acknowledge
+// status and the byte of a one-byte register read nobody collected.
+constexpr std::uint8_t StaleAnswer[] = {0x00, 0x5A};
 }  // namespace
 
 Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
     : clock_(clock),
       silent_(options.silent),
       pinsRefused_(options.pinsRefused),
+      noConverter_(options.noConverter),
       converter_(options),
-      unplugAfter_(options.unplugAfter) {}
+      unplugAfter_(options.unplugAfter) {
+    if (options.staleAnswer) unread_.assign(std::begin(StaleAnswer), std::end(StaleAnswer));
+}
 
 void Ch341ChipModel::replugged() {
     unplugAfter_.reset();
     unplugDue_ = false;
     transaction_.reset();
+    unread_.clear();
     speed_ = PowerOnSpeed;
     const bool heldInReset = (pins_ & SimBridge::ResetPin) == 0;
     pins_ = SimBridge::PowerOnPins;
+    directions_ = PowerOnDirections;
     if (heldInReset) converter_.restart();
 }
 
@@ -84,21 +92,34 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
         transaction_.reset();
     }
 
-    // The answer: IN packets back to back; a packet shorter than 32 bytes ends
-    // one IN transfer, so the host needs another for what follows.
-    std::size_t given = 0;
+    // The answer: what earlier hosts left unread, then the IN packets back to
+    // back; a packet shorter than 32 bytes ends one IN transfer, so the host
+    // needs another for what follows.
+    std::vector<std::uint8_t> answer = std::move(unread_);
+    unread_.clear();
+    const std::size_t earlier = answer.size();
     bool transferOpen = false;
     for (const std::vector<std::uint8_t>& packet : answers_) {
         if (!transferOpen) ++traffic_.bulkTransfers;
         transferOpen = packet.size() == PacketSize;
-        if (given < in.size()) {
-            const std::size_t n = std::min(packet.size(), in.size() - given);
-            std::copy_n(packet.begin(), n, in.begin() + static_cast<std::ptrdiff_t>(given));
-        }
-        given += packet.size();
+        answer.insert(answer.end(), packet.begin(), packet.end());
     }
-    if (given > in.size()) fault("the host left answer bytes unread");
+    const std::size_t given = std::min(answer.size(), in.size());
+    std::copy_n(answer.begin(), given, in.begin());
+    unread_.assign(answer.begin() + static_cast<std::ptrdiff_t>(given), answer.end());
+    // Unread bytes at the end are this transfer's own, when it had any.
+    if (!unread_.empty() && answer.size() > earlier) fault("the host left answer bytes unread");
     if (given < in.size()) return UsbResult::Short;
+    return UsbResult::Ok;
+}
+
+UsbResult Ch341ChipModel::readIn(std::span<std::uint8_t> buffer, std::size_t& got) {
+    got = 0;
+    if (silent_ || unread_.empty()) return UsbResult::TimedOut;
+    ++traffic_.bulkTransfers;
+    got = std::min({buffer.size(), PacketSize, unread_.size()});
+    std::copy_n(unread_.begin(), got, buffer.begin());
+    unread_.erase(unread_.begin(), unread_.begin() + static_cast<std::ptrdiff_t>(got));
     return UsbResult::Ok;
 }
 
@@ -125,6 +146,13 @@ void Ch341ChipModel::streamPacket(std::span<const std::uint8_t> commands) {
             start();
         } else if (command == Stop) {
             stop();
+        } else if (command == OutWithAcknowledge) {
+            if (i == commands.size()) {
+                fault("write data runs past the end of its packet");
+                transaction_.reset();
+                break;
+            }
+            outWithAcknowledge(commands[i++]);
         } else if ((command & 0xC0) == Out) {
             const std::size_t n = command & LengthMask;
             if (i + n > commands.size()) {
@@ -182,6 +210,16 @@ void Ch341ChipModel::out(std::span<const std::uint8_t> bytes) {
     transaction_->readAddressSent = true;
 }
 
+void Ch341ChipModel::outWithAcknowledge(std::uint8_t byte) {
+    answers_.back().push_back(acknowledges(byte) ? 0x00 : NotAcknowledged);
+    out(std::span(&byte, 1));
+}
+
+bool Ch341ChipModel::acknowledges(std::uint8_t address) const {
+    // A converter held in reset answers nothing.
+    return address == ConverterAddress && !noConverter_ && (pins_ & SimBridge::ResetPin) != 0;
+}
+
 void Ch341ChipModel::in(std::size_t count, bool last) {
     if (!transaction_ || !transaction_->readAddressSent || transaction_->lastByteRead) {
         fault("read outside the read part of a transaction");
@@ -196,10 +234,8 @@ void Ch341ChipModel::in(std::size_t count, bool last) {
 }
 
 void Ch341ChipModel::stop() {
-    if (!transaction_) {
-        fault("stop outside a transaction");
-        return;
-    }
+    // A stop on its own only frees the bus.
+    if (!transaction_) return;
     Ch341Transaction t = std::move(*transaction_);
     transaction_.reset();
     if (t.write.empty()) return;
@@ -209,8 +245,7 @@ void Ch341ChipModel::stop() {
     }
     countBus(t.write.size() + (t.reading ? 1 + t.readLength : 0));
     std::vector<std::uint8_t> read(t.readLength, 0xFF);
-    // A converter held in reset answers nothing.
-    const bool acknowledged = t.write[0] == ConverterAddress && (pins_ & SimBridge::ResetPin) != 0;
+    const bool acknowledged = acknowledges(t.write[0]);
     if (acknowledged) converter_.transact(std::span(t.write).subspan(1), read, nowUs());
     std::size_t from = 0;
     for (const Ch341AnswerSlot& slot : t.slots) {
@@ -232,15 +267,19 @@ bool Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
     // A guess: a chip that will not drive its pins stalls the command, the one
     // way a bulk OUT command can say no.
     if (pinsRefused_) return false;
-    const std::uint8_t banks = packet[2];
+    const std::uint8_t enable = packet[2];
     const std::uint32_t before = pins_;
-    auto apply = [&](int shift, std::uint8_t data, std::uint8_t direction) {
-        const std::uint32_t mask = std::uint32_t{direction} << shift;
-        pins_ = (pins_ & ~mask) | ((std::uint32_t{data} << shift) & mask);
+    // One group of eight pins: its direction byte first, so the data byte
+    // drives the pins that are outputs after this command.
+    auto apply = [&](int shift, bool takeData, std::uint8_t data, bool takeDirection, std::uint8_t direction) {
+        const std::uint32_t group = 0xFFu << shift;
+        if (takeDirection) directions_ = (directions_ & ~group) | (std::uint32_t{direction} << shift);
+        const std::uint32_t outputs = directions_ & group;
+        if (takeData) pins_ = (pins_ & ~outputs) | ((std::uint32_t{data} << shift) & outputs);
     };
-    if ((banks & 0x04) != 0) apply(8, packet[3], packet[4]);
-    if ((banks & 0x08) != 0) apply(0, packet[5], packet[6]);
-    if ((banks & 0x10) != 0) apply(16, packet[7], 0x0F);
+    apply(8, (enable & 0x01) != 0, packet[3], (enable & 0x02) != 0, packet[4]);
+    apply(0, (enable & 0x04) != 0, packet[5], (enable & 0x08) != 0, packet[6]);
+    if ((enable & 0x10) != 0) pins_ = (pins_ & ~0x0F0000u) | (std::uint32_t{packet[7] & 0x0Fu} << 16);
     // The converter restarts when its reset line is released.
     if ((before & SimBridge::ResetPin) == 0 && (pins_ & SimBridge::ResetPin) != 0) converter_.restart();
     return true;

@@ -46,15 +46,24 @@ struct Ch341Transaction {
 // A CH341 in its I2C mode, as the host sees it on USB, with the simulated
 // converter on its I2C bus and its reset line on pin 10. It decodes the bulk
 // OUT stream packet by packet into I2C transactions and answers on bulk IN,
-// one IN packet per OUT packet that reads. It is strict: a command it does not
-// know, data outside a transaction, a read address that does not match, a
-// packet asking for more than 32 answer bytes or a transaction left open at
-// the end of a transfer is a protocol fault, and the transaction is dropped.
+// one IN packet per OUT packet that reads. A byte sent with the bare out
+// command answers one status byte, bit 7 set when nothing acknowledged it.
+// It is strict: a command it does not know, data outside a transaction, a
+// read address that does not match, a packet asking for more than 32 answer
+// bytes, a transaction left open at the end of a transfer or answer bytes of
+// a transfer the host did not read is a protocol fault, and the transaction
+// is dropped. Answer bytes the host did not read stay in the chip and come
+// first in the next answer, as on the wire.
+//
+// The pin command is taken as the vendor's library builds it: each enable bit
+// lets the chip take one group's data or direction byte.
 //
 // The simulator's faults show as the chip would show them on USB: a silent
 // chip lets every transfer and the version request time out, a chip whose
 // pins are refused stalls the pin command and leaves the pins as they were,
-// and a chip plugged in again starts with its pins as at power-on.
+// a converter that is not there acknowledges nothing, a session killed
+// mid-exchange left an answer waiting, and a chip plugged in again starts
+// with its pins as at power-on.
 class Ch341ChipModel {
 public:
     static constexpr std::uint16_t VersionAnswer = 0x0030;
@@ -66,6 +75,9 @@ public:
     Ch341ChipModel(const SimOptions& options, const Clock& clock);
 
     usb::UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
+    // One read of the bulk IN endpoint on its own: an answer left waiting,
+    // or a time-out when there is none.
+    usb::UsbResult readIn(std::span<std::uint8_t> buffer, std::size_t& got);
     usb::UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data);
 
     SimConverter& converter() { return converter_; }
@@ -93,25 +105,32 @@ private:
     void start();
     void stop();
     void out(std::span<const std::uint8_t> bytes);
+    void outWithAcknowledge(std::uint8_t byte);
+    // Whether a device on the bus acknowledges `address` now.
+    bool acknowledges(std::uint8_t address) const;
     void in(std::size_t count, bool last);
     void fault(std::string what);
     void countBus(std::size_t bytes);
     std::uint64_t nowUs() const;
 
     static constexpr std::uint32_t PowerOnSpeed = 1;          // 100 kHz
+    static constexpr std::uint32_t PowerOnDirections = 0x0000FF;  // pins 7..0 outputs
 
     const Clock& clock_;
     const bool silent_;
     const bool pinsRefused_;
+    const bool noConverter_;
     std::uint64_t roundTripUs_ = 0;  // what short exchanges were made up to a round trip
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
     std::uint64_t transactions_ = 0;
     bool unplugDue_ = false;
     std::uint32_t pins_ = SimBridge::PowerOnPins;
+    std::uint32_t directions_ = PowerOnDirections;
     std::uint32_t speed_ = PowerOnSpeed;
     std::optional<Ch341Transaction> transaction_;
     std::vector<std::vector<std::uint8_t>> answers_;  // IN packets of the current transfer
+    std::vector<std::uint8_t> unread_;                // IN bytes no host has read yet
     std::vector<BusTransaction> trace_;
     std::vector<std::string> faults_;
     UsbTraffic traffic_;

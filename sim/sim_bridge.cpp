@@ -29,13 +29,14 @@ SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
       unplugAfter_(options.unplugAfter),
       silent_(options.silent),
       pinsRefused_(options.pinsRefused),
+      noConverter_(options.noConverter),
       plugged_(!options.absent) {}
 
 std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + transferUs_; }
 
 bool SimBridge::reachable() const { return plugged_ && open_ && !silent_; }
 
-bool SimBridge::answers() const { return reachable() && fault_.empty(); }
+bool SimBridge::answers() const { return reachable() && fault_.empty() && !noConverter_; }
 
 void SimBridge::record(BusTransaction transaction) { trace_.push_back(std::move(transaction)); }
 

@@ -88,8 +88,8 @@ private:
     std::uint64_t nowUs() const;
     // Plugged in, opened and not silent: the bridge itself takes calls.
     bool reachable() const;
-    // Reachable and not stopped by a failed flash-file write: the converter
-    // behind it answers too.
+    // Reachable, with a converter behind it that has not stopped at a failed
+    // flash-file write: the converter answers too.
     bool answers() const;
 
     mutable std::mutex mutex_;
@@ -98,6 +98,7 @@ private:
     std::optional<std::uint64_t> unplugAfter_;
     bool silent_;
     bool pinsRefused_;
+    bool noConverter_;
     bool plugged_;
     bool open_ = false;
     std::uint64_t transferUs_ = 0;  // time the transfers took, on top of the clock

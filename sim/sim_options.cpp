@@ -9,8 +9,8 @@ namespace cv1::sim {
 namespace {
 
 constexpr std::string_view Usage =
-    "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, busy=MS, unplug-after=N or "
-    "flip=ADDR:BIT";
+    "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, no-converter, stale-answer, "
+    "busy=MS, unplug-after=N or flip=ADDR:BIT";
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -62,6 +62,10 @@ SimOptions parseSimOptions(const std::string& words) {
             options.silent = true;
         } else if (key == "pins-refused" && !hasValue) {
             options.pinsRefused = true;
+        } else if (key == "no-converter" && !hasValue) {
+            options.noConverter = true;
+        } else if (key == "stale-answer" && !hasValue) {
+            options.staleAnswer = true;
         } else if (key == "flash" && hasValue && !value.empty()) {
             options.flashFile = std::string(value);
         } else if (key == "state" && hasValue && !value.empty()) {

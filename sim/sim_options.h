@@ -23,6 +23,10 @@ struct FlippedBit {
 //   silent                  a bridge is plugged in and reported, but answers nothing:
 //                           no chip version, no I2C acknowledge, its pins refused
 //   pins-refused            the bridge refuses every change of its pin outputs
+//   no-converter            the bridge answers, but no converter acknowledges on the
+//                           I2C bus (absent, unpowered or not cabled)
+//   stale-answer            an earlier session was killed in the middle of an exchange
+//                           and left its answer waiting in the bridge
 //   state=FILE              keep the rest of the device (plug state, registers, fault
 //                           counters, and the flash without flash=) in FILE when the
 //                           simulator's library is unloaded, and start from it when loaded
@@ -37,6 +41,8 @@ struct SimOptions {
     bool absent = false;
     bool silent = false;
     bool pinsRefused = false;
+    bool noConverter = false;
+    bool staleAnswer = false;
     std::uint32_t eraseBusyMs = 150;
     std::optional<std::uint64_t> unplugAfter;
     std::vector<FlippedBit> flippedBits;

@@ -18,6 +18,12 @@ public:
         return result;
     }
 
+    UsbResult readIn(std::span<std::uint8_t> buffer, std::size_t& got, std::uint32_t) override {
+        got = 0;
+        if (const UsbResult failure = takeFailure(); failure != UsbResult::Ok) return failure;
+        return host_.chip_->readIn(buffer, got);
+    }
+
     UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) override {
         if (const UsbResult failure = takeFailure(); failure != UsbResult::Ok) return failure;
         return host_.chip_->controlIn(request, data);
@@ -49,17 +55,20 @@ usb::OpenResult SimUsbHost::open(const std::string& path) {
     usb::OpenResult result;
     if (!plugged_ || path != path_) {
         result.problem = "no device at port " + path;
+        result.failure = usb::OpenResult::Failure::Gone;
         return result;
     }
     if (vanishOnOpen_) {
         vanishOnOpen_ = false;
         unplug();
         result.problem = "the CH341 bridge at port " + path + " went away while it was being opened";
+        result.failure = usb::OpenResult::Failure::Gone;
         return result;
     }
     if (denyAccess_) {
         result.problem = "no permission to open " + chipInfo().node + " (the CH341 bridge at port " + path +
                          "); install the udev rule from the README, or run as root";
+        result.failure = usb::OpenResult::Failure::NoPermission;
         return result;
     }
     result.device = std::make_unique<SimUsbDevice>(*this);

@@ -35,19 +35,12 @@ bool digitsRun(const std::string& text, std::size_t from, std::size_t to) {
     return true;
 }
 
-std::unique_ptr<Bridge> makeUsbBridge(std::optional<std::string> path) {
+std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 #if CV1_HAVE_LIBUSB
-    return std::make_unique<usb::UsbBridge>(usb::makeLibusbHost(), std::move(path));
+    return usb::makeLibusbHost();
 #else
-    (void)path;
     throw std::invalid_argument("the usb bridge is built on Linux only; use --bridge vendor here");
 #endif
-}
-
-std::unique_ptr<Bridge> makeSimUsbBridge(const std::string& words, const Clock& clock) {
-    const sim::SimOptions options = sim::parseSimOptions(words);
-    auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
-    return std::make_unique<usb::UsbBridge>(std::make_unique<sim::SimUsbHost>(chip, !options.absent), std::nullopt);
 }
 
 std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock) {
@@ -55,14 +48,8 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
     if (spec.starts_with("lib:") && spec.size() > 4) return std::make_unique<VendorLibraryBridge>(spec.substr(4));
     if (const auto words = wordsAfter(spec, SimPrefix))
         return std::make_unique<sim::SimBridge>(sim::parseSimOptions(*words), clock);
-    if (const auto words = wordsAfter(spec, UsbSimPrefix)) return makeSimUsbBridge(*words, clock);
-    if (spec == "usb") return makeUsbBridge(std::nullopt);
-    if (spec.starts_with("usb:")) {
-        const std::string path = spec.substr(4);
-        if (!isUsbPortPath(path))
-            throw std::invalid_argument("'" + spec + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2");
-        return makeUsbBridge(path);
-    }
+    if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
+        return std::make_unique<usb::UsbBridge>(std::move(target->host), std::move(target->path));
     throw std::invalid_argument("unknown bridge '" + spec +
                                 "' (expected vendor, lib:PATH, sim:split, sim:emulator, usb, usb:BUS-PORT, "
                                 "usb-sim:split or usb-sim:emulator)");
@@ -71,6 +58,30 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
 }  // namespace
 
 std::string defaultVendorLibrary() { return CV1_VENDOR_LIBRARY; }
+
+std::string defaultBridgeSpec() {
+#if CV1_HAVE_LIBUSB
+    return "usb";
+#else
+    return "vendor";
+#endif
+}
+
+std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock) {
+    if (const auto words = wordsAfter(spec, UsbSimPrefix)) {
+        const sim::SimOptions options = sim::parseSimOptions(*words);
+        auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
+        return UsbTarget{std::make_unique<sim::SimUsbHost>(chip, !options.absent), std::nullopt};
+    }
+    if (spec == "usb") return UsbTarget{makeLibusbHost(), std::nullopt};
+    if (spec.starts_with("usb:")) {
+        const std::string path = spec.substr(4);
+        if (!isUsbPortPath(path))
+            throw std::invalid_argument("'" + spec + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2");
+        return UsbTarget{makeLibusbHost(), path};
+    }
+    return std::nullopt;
+}
 
 bool isSimulatedBridge(const std::string& spec) {
     return wordsAfter(spec, SimPrefix).has_value() || wordsAfter(spec, UsbSimPrefix).has_value();

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/bridge.h"
 #include "platform/clock.h"
+#include "usb/usb_device.h"
 
 namespace cv1 {
 
 // The default name of the vendor's bridge library for `--bridge vendor`.
 std::string defaultVendorLibrary();
+
+// The bridge both programs use without `--bridge`: on Linux the CH341 over
+// USB (no vendor library is needed there), elsewhere the vendor's library.
+std::string defaultBridgeSpec();
 
 struct BridgeOptions {
     std::string traceFile;  // --trace: every bridge call into this file; empty for none
@@ -30,6 +36,17 @@ struct BridgeOptions {
 // A simulated converter keeps the time of `clock`, which must outlive the
 // bridge: the same clock the bus waits with.
 std::unique_ptr<Bridge> makeBridge(const std::string& spec, const Clock& clock, const BridgeOptions& options = {});
+
+// The USB bus a usb, usb:BUS-PORT or usb-sim: spec speaks on, and the port
+// it names, if any.
+struct UsbTarget {
+    std::unique_ptr<usb::UsbHost> host;
+    std::optional<std::string> path;
+};
+
+// The USB target of `spec`, or nothing for the other bridges. Throws as
+// makeBridge does.
+std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock);
 
 // True when `spec` names the simulated converter (sim:WORDS or usb-sim:WORDS),
 // which keeps the time of the clock it is given rather than real time.

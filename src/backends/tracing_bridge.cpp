@@ -144,4 +144,11 @@ bool TracingBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uin
     return queued;
 }
 
+std::uint64_t TracingBridge::takeUnansweredQueued() {
+    const std::uint64_t unanswered = inner_->takeUnansweredQueued();
+    // Only a count that says something is worth a line.
+    if (unanswered != 0) line("unanswered queued transactions: " + std::to_string(unanswered));
+    return unanswered;
+}
+
 }  // namespace cv1

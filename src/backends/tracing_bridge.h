@@ -41,6 +41,7 @@ public:
     void pauseStream(std::uint32_t microseconds) override;
     bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                         std::span<std::uint8_t> read) override;
+    std::uint64_t takeUnansweredQueued() override;
 
 private:
     void line(const std::string& text);

@@ -55,6 +55,10 @@ public:
     virtual bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
         return CH341StreamI2C(index, write, read);
     }
+    // Transactions that were reported done because they were only queued,
+    // but that no device acknowledged once they were sent: how many since the
+    // last call.
+    virtual std::uint64_t takeUnansweredQueued() { return 0; }
 
     // Unloads and reloads whatever stands behind the bridge (the vendor's
     // library re-reads the USB device list this way after an arrival). The

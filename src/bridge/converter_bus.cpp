@@ -41,6 +41,7 @@ void ConverterBus::acquire() {
 void ConverterBus::release() {
     if (--holdDepth_ == 0) {
         bridge_.endBatch();
+        collectUnanswered();
         holder_.store(std::thread::id{});
     }
     mutex_.unlock();
@@ -49,6 +50,7 @@ void ConverterBus::release() {
 void ConverterBus::WaitClock::sleepMs(std::uint32_t milliseconds) {
     if (bus_.heldHere()) {
         bus_.bridge_.flush();
+        bus_.collectUnanswered();
         bus_.pacer_.waited(milliseconds);
     }
     bus_.clock_.sleepMs(milliseconds);
@@ -63,11 +65,15 @@ void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::
     std::lock_guard lock(mutex_);
     pace(write, read.size());
     if (!bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
+    collectUnanswered();
 }
+
+void ConverterBus::collectUnanswered() { unanswered_ += bridge_.takeUnansweredQueued(); }
 
 void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     pace(write, read.size());
     if (!bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
+    collectUnanswered();
 }
 
 void ConverterBus::WriteRegister(std::uint8_t reg, std::uint8_t value) {
@@ -129,6 +135,7 @@ void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t>
             queueTransfer(frames[k], destination.subspan(offset, n));
         }
         bridge_.flush();
+        collectUnanswered();
         for (std::size_t done = requestStart; done < offset; done += FlashChunk) {
             // Share already read before this chunk, rounded up; 64-bit because
             // done * 100 overflows 32 bits for large reads.
@@ -166,6 +173,7 @@ bool ConverterBus::SetResetLine(int level) {
     const bool pinsRead = bridge_.CH341GetInput(index, pins);
     const std::uint32_t data = (pins & ~ResetPin) | (static_cast<std::uint32_t>(level & 1) << 10);
     const bool pinsSet = bridge_.CH341SetOutput(index, ResetOutputEnable, ResetPin, data);
+    collectUnanswered();
     return pinsRead && pinsSet;
 }
 

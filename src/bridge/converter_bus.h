@@ -58,7 +58,7 @@ public:
     Clock& clock() { return waitClock_; }
     bool bridgePresent() const { return cells_.ChipVersion.load() != 0; }
     // Transfers the bridge reported as not done (nothing answered), counted
-    // since the bus was made: an operation that compares the count before and
+    // since the bus was made, queued ones as soon as they have been sent: an operation that compares the count before and
     // after itself knows whether the converter took everything it sent.
     std::uint64_t unansweredTransfers() const { return unanswered_.load(); }
 
@@ -114,6 +114,8 @@ private:
     void pace(std::span<const std::uint8_t> write, std::size_t readLength);
     void transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
     void queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+    // Queued writes a combining bridge found unanswered once it sent them.
+    void collectUnanswered();
 
     Bridge& bridge_;
     StateCells& cells_;

@@ -10,7 +10,7 @@ namespace cv1::cli {
 
 // What every command shares: the global options.
 struct GlobalOptions {
-    std::string bridgeSpec = "vendor";
+    std::string bridgeSpec;  // main() starts it at the system's default bridge
     std::string traceFile;  // empty: no trace
 };
 
@@ -23,5 +23,7 @@ void addEdidEditorCommands(CLI::App& edid);
 void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
 void addFirmwareCommand(CLI::App& app, const GlobalOptions& options);
 void addHubCommand(CLI::App& app);
+// The step-by-step check of bridge and converter for first contact with hardware.
+void addDoctorCommand(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace cv1::cli

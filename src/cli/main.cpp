@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/make_bridge.h"
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "platform/command_line.h"
@@ -19,12 +20,17 @@ int main(int argc, char** argv) {
     CLI::App app{"cv1: service tool for the DP Split and DP Emulator converters"};
     app.footer("Exit codes: 0 done, 1 no bridge answers or the device work failed, 2 wrong arguments or input.");
     app.require_subcommand(1);
+    // --bridge and --trace are taken after the command too ("cv1 status
+    // --bridge usb"), as other flashing tools have them; every command
+    // inherits this.
+    app.fallthrough();
 
     cv1::cli::GlobalOptions options;
+    options.bridgeSpec = cv1::defaultBridgeSpec();
     app.add_option("--bridge", options.bridgeSpec,
-                   "Bridge to use: vendor (the vendor's library), lib:PATH, sim:split or sim:emulator "
+                   "Bridge to use: vendor (the vendor's library; the default on Windows), lib:PATH, sim:split or sim:emulator "
                    "(a sim: spec may add simulator words such as ,flash=FILE or ,sink1=FILE), usb (the only "
-                   "CH341 on USB), usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or "
+                   "CH341 on USB; the default on Linux), usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or "
                    "usb-sim:emulator (the USB bridge on a simulated CH341; words as for sim:); the simulators' "
                    "protocol waits take no time")
         ->capture_default_str();
@@ -36,6 +42,7 @@ int main(int argc, char** argv) {
     cv1::cli::addEdidCommand(app, options);
     cv1::cli::addFirmwareCommand(app, options);
     cv1::cli::addHubCommand(app);
+    cv1::cli::addDoctorCommand(app, options);
 
     // UTF-8 on every system, so file and library names reach the program intact.
     const std::vector<std::string> arguments = cv1::platform::utf8Arguments(argc, argv);

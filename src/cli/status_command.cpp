@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "cli/commands.h"
 #include "cli/device_session.h"
@@ -11,9 +12,16 @@ namespace cv1::cli {
 
 namespace {
 
+constexpr char ConverterSilentText[] =
+    "the bridge answers but the converter does not (nothing acknowledges I2C address 0x9E); check that the "
+    "converter is powered and its I2C cable sits on the bridge";
+
 void printStatus(const GlobalOptions& options, bool asJson) {
     DeviceSession session(options);
     const ConnectionChange change = session.connect();
+    // The connection read the firmware version: anything unanswered there
+    // means no converter took part.
+    const bool converterAnswers = session.bus().unansweredTransfers() == 0;
     const std::uint32_t chipVersion = session.cells().ChipVersion.load();
     const std::string model = modelName(session.cells().ModelFlag.load());
     const std::string caption = change.caption.value_or("");
@@ -23,16 +31,19 @@ void printStatus(const GlobalOptions& options, bool asJson) {
         nlohmann::json status = {{"ChipVersion", chipVersion},
                                  {"caption", caption},
                                  {"model", model},
-                                 {"FirmwareVersionBytes", {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]}}};
+                                 {"FirmwareVersionBytes", {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]}},
+                                 {"ConverterAnswers", converterAnswers}};
         std::cout << status.dump() << '\n';
+        if (!converterAnswers) throw std::runtime_error(ConverterSilentText);
         return;
     }
     char version[32];
     std::snprintf(version, sizeof version, "%02X %02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);
     char chip[16];
     std::snprintf(chip, sizeof chip, "0x%02X", chipVersion);
-    std::cout << "Bridge: answers (ChipVersion " << chip << ")\n"
-              << "Caption: " << caption << '\n'
+    std::cout << "Bridge: answers (ChipVersion " << chip << ")\n" << std::flush;
+    if (!converterAnswers) throw std::runtime_error(ConverterSilentText);
+    std::cout << "Caption: " << caption << '\n'
               << "Model: " << model << '\n'
               << "Firmware version bytes: " << version << '\n';
 }
@@ -42,7 +53,9 @@ void printStatus(const GlobalOptions& options, bool asJson) {
 void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
     auto* status = app.add_subcommand("status", "Show whether a bridge answers, the converter's firmware version and model");
     auto asJson = std::make_shared<bool>(false);
-    status->add_flag("--json", *asJson, "Print one JSON object with ChipVersion, caption, model and FirmwareVersionBytes");
+    status->add_flag("--json", *asJson,
+                     "Print one JSON object with ChipVersion, caption, model, FirmwareVersionBytes and "
+                     "ConverterAnswers");
     status->callback([&options, asJson] { printStatus(options, *asJson); });
 }
 

@@ -35,9 +35,9 @@ void Complain(const std::string& text) {
 void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
     parser.AddOption("", "bridge",
-                     "bridge to use: vendor (the vendor's library, the default), lib:PATH, sim:split or "
-                     "sim:emulator (sim: may add ,flash=FILE), usb, usb:BUS-PORT (e.g. usb:1-4.2), usb-sim:split "
-                     "or usb-sim:emulator");
+                     "bridge to use: vendor (the vendor's library; the default on Windows), lib:PATH, sim:split or "
+                     "sim:emulator (sim: may add ,flash=FILE), usb (the default on Linux), usb:BUS-PORT (e.g. "
+                     "usb:1-4.2), usb-sim:split or usb-sim:emulator");
     parser.AddOption("", "trace", "write every bridge call, with a timestamp, its arguments and result, into FILE");
     parser.AddOption("", "hub-tool", "the USB 3.0 hub and PD console tool to run (default: beside the program, else on PATH)");
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "backends/make_bridge.h"
+
 namespace cv1::gui {
 
 // The application: reads `--bridge`, builds the shared state, runs the main
@@ -19,7 +21,7 @@ public:
     bool OnCmdLineError(wxCmdLineParser& parser) override;
 
 private:
-    std::string bridgeChoice_ = "vendor";
+    std::string bridgeChoice_ = defaultBridgeSpec();
     std::string hubTool_;
     std::string traceFile_;
     // Set when the program must end before its window opens.

@@ -25,8 +25,15 @@ inline constexpr std::uint8_t SetSpeed = 0x60;  // | speed 0..3 (20, 100, 400, 7
 inline constexpr std::uint8_t Start = 0x74;
 inline constexpr std::uint8_t Stop = 0x75;
 inline constexpr std::uint8_t Out = 0x80;  // | n, then n bytes sent on the bus
+// Out alone, then one byte: the byte is sent and the chip answers one status
+// byte, bit 7 set when no device acknowledged it.
+inline constexpr std::uint8_t OutWithAcknowledge = Out;
+inline constexpr std::uint8_t NotAcknowledged = 0x80;
 inline constexpr std::uint8_t In = 0xC0;   // | n: n bytes read and acknowledged; In alone: one byte, not acknowledged
 inline constexpr std::uint8_t LengthMask = 0x3F;
 inline constexpr std::uint8_t DelayMask = 0x0F;
+// At 20 kHz the vendor's library lets the bus settle for two 10 us delays
+// before each start condition.
+inline constexpr std::uint8_t SlowClockSettleUs = 10;
 
 }  // namespace cv1::usb::ch341

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -35,6 +36,14 @@ std::string nodeOf(libusb_device* device) {
     return node;
 }
 
+// The kernel driver bound to the chip's interface, from sysfs.
+std::string boundDriver(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path link =
+        std::filesystem::read_symlink("/sys/bus/usb/devices/" + path + ":1." + std::to_string(Interface) + "/driver", error);
+    return error ? std::string("a kernel driver") : link.filename().string();
+}
+
 UsbDeviceInfo describeDevice(libusb_device* device) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
@@ -60,13 +69,27 @@ UsbResult fromError(int error) {
     }
 }
 
-// One bulk transfer in flight, with what it has done so far.
+// One bulk transfer in flight, with what it has done so far. Its completion
+// routine may run on the host's event thread while the exchanging thread
+// waits: `finished` hands the other members over between them.
 struct Flight {
+    void begin(libusb_transfer* submitted, std::size_t bytes, bool nothingToDo) {
+        transfer = submitted;
+        wanted = bytes;
+        done = 0;
+        result = UsbResult::Ok;
+        finished.store(nothingToDo);
+    }
+    void end(UsbResult outcome) {
+        result = outcome;
+        finished.store(true);
+    }
+
     libusb_transfer* transfer = nullptr;
     std::size_t wanted = 0;
     std::size_t done = 0;
-    bool finished = true;
     UsbResult result = UsbResult::Ok;
+    std::atomic<bool> finished{true};
 };
 
 class LibusbDevice final : public UsbDevice {
@@ -76,11 +99,23 @@ public:
 
     ~LibusbDevice() override {
         libusb_release_interface(handle_, Interface);
+        // Hand the chip back to the kernel's driver: on mainline kernels that
+        // is spi-ch341, which binds 1A86:5512 and whose probe sets the chip
+        // to 100 kHz again; the next arrival sets the chosen clock anew.
         if (reattach_) libusb_attach_kernel_driver(handle_, Interface);
         libusb_close(handle_);
     }
 
     UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, std::uint32_t timeoutMs) override;
+
+    UsbResult readIn(std::span<std::uint8_t> buffer, std::size_t& got, std::uint32_t timeoutMs) override {
+        int transferred = 0;
+        const int error = libusb_bulk_transfer(handle_, BulkIn, buffer.data(), static_cast<int>(buffer.size()),
+                                               &transferred, timeoutMs);
+        got = static_cast<std::size_t>(transferred);
+        if (error == LIBUSB_ERROR_PIPE) libusb_clear_halt(handle_, BulkIn);
+        return error == 0 ? UsbResult::Ok : fromError(error);
+    }
 
     UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) override {
         const int got = libusb_control_transfer(
@@ -93,42 +128,40 @@ public:
 private:
     static void LIBUSB_CALL finishedOut(libusb_transfer* transfer);
     static void LIBUSB_CALL finishedIn(libusb_transfer* transfer);
+    bool bothFinished() const { return out_.finished.load() && in_.finished.load(); }
 
     libusb_context* context_;
     libusb_device_handle* handle_;
     bool reattach_;
-    int allDone_ = 0;
     Flight out_;
     Flight in_;
 };
 
 void LIBUSB_CALL LibusbDevice::finishedOut(libusb_transfer* transfer) {
     auto* self = static_cast<LibusbDevice*>(transfer->user_data);
-    self->out_.result = fromTransferStatus(transfer->status);
-    if (self->out_.result == UsbResult::Ok && static_cast<std::size_t>(transfer->actual_length) != self->out_.wanted)
-        self->out_.result = UsbResult::Short;
-    self->out_.finished = true;
-    if (self->out_.result != UsbResult::Ok && !self->in_.finished) libusb_cancel_transfer(self->in_.transfer);
-    if (self->in_.finished) self->allDone_ = 1;
+    UsbResult result = fromTransferStatus(transfer->status);
+    if (result == UsbResult::Ok && static_cast<std::size_t>(transfer->actual_length) != self->out_.wanted)
+        result = UsbResult::Short;
+    if (result != UsbResult::Ok && !self->in_.finished.load()) libusb_cancel_transfer(self->in_.transfer);
+    self->out_.end(result);
 }
 
 void LIBUSB_CALL LibusbDevice::finishedIn(libusb_transfer* transfer) {
     auto* self = static_cast<LibusbDevice*>(transfer->user_data);
     Flight& in = self->in_;
-    in.result = fromTransferStatus(transfer->status);
+    UsbResult result = fromTransferStatus(transfer->status);
     in.done += static_cast<std::size_t>(transfer->actual_length);
     // The chip answers packet by packet and a short packet ends a transfer:
     // ask again for the rest as long as answers keep coming.
-    if (in.result == UsbResult::Ok && in.done < in.wanted && transfer->actual_length > 0) {
+    if (result == UsbResult::Ok && in.done < in.wanted && transfer->actual_length > 0) {
         transfer->buffer += transfer->actual_length;
         transfer->length = static_cast<int>(in.wanted - in.done);
         if (libusb_submit_transfer(transfer) == 0) return;
-        in.result = UsbResult::Failed;
+        result = UsbResult::Failed;
     }
-    if (in.result == UsbResult::Ok && in.done != in.wanted) in.result = UsbResult::Short;
-    in.finished = true;
-    if (in.result != UsbResult::Ok && !self->out_.finished) libusb_cancel_transfer(self->out_.transfer);
-    if (self->out_.finished) self->allDone_ = 1;
+    if (result == UsbResult::Ok && in.done != in.wanted) result = UsbResult::Short;
+    if (result != UsbResult::Ok && !self->out_.finished.load()) libusb_cancel_transfer(self->out_.transfer);
+    in.end(result);
 }
 
 UsbResult LibusbDevice::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, std::uint32_t timeoutMs) {
@@ -139,9 +172,8 @@ UsbResult LibusbDevice::exchange(std::span<const std::uint8_t> out, std::span<st
     std::unique_ptr<libusb_transfer, decltype(&libusb_free_transfer)> inTransfer(libusb_alloc_transfer(0),
                                                                                   &libusb_free_transfer);
     if (!outTransfer || !inTransfer) return UsbResult::Failed;
-    allDone_ = 0;
-    out_ = {outTransfer.get(), out.size(), 0, false, UsbResult::Ok};
-    in_ = {inTransfer.get(), in.size(), 0, in.empty(), UsbResult::Ok};
+    out_.begin(outTransfer.get(), out.size(), false);
+    in_.begin(inTransfer.get(), in.size(), in.empty());
 
     libusb_fill_bulk_transfer(outTransfer.get(), handle_, BulkOut, const_cast<std::uint8_t*>(out.data()),
                               static_cast<int>(out.size()), &finishedOut, this, timeoutMs);
@@ -151,24 +183,23 @@ UsbResult LibusbDevice::exchange(std::span<const std::uint8_t> out, std::span<st
     if (const int error = libusb_submit_transfer(outTransfer.get()); error != 0) return fromError(error);
     if (!in.empty()) {
         if (const int error = libusb_submit_transfer(inTransfer.get()); error != 0) {
-            in_.finished = true;
-            in_.result = fromError(error);
+            in_.end(fromError(error));
             libusb_cancel_transfer(outTransfer.get());
         }
     }
     // The transfers own buffers of the caller's: never return while one is
     // still in flight. Should event handling fail, they are cancelled and
-    // their completion awaited.
+    // their completion awaited. Either this thread or the host's event thread
+    // runs the completion routines; the flags say when both have run.
     bool cancelled = false;
-    while (allDone_ == 0) {
+    while (!bothFinished()) {
         timeval tick{0, 100'000};
-        const int error = libusb_handle_events_timeout_completed(context_, &tick, &allDone_);
+        const int error = libusb_handle_events_timeout_completed(context_, &tick, nullptr);
         if (error != 0 && error != LIBUSB_ERROR_INTERRUPTED && !cancelled) {
-            if (!out_.finished) libusb_cancel_transfer(outTransfer.get());
-            if (!in_.finished) libusb_cancel_transfer(inTransfer.get());
+            if (!out_.finished.load()) libusb_cancel_transfer(outTransfer.get());
+            if (!in_.finished.load()) libusb_cancel_transfer(inTransfer.get());
             cancelled = true;
         }
-        if (out_.finished && in_.finished) allDone_ = 1;
     }
     for (Flight* flight : {&out_, &in_}) {
         if (flight->result == UsbResult::Stalled)
@@ -239,6 +270,7 @@ OpenResult LibusbHost::open(const std::string& path) {
     if (chosen == nullptr) {
         if (list != nullptr) libusb_free_device_list(list, 1);
         result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
+        result.failure = OpenResult::Failure::Gone;
         return result;
     }
     const std::string node = nodeOf(chosen);
@@ -249,23 +281,30 @@ OpenResult LibusbHost::open(const std::string& path) {
         result.problem = "no permission to open " + node + " (the CH341 bridge at port " + path +
                          "); install 60-cv1-ch341.rules from the README into /etc/udev/rules.d and plug the bridge "
                          "in again, or run as root";
+        result.failure = OpenResult::Failure::NoPermission;
         return result;
     }
     if (opened == LIBUSB_ERROR_NO_DEVICE || opened == LIBUSB_ERROR_NOT_FOUND) {
         result.problem = "the CH341 bridge at port " + path + " went away before it could be opened";
+        result.failure = OpenResult::Failure::Gone;
         return result;
     }
     if (opened != 0) {
         result.problem = "cannot open " + node + ": " + libusb_strerror(opened);
+        result.failure = OpenResult::Failure::Other;
         return result;
     }
-    // A kernel driver (for example i2c-ch341 or a serial driver) may hold the
-    // interface: borrow it and give it back on close.
+    // A kernel driver (spi-ch341 on mainline kernels, or an out-of-tree I2C
+    // driver) may hold the interface: borrow it and give it back on close.
     bool reattach = false;
     if (libusb_kernel_driver_active(handle, Interface) == 1) {
+        result.kernelDriver = boundDriver(path);
         if (const int error = libusb_detach_kernel_driver(handle, Interface); error != 0) {
             libusb_close(handle);
-            result.problem = "the kernel driver holding " + node + " would not let go: " + libusb_strerror(error);
+            result.problem = "the kernel driver " + result.kernelDriver + " holding " + node +
+                             " would not let go: " + libusb_strerror(error) + "; unload it (sudo modprobe -r " +
+                             result.kernelDriver + ") and try again";
+            result.failure = OpenResult::Failure::DriverKept;
             return result;
         }
         reattach = true;
@@ -275,6 +314,7 @@ OpenResult LibusbHost::open(const std::string& path) {
         libusb_close(handle);
         result.problem = "cannot claim " + node + " (another program may be using the bridge): " +
                          libusb_strerror(error);
+        result.failure = OpenResult::Failure::Other;
         return result;
     }
     result.device = std::make_unique<LibusbDevice>(context_, handle, reattach);

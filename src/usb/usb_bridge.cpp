@@ -1,8 +1,10 @@
 #include "usb/usb_bridge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "bridge/state_cells.h"
 #include "usb/ch341_commands.h"
@@ -13,6 +15,12 @@ namespace {
 
 constexpr std::uint32_t ClockHz[4] = {20'000, 100'000, 400'000, 750'000};
 constexpr std::uint32_t BaseTimeoutMs = 1000;
+// An answer left in the chip is there at once; a read that waits this long
+// for one has found the endpoint empty.
+constexpr std::uint32_t StaleAnswerTimeoutMs = 20;
+// More than a whole earlier transfer's answer: a chip that goes on answering
+// after this many packets is not holding a left-over answer but misbehaving.
+constexpr int MostStalePackets = 256;
 
 std::string hexId(const UsbDeviceInfo& device) {
     char text[16];
@@ -128,7 +136,33 @@ bool UsbBridge::CH341OpenDevice(std::uint32_t) {
     setOpenedPath(openPath_);
     problem_.clear();
     removed_.store(false);
-    return true;
+    return startClean();
+}
+
+bool UsbBridge::startClean() {
+    pending_.stopCondition();
+    if (!send(false)) return false;
+    std::array<std::uint8_t, ch341::PacketSize> stale{};
+    for (int packet = 0; packet < MostStalePackets; ++packet) {
+        std::size_t got = 0;
+        const UsbResult result = device_->readIn(stale, got, StaleAnswerTimeoutMs);
+        if (result == UsbResult::TimedOut || (result == UsbResult::Ok && got == 0)) return true;
+        if (result != UsbResult::Ok) {
+            fail(result);
+            return false;
+        }
+    }
+    fail(UsbResult::Failed);
+    return false;
+}
+
+void UsbBridge::discardPending() {
+    pending_.discard();
+    transactions_.clear();
+}
+
+void UsbBridge::add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued) {
+    transactions_.push_back({pending_.transaction(write, read.size()), read, queued});
 }
 
 void UsbBridge::CH341CloseDevice(std::uint32_t) {
@@ -136,8 +170,7 @@ void UsbBridge::CH341CloseDevice(std::uint32_t) {
     if (usable()) send(true);
     setOpenedPath({});
     device_.reset();
-    pending_ = {};
-    answers_.clear();
+    discardPending();
 }
 
 bool UsbBridge::usable() {
@@ -148,8 +181,7 @@ bool UsbBridge::usable() {
 void UsbBridge::lose() {
     setOpenedPath({});
     device_.reset();
-    pending_ = {};
-    answers_.clear();
+    discardPending();
     problem_ = "the CH341 bridge at port " + openPath_ + " was unplugged";
 }
 
@@ -171,25 +203,27 @@ std::uint32_t UsbBridge::timeoutMs() const {
 
 bool UsbBridge::send(bool waitForChip) {
     if (pending_.empty()) return true;
-    if (waitForChip && pending_.answerLength() == 0) {
-        pending_.status();
-        answers_.push_back(statusAnswer_);
-    }
-    std::vector<std::uint8_t> answer(pending_.answerLength());
+    if (waitForChip && pending_.answerLength() == 0) pending_.status();
+    answer_.assign(pending_.answerLength(), 0);
     const std::uint32_t timeout = timeoutMs();
     const std::vector<std::uint8_t> out = pending_.take();
-    std::vector<std::span<std::uint8_t>> destinations = std::move(answers_);
-    answers_.clear();
+    const std::vector<SentTransaction> sent = std::move(transactions_);
+    transactions_.clear();
 
-    const UsbResult result = device_->exchange(out, answer, timeout);
+    const UsbResult result = device_->exchange(out, answer_, timeout);
     if (result != UsbResult::Ok) {
         fail(result);
         return false;
     }
-    auto from = answer.begin();
-    for (std::span<std::uint8_t> destination : destinations) {
-        std::copy_n(from, destination.size(), destination.begin());
-        from += static_cast<std::ptrdiff_t>(destination.size());
+    for (const SentTransaction& transaction : sent) {
+        if ((answer_[transaction.acknowledgeAt] & ch341::NotAcknowledged) == 0) {
+            std::copy_n(answer_.begin() + static_cast<std::ptrdiff_t>(transaction.acknowledgeAt + 1),
+                        transaction.read.size(), transaction.read.begin());
+        } else if (transaction.queued) {
+            ++unansweredQueued_;
+        } else {
+            directAcknowledged_ = false;
+        }
     }
     return true;
 }
@@ -218,10 +252,13 @@ bool UsbBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
 bool UsbBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     std::lock_guard lock(mutex_);
     if (!usable() || write.empty()) return false;
-    pending_.transaction(write, read.size());
-    if (!read.empty()) answers_.push_back(read);
-    if (batching_ && read.empty()) return pending_.size() < MaxTransfer || send(false);
-    return send(false);
+    // A write while batching waits for the batch, and its caller is told it
+    // was done; whether anything acknowledged it is counted once it is sent.
+    const bool queued = batching_ && read.empty();
+    add(write, read, queued);
+    if (queued) return pending_.size() < MaxTransfer || send(false);
+    directAcknowledged_ = true;
+    return send(false) && directAcknowledged_;
 }
 
 bool UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
@@ -231,19 +268,21 @@ bool UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t
         return CH341StreamI2C(index, write, read);
     }
     if (!usable() || write.empty()) return false;
-    pending_.transaction(write, read.size());
-    if (!read.empty()) answers_.push_back(read);
+    add(write, read, true);
     return pending_.size() < MaxTransfer || send(false);
+}
+
+std::uint64_t UsbBridge::takeUnansweredQueued() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(unansweredQueued_, 0);
 }
 
 bool UsbBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
     std::lock_guard lock(mutex_);
     if (!usable()) return false;
-    std::array<std::uint8_t, ch341::StatusLength> status{};
-    pending_.status();
-    answers_.push_back(status);
+    const std::size_t at = pending_.status();
     if (!send(false)) return false;
-    pinStates = static_cast<std::uint32_t>(status[0] | (status[1] << 8) | (status[2] << 16));
+    pinStates = static_cast<std::uint32_t>(answer_[at] | (answer_[at + 1] << 8) | (answer_[at + 2] << 16));
     return true;
 }
 
@@ -260,8 +299,7 @@ void UsbBridge::reload() {
     std::lock_guard lock(mutex_);
     setOpenedPath({});
     device_.reset();
-    pending_ = {};
-    answers_.clear();
+    discardPending();
 }
 
 std::string UsbBridge::loadProblem() const {

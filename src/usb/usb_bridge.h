@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,15 @@ namespace cv1::usb {
 // out together, many per bulk transfer; a read, flush, endBatch or any other
 // call sends them first. A flush waits until the chip has worked through
 // them, so a protocol wait that follows starts after the last write.
+//
+// Every transaction's address byte is sent so that the chip reports whether
+// it was acknowledged. A transaction no device acknowledged fails (its Stop
+// still goes out and its read leaves the destination as it was); one that was
+// only queued is counted for takeUnansweredQueued once it has been sent.
+//
+// Opening starts clean: a session killed in the middle of an exchange can
+// leave a transaction open on the bus and an answer waiting in the chip,
+// which would otherwise be taken as the answer to this session's first read.
 class UsbBridge final : public Bridge {
 public:
     // With `combineTransfers` false every access is a transfer of its own, as
@@ -49,12 +57,25 @@ public:
     void pauseStream(std::uint32_t microseconds) override;
     bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                         std::span<std::uint8_t> read) override;
+    std::uint64_t takeUnansweredQueued() override;
 
     // Largest bulk OUT transfer a batch grows to before it is sent.
     static constexpr std::size_t MaxTransfer = 4096;
 
 private:
+    // A transaction in the transfer being built: where its acknowledge
+    // status lies in the answer, where its read bytes go, and whether its
+    // caller has already been told it was done.
+    struct SentTransaction {
+        std::size_t acknowledgeAt;
+        std::span<std::uint8_t> read;
+        bool queued;
+    };
+
     bool usable();
+    bool startClean();
+    void add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued);
+    void discardPending();
     std::optional<UsbDeviceInfo> choose(std::vector<UsbDeviceInfo> devices);
     bool send(bool waitForChip);
     void lose();
@@ -75,8 +96,10 @@ private:
     bool batching_ = false;
     std::uint32_t speed_ = 1;
     Ch341CommandStream pending_;
-    std::vector<std::span<std::uint8_t>> answers_;
-    std::array<std::uint8_t, 6> statusAnswer_{};
+    std::vector<SentTransaction> transactions_;
+    std::vector<std::uint8_t> answer_;  // of the last transfer
+    bool directAcknowledged_ = true;    // the last transaction sent at once was acknowledged
+    std::uint64_t unansweredQueued_ = 0;
 
     std::mutex notifyMutex_;
     DeviceNotifyRoutine notify_;

@@ -46,13 +46,23 @@ public:
     // still running, as the chip answers packet by packet. `in` may be empty.
     virtual UsbResult exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in,
                                std::uint32_t timeoutMs) = 0;
+    // One read of the bulk IN endpoint: what the chip holds, at most
+    // buffer.size() bytes, in `got`. TimedOut when it holds nothing.
+    virtual UsbResult readIn(std::span<std::uint8_t> buffer, std::size_t& got, std::uint32_t timeoutMs) = 0;
     // A vendor control read (request type device-to-host, vendor, device).
     virtual UsbResult controlIn(std::uint8_t request, std::span<std::uint8_t> data) = 0;
 };
 
 struct OpenResult {
+    // Where opening stopped, for a diagnosis that names the step.
+    enum class Failure { None, Gone, NoPermission, DriverKept, Other };
+
     std::unique_ptr<UsbDevice> device;
     std::string problem;  // why it could not be opened, for the operator
+    Failure failure = Failure::None;
+    // The kernel driver that was bound to the chip and is set aside while it
+    // is open (or would not let go), or empty.
+    std::string kernelDriver;
 };
 
 // The USB bus: enumeration, opening by path and arrival and removal events.

@@ -158,6 +158,101 @@ TEST_F(Cv1FlashFile, WronglySizedFlashFileIsRefusedAndUnchanged) {
     EXPECT_EQ(fs::file_size(path), 1000u);
 }
 
+// --bridge and --trace after the command, nested ones included, as before it.
+TEST(Cv1Options, BridgeAndTraceAreTakenAfterTheCommand) {
+    ScratchFolder folder;
+    const std::string trace = (folder / "trace.txt").string();
+    const CommandResult before = cv1("--bridge sim:split status --json");
+    const CommandResult after = cv1("status --json --bridge sim:split --trace " + quoted(trace));
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_TRUE(fs::file_size(trace) > 0);
+    const CommandResult nested = cv1("edid export --bridge sim:emulator");
+    EXPECT_EQ(nested.exitCode, 0) << nested.err;
+}
+
+#ifndef _WIN32
+// Without --bridge a Linux user gets the built-in USB bridge, not a vendor
+// library nobody has there. This machine has no CH341 plugged in.
+TEST(Cv1Options, WithoutBridgeLinuxUsesTheUsbBridge) {
+    const CommandResult result = cv1("status");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("CH341 bridge"), std::string::npos) << result.err;
+}
+#endif
+
+// The bridge answers, the converter does not: said as such, and not as a pass.
+TEST(Cv1Status, ABridgeWithoutAConverterIsNoPass) {
+    const CommandResult result = cv1("--bridge sim:emulator,no-converter status");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("Bridge: answers"), std::string::npos) << result.out;
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find("the bridge answers but the converter does not"), std::string::npos) << result.err;
+}
+
+// cv1 doctor on both simulated paths: a healthy converter of either model
+// passes every check; each fault word fails the check it belongs to, and
+// none of those leaves the later checks able to run.
+struct DoctorCase {
+    const char* name;
+    const char* words;
+    std::string failingCheck;  // empty: everything passes
+};
+
+void PrintTo(const DoctorCase& c, std::ostream* os) { *os << c.name; }
+
+class Cv1Doctor : public ::testing::TestWithParam<DoctorCase> {};
+
+TEST_P(Cv1Doctor, NamesTheFailingCheckOnBothPaths) {
+    for (const std::string kind : {"sim:", "usb-sim:"}) {
+        SCOPED_TRACE(kind);
+        ScratchFolder folder;
+        const std::string trace = (folder / "trace.txt").string();
+        const CommandResult result =
+            cv1("doctor --json --bridge " + kind + GetParam().words + " --trace " + quoted(trace));
+        const bool passes = GetParam().failingCheck.empty();
+        EXPECT_EQ(result.exitCode, passes ? 0 : 1) << result.err;
+        const auto report = nlohmann::json::parse(result.out);
+        EXPECT_EQ(report["passed"], passes);
+        const auto& checks = report["checks"];
+        ASSERT_FALSE(checks.empty());
+        std::vector<std::string> failed;
+        for (const auto& check : checks) {
+            if (check["result"] == "FAILED") {
+                failed.push_back(check["check"]);
+                EXPECT_FALSE(check["fix"].get<std::string>().empty()) << check.dump();
+            }
+        }
+        EXPECT_EQ(failed, passes ? std::vector<std::string>{} : std::vector<std::string>{GetParam().failingCheck});
+        if (passes) EXPECT_EQ(checks.size(), 8u);
+        else EXPECT_EQ(checks.back()["check"], GetParam().failingCheck) << checks.dump();
+        // Over USB a bridge that is not found is never opened, so it has no calls to trace.
+        if (GetParam().failingCheck != "bridge found" || kind == "sim:") EXPECT_GT(fs::file_size(trace), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Cv1Doctor,
+    ::testing::Values(DoctorCase{"HealthyEmulator", "emulator", ""}, DoctorCase{"HealthySplit", "split", ""},
+                      DoctorCase{"AbsentBridge", "emulator,absent", "bridge found"},
+                      DoctorCase{"SilentBridge", "split,silent", "the chip's version"},
+                      DoctorCase{"NoConverter", "emulator,no-converter", "the converter acknowledges"},
+                      DoctorCase{"PinsRefused", "split,pins-refused", "the reset line"},
+                      DoctorCase{"AnswerLeftByAnEarlierSession", "emulator,stale-answer", ""}),
+    [](const ::testing::TestParamInfo<DoctorCase>& info) { return std::string(info.param.name); });
+
+TEST(Cv1Doctor, TextHasOneLinePerCheckAndTheFixOnTheFailingOne) {
+    const CommandResult result = cv1("doctor --bridge usb-sim:emulator,no-converter");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("ok: the chip's version: 0x30\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("FAILED: the converter acknowledges: nothing acknowledges at I2C address 0x9E at 100 "
+                              "kHz. Fix: check that the converter is powered"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("version registers"), std::string::npos) << "later checks cannot run";
+    EXPECT_EQ(cv1("doctor --speed 4 --bridge sim:split").exitCode, 2);
+}
+
 TEST(Cv1Help, EveryLevelAnswersHelp) {
     const std::pair<const char*, const char*> levels[] = {
         {"--help", "--bridge"}, {"status --help", "--json"}, {"reset --help", "reset line"}};

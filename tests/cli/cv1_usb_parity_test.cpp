@@ -128,6 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                                "emulator,silent",
                                {{"status --json", 1, "", Errors::UsbNamesItsReason},
                                 {"firmware update {hex} --yes", 1, "", Errors::UsbNamesItsReason}}},
+                      // An earlier session left an answer in the chip: every run
+                      // opens clean and sees its own answers.
+                      Scenario{"SplitStaleAnswer", "split,stale-answer", EveryOperation},
+                      Scenario{"EmulatorStaleAnswer", "emulator,stale-answer", EveryOperation},
+                      // The bridge answers, no converter does: refused alike,
+                      // and the flash untouched.
+                      Scenario{"SplitNoConverter",
+                               "split,no-converter",
+                               {{"status", 1}, {"status --json", 1}, {"firmware update {hex} --yes", 1}}},
+                      Scenario{"EmulatorNoConverter",
+                               "emulator,no-converter",
+                               {{"status", 1}, {"edid export", 1}, {"firmware update {hex} --yes", 1}}},
                       // Unplugged in the middle of an update; the next run finds
                       // the bridge plugged in again, the half-written flash as
                       // the unplug left it, and updates it whole.

@@ -136,10 +136,14 @@ TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransa
 
     const std::uint64_t combined = batched.chip->traffic().bulkTransfers;
     const std::uint64_t separate = unbatched.chip->traffic().bulkTransfers;
-    EXPECT_LT(combined * 10, separate) << combined << " against " << separate;
-    // Seven chunk commits are followed by the next chunk's write enable, the
-    // last by the read-back's execute.
-    EXPECT_EQ(batched.chip->traffic().pauseUs, 7u * 628 + (2450 - 7 * 36));
+    // Every OUT packet with a transaction in it answers its acknowledge
+    // status in an IN packet of its own, so combining saves fewer IN
+    // transfers than OUT transfers.
+    EXPECT_LT(combined * 5, separate) << combined << " against " << separate;
+    // Seven chunk commits are followed by the next chunk's write enable (628
+    // us), the last by the read-back's execute (2198 us), in whole
+    // milliseconds.
+    EXPECT_EQ(batched.chip->traffic().pauseUs, 7u * 1000 + 3000);
     EXPECT_EQ(unbatched.chip->traffic().pauseUs, 0u);
 }
 
@@ -398,6 +402,53 @@ std::uint8_t readRegister(ConverterBus& bus, std::uint8_t reg) {
     return value[0];
 }
 
+// No converter behind the bridge: the bridge still answers, but every
+// transaction fails, one by one or queued in a batch, and is counted as the
+// in-process bridge counts it. Each still ends with its Stop.
+TEST(UsbBridge, TransactionsNobodyAcknowledgesFailBatchedOrNot) {
+    sim::SimOptions options;
+    options.noConverter = true;
+    UsbRig rig(options);
+    StateCells cells;
+    VirtualClock clock;
+    sim::SimBridge reference{options, clock};
+    ConverterBus referenceBus(reference, cells, clock);
+    rig.connect();
+    StartBridge(referenceBus);
+    ConnectionMonitor(referenceBus, BaseCaptionText).tick(3);
+    ASSERT_EQ(rig.cells.ChipVersion, 0x30u) << "the bridge itself answers";
+
+    const std::uint64_t before = rig.bus.unansweredTransfers();
+    const std::uint64_t referenceBefore = referenceBus.unansweredTransfers();
+    for (ConverterBus* bus : {&rig.bus, &referenceBus}) {
+        std::array<std::uint8_t, 3> version{0x11, 0x22, 0x33};
+        bus->ReadRegisters(0x89, version);
+        EXPECT_EQ(version, (std::array<std::uint8_t, 3>{0x11, 0x22, 0x33})) << "a failed read leaves its destination";
+        bus->WriteRegisterPairs(FlashOpenTable);
+    }
+    const std::uint64_t expected = 1 + FlashOpenTable.size() / 2;
+    EXPECT_EQ(rig.bus.unansweredTransfers() - before, expected);
+    EXPECT_EQ(referenceBus.unansweredTransfers() - referenceBefore, expected);
+    const std::array<std::uint8_t, 3> frame{0x9E, 0x10, 0x01};
+    EXPECT_FALSE(rig.bridge.CH341StreamI2C(0, frame, {}));
+    EXPECT_TRUE(rig.chip->faults().empty()) << rig.chip->faults().front();
+    EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Arrived) << "an unanswered address is no USB failure";
+}
+
+// A session killed in the middle of an exchange left an answer in the chip;
+// opening drops it, so the first read gets its own answer.
+TEST(UsbBridge, OpeningDropsAnAnswerAnEarlierSessionLeftInTheChip) {
+    sim::SimOptions options;
+    options.staleAnswer = true;
+    UsbRig rig(options);
+    StartBridge(rig.bus);
+    const ConnectionChange change = ConnectionMonitor(rig.bus, BaseCaptionText).tick(3);
+    EXPECT_EQ(change.versionBytes, (FirmwareVersionBytes{1, 2, 10, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(change.model, Model::Emulator);
+    EXPECT_EQ(rig.bus.unansweredTransfers(), 0u);
+    EXPECT_TRUE(rig.chip->faults().empty()) << rig.chip->faults().front();
+}
+
 // The chip refuses the pin command: the reset line stays high, the converter
 // keeps running, and the bridge reports the pin change as failed.
 TEST(UsbBridge, RefusedPinsStayAsTheyWereAndTheChangeFails) {
@@ -422,7 +473,9 @@ TEST(UsbBridge, AReplugReleasesAResetLineLeftLow) {
     const std::uint8_t running = readRegister(rig.bus, 0x89);
     ASSERT_NE(running, 0xFF);
     ASSERT_TRUE(rig.bus.SetResetLine(0));
-    EXPECT_EQ(readRegister(rig.bus, 0x89), 0xFF) << "a converter in reset does not answer";
+    const std::uint64_t unanswered = rig.bus.unansweredTransfers();
+    readRegister(rig.bus, 0x89);
+    EXPECT_EQ(rig.bus.unansweredTransfers(), unanswered + 1) << "a converter in reset does not answer";
     ASSERT_NE(rig.chip->speed(), 1u);
 
     rig.host->unplug();

@@ -1,0 +1,295 @@
+#include "backends/bridge_doctor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "backends/tracing_bridge.h"
+#include "bridge/connection_monitor.h"
+#include "bridge/converter_bus.h"
+#include "bridge/firmware_version.h"
+#include "usb/usb_bridge.h"
+
+namespace cv1 {
+
+namespace {
+
+constexpr const char* SpeedNames[4] = {"20 kHz", "100 kHz", "400 kHz", "750 kHz"};
+constexpr std::uint32_t SafeSpeedPosition = 1;  // 100 kHz
+constexpr std::uint8_t VersionRegister = 0x89;
+constexpr std::uint32_t ResetHoldMs = 10;
+constexpr std::size_t FlashProbeBytes = 64;
+constexpr char UdevRule[] = "60-cv1-ch341.rules";
+constexpr char BridgeFound[] = "bridge found";
+constexpr char Permission[] = "permission to open it";
+constexpr char KernelDriver[] = "kernel driver";
+constexpr char ChipVersion[] = "the chip's version";
+constexpr char Acknowledge[] = "the converter acknowledges";
+constexpr char VersionRegisters[] = "the version registers";
+constexpr char ResetLine[] = "the reset line";
+constexpr char FlashRead[] = "the flash reads alike twice";
+
+std::string installedUdevRule() {
+    for (const char* folder : {"/etc/udev/rules.d/", "/usr/lib/udev/rules.d/", "/lib/udev/rules.d/"}) {
+        const std::string path = std::string(folder) + UdevRule;
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) return path;
+    }
+    return {};
+}
+
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
+    std::string text;
+    char part[4];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(part, sizeof part, i == 0 ? "%02X" : ".%02X", bytes[i]);
+        text += part;
+    }
+    return text;
+}
+
+class Doctor {
+public:
+    Doctor(const DoctorOptions& options, Clock& clock) : options_(options), clock_(clock) {}
+
+    std::vector<DoctorCheck> run(std::optional<UsbTarget> usb) {
+        std::unique_ptr<Bridge> bridge = usb ? openOverUsb(std::move(*usb)) : openThroughBackend();
+        if (!bridge) return std::move(checks_);
+        ConverterBus bus(*bridge, cells_, clock_);
+        checkConverter(bus);
+        bridge->CH341CloseDevice(0);
+        return std::move(checks_);
+    }
+
+private:
+    void pass(const char* name, std::string found) { checks_.push_back({name, DoctorCheck::Result::Passed, std::move(found), {}}); }
+    void notNeeded(const char* name, std::string found) {
+        checks_.push_back({name, DoctorCheck::Result::NotNeeded, std::move(found), {}});
+    }
+    bool fail(const char* name, std::string found, std::string fix) {
+        checks_.push_back({name, DoctorCheck::Result::Failed, std::move(found), std::move(fix)});
+        return false;
+    }
+
+    std::unique_ptr<Bridge> traced(std::unique_ptr<Bridge> bridge) const {
+        if (options_.traceFile.empty()) return bridge;
+        return std::make_unique<TracingBridge>(std::move(bridge), options_.traceFile);
+    }
+
+    // Finding, opening and taking the chip from a kernel driver, each a step
+    // of its own; the bridge then opens it again for the converter's checks.
+    std::unique_ptr<Bridge> openOverUsb(UsbTarget usb) {
+        std::vector<usb::UsbDeviceInfo> bridges;
+        for (const usb::UsbDeviceInfo& device : usb.host->devices())
+            if (device.isCh341()) bridges.push_back(device);
+        std::string ports;
+        for (const usb::UsbDeviceInfo& device : bridges) ports += (ports.empty() ? "" : ", ") + device.path;
+        const auto chosen = std::find_if(bridges.begin(), bridges.end(), [&](const usb::UsbDeviceInfo& device) {
+            return usb.path ? device.path == *usb.path : bridges.size() == 1;
+        });
+        if (bridges.empty()) {
+            fail(BridgeFound, "no CH341 bridge (USB 1A86:5512) is plugged in",
+                 "plug the bridge in; lsusb must list 1a86:5512 (1a86:5523 is the chip in its serial mode: set its "
+                 "mode for I2C)");
+            return nullptr;
+        }
+        if (chosen == bridges.end()) {
+            if (usb.path)
+                fail(BridgeFound, "no CH341 bridge at USB port " + *usb.path + "; CH341 bridges at ports " + ports,
+                     "name one of those ports with --bridge usb:PORT");
+            else
+                fail(BridgeFound, "several CH341 bridges are plugged in, at ports " + ports,
+                     "choose one with --bridge usb:" + bridges.front().path);
+            return nullptr;
+        }
+        pass(BridgeFound, "CH341 at USB port " + chosen->path + " (" + chosen->node + ")" +
+                              (bridges.size() > 1 ? "; others at ports " + ports : ""));
+
+        const std::string rule = installedUdevRule();
+        const std::string ruleText = rule.empty() ? std::string("the udev rule ") + UdevRule + " is not installed"
+                                                  : "the udev rule is installed (" + rule + ")";
+        usb::OpenResult opened = usb.host->open(chosen->path);
+        using Failure = usb::OpenResult::Failure;
+        if (opened.failure == Failure::NoPermission) {
+            fail(Permission, "no permission to open " + chosen->node + "; " + ruleText,
+                 std::string("sudo cp packaging/linux/udev/") + UdevRule +
+                     " /etc/udev/rules.d/ && sudo udevadm control --reload-rules, then unplug the bridge and plug it "
+                     "in again");
+            return nullptr;
+        }
+        if (opened.failure == Failure::Gone || opened.failure == Failure::Other) {
+            fail(Permission, opened.problem, "close other programs that use the bridge, plug it in again and rerun");
+            return nullptr;
+        }
+        pass(Permission, chosen->node + " opens; " + ruleText);
+        if (opened.failure == Failure::DriverKept) {
+            fail(KernelDriver, opened.problem,
+                 "unload the driver (sudo modprobe -r " + opened.kernelDriver + ") and rerun");
+            return nullptr;
+        }
+        pass(KernelDriver, opened.kernelDriver.empty()
+                               ? std::string("none bound")
+                               : opened.kernelDriver + " was bound; set aside while in use, given back after");
+        opened.device.reset();
+        return traced(std::make_unique<usb::UsbBridge>(std::move(usb.host), chosen->path));
+    }
+
+    std::unique_ptr<Bridge> openThroughBackend() {
+        std::unique_ptr<Bridge> bridge = traced(makeBridge(options_.bridgeSpec, clock_));
+        const bool opened = bridge->CH341OpenDevice(0);
+        const std::string problem = bridge->loadProblem();
+        const std::string what = describeBackend();
+        if (!problem.empty()) {
+            fail(BridgeFound, what + ": " + problem, libraryFix());
+            return nullptr;
+        }
+        if (!opened) {
+            fail(BridgeFound, what + " loaded, but no bridge is plugged in", "plug the bridge in and rerun");
+            return nullptr;
+        }
+        pass(BridgeFound, what);
+        notNeeded(Permission, "the bridge library opens the device itself");
+        notNeeded(KernelDriver, "the bridge library owns the device");
+        return bridge;
+    }
+
+    std::string describeBackend() const {
+        const std::string& spec = options_.bridgeSpec;
+        if (isSimulatedBridge(spec)) return "the simulated bridge (" + spec + ")";
+        const std::string file = spec == "vendor" ? defaultVendorLibrary() : spec.substr(4);
+        return "the bridge library " + file + " (for this " + std::to_string(sizeof(void*) * 8) + "-bit program)";
+    }
+
+    std::string libraryFix() const {
+        if (options_.bridgeSpec == "vendor")
+            return "put the vendor's " + defaultVendorLibrary() + " of the same bitness beside the program, or name "
+                   "the library with --bridge lib:PATH";
+        return "check the path and that the library's bitness matches the program's";
+    }
+
+    // True when a one-byte register read was acknowledged.
+    bool converterAcknowledges(ConverterBus& bus) {
+        const std::uint64_t before = bus.unansweredTransfers();
+        std::array<std::uint8_t, 1> value{};
+        bus.ReadRegisters(VersionRegister, value);
+        return bus.unansweredTransfers() == before;
+    }
+
+    void checkConverter(ConverterBus& bus) {
+        StartBridge(bus);
+        if (cells_.ChipVersion.load() == 0) {
+            const std::string problem = bus.bridge().loadProblem();
+            fail(ChipVersion, problem.empty() ? "the bridge gives no chip version" : problem,
+                 "unplug the bridge and plug it in again; if it stays silent, try another USB port or cable");
+            return;
+        }
+        char version[8];
+        std::snprintf(version, sizeof version, "0x%02X", cells_.ChipVersion.load());
+        pass(ChipVersion, version);
+        if (!checkAcknowledge(bus)) return;
+        checkVersionRegisters(bus);
+        if (!checkResetLine(bus)) return;
+        checkFlash(bus);
+    }
+
+    bool checkAcknowledge(ConverterBus& bus) {
+        const std::uint32_t speed = options_.speedPosition & 3;
+        ApplySpeed(bus, speed);
+        const std::string at = std::string("at I2C address 0x9E at ") + SpeedNames[speed];
+        if (converterAcknowledges(bus)) {
+            pass(Acknowledge, at);
+            return true;
+        }
+        if (speed != SafeSpeedPosition) {
+            ApplySpeed(bus, SafeSpeedPosition);
+            if (converterAcknowledges(bus))
+                return fail(Acknowledge, std::string("nothing ") + at + ", but it answers at 100 kHz",
+                            std::string("use 100 kHz: the wiring is too long or its pull-ups too weak for ") +
+                                SpeedNames[speed]);
+        }
+        return fail(Acknowledge, "nothing acknowledges " + at,
+                    "check that the converter is powered and that SDA, SCL and ground run from the bridge to it");
+    }
+
+    void checkVersionRegisters(ConverterBus& bus) {
+        const std::uint64_t before = bus.unansweredTransfers();
+        FirmwareVersionBytes bytes{};
+        ReadFirmwareVersion(bus, bytes);
+        const VersionCaption caption = BuildVersionCaption(bus, BaseCaptionText, bytes);
+        const bool answered = bus.unansweredTransfers() == before;
+        const auto first = bytes.begin();
+        const bool blank = std::all_of(first, first + 5, [](std::uint8_t b) { return b == 0x00; }) ||
+                           std::all_of(first, first + 5, [](std::uint8_t b) { return b == 0xFF; });
+        const std::string found = hexBytes(bytes.data(), 5);
+        if (!answered || blank) {
+            fail(VersionRegisters, found + (answered ? " (no version)" : " (not all answered)"),
+                 "the converter's firmware reports no version and may be missing or damaged; update it with cv1 "
+                 "firmware update FILE --model MODEL");
+            return;
+        }
+        pass(VersionRegisters, found + ", " + modelName(caption.model));
+    }
+
+    bool checkResetLine(ConverterBus& bus) {
+        // A refused pin command may also have cost the connection (a USB
+        // bridge gives the chip up after a stall), so the checks end here.
+        if (!bus.SetResetLine(0)) {
+            bus.SetResetLine(1);
+            return fail(ResetLine, "the bridge refused to drive its pins",
+                        "the converter cannot be reset from here; power-cycle it instead, and check that no other "
+                        "program holds the bridge");
+        }
+        clock_.sleepMs(ResetHoldMs);
+        const bool answeredWhileLow = converterAcknowledges(bus);
+        bus.SetResetLine(1);
+        clock_.sleepMs(ResetHoldMs);
+        const bool answersAfter = converterAcknowledges(bus);
+        if (!answersAfter)
+            return fail(ResetLine, "the converter does not answer after its reset line was released",
+                        "power-cycle the converter and rerun");
+        if (answeredWhileLow) {
+            fail(ResetLine, "the converter went on answering while its reset line was held low",
+                 "the bridge's pin bit 10 does not reach the converter's reset: check that wire");
+            return true;
+        }
+        pass(ResetLine, "the converter stops answering while it is held low and answers again after");
+        return true;
+    }
+
+    void checkFlash(ConverterBus& bus) {
+        const std::uint64_t before = bus.unansweredTransfers();
+        std::array<std::uint8_t, FlashProbeBytes> first{};
+        std::array<std::uint8_t, FlashProbeBytes> second{};
+        NoProgress progress;
+        bus.ReadFlashBlock(0, first, progress);
+        bus.ReadFlashBlock(0, second, progress);
+        const std::string found = "the first bytes read " + hexBytes(first.data(), 8) + "...";
+        if (bus.unansweredTransfers() != before)
+            return void(fail(FlashRead, "the converter left flash reads unanswered",
+                             "the I2C link drops out: use a shorter cable or a slower clock (--speed 0)"));
+        if (first != second)
+            return void(fail(FlashRead, found + ", then differently",
+                             "the I2C link corrupts data: use a shorter cable or a slower clock (--speed 0)"));
+        pass(FlashRead, found + " both times");
+    }
+
+    const DoctorOptions& options_;
+    Clock& clock_;
+    StateCells cells_;
+    std::vector<DoctorCheck> checks_;
+};
+
+}  // namespace
+
+std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, Clock& clock, std::optional<UsbTarget> usb) {
+    return Doctor(options, clock).run(std::move(usb));
+}
+
+bool allPassed(const std::vector<DoctorCheck>& checks) {
+    return std::none_of(checks.begin(), checks.end(),
+                        [](const DoctorCheck& check) { return check.result == DoctorCheck::Result::Failed; });
+}
+
+}  // namespace cv1
