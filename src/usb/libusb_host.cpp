@@ -2,12 +2,17 @@
 
 #include <libusb.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include "usb/answer_queue.h"
+#include "usb/ch341_commands.h"
 
 namespace cv1::usb {
 
@@ -69,16 +74,15 @@ UsbResult fromError(int error) {
     }
 }
 
-// One bulk transfer in flight, with what it has done so far. Its completion
-// routine may run on the host's event thread while the exchanging thread
-// waits: `finished` hands the other members over between them.
+// The OUT transfer in flight. Its completion routine may run on the host's
+// event thread while the exchanging thread waits: `finished` hands the other
+// members over between them.
 struct Flight {
-    void begin(libusb_transfer* submitted, std::size_t bytes, bool nothingToDo) {
+    void begin(libusb_transfer* submitted, std::size_t bytes) {
         transfer = submitted;
         wanted = bytes;
-        done = 0;
         result = UsbResult::Ok;
-        finished.store(nothingToDo);
+        finished.store(false);
     }
     void end(UsbResult outcome) {
         result = outcome;
@@ -87,15 +91,25 @@ struct Flight {
 
     libusb_transfer* transfer = nullptr;
     std::size_t wanted = 0;
-    std::size_t done = 0;
     UsbResult result = UsbResult::Ok;
     std::atomic<bool> finished{true};
 };
 
+using TransferPointer = std::unique_ptr<libusb_transfer, decltype(&libusb_free_transfer)>;
+
+TransferPointer newTransfer() { return {libusb_alloc_transfer(0), &libusb_free_transfer}; }
+
 class LibusbDevice final : public UsbDevice {
 public:
     LibusbDevice(libusb_context* context, libusb_device_handle* handle, bool reattach)
-        : context_(context), handle_(handle), reattach_(reattach) {}
+        : context_(context), handle_(handle), reattach_(reattach) {
+        for (std::size_t i = 0; i < AnswerQueue::Depth; ++i) {
+            ring_[i].transfer = newTransfer();
+            if (!ring_[i].transfer) throw std::bad_alloc();
+            libusb_fill_bulk_transfer(ring_[i].transfer.get(), handle_, BulkIn, ring_[i].packet.data(),
+                                      static_cast<int>(ring_[i].packet.size()), &finishedIn, this, 0);
+        }
+    }
 
     ~LibusbDevice() override {
         libusb_release_interface(handle_, Interface);
@@ -126,87 +140,139 @@ public:
     }
 
 private:
+    // One IN transfer of the ring, one packet in size.
+    struct Slot {
+        TransferPointer transfer{nullptr, &libusb_free_transfer};
+        std::array<std::uint8_t, ch341::PacketSize> packet{};
+        bool queued = false;
+    };
+
     static void LIBUSB_CALL finishedOut(libusb_transfer* transfer);
     static void LIBUSB_CALL finishedIn(libusb_transfer* transfer);
-    bool bothFinished() const { return out_.finished.load() && in_.finished.load(); }
+    // Queues IN transfers while the answer wants more; a refused one
+    // abandons the answer.
+    void topUpIn();
+    // Cancels the IN transfers still queued once no more packets are wanted.
+    void cancelQueuedIn();
+    bool idle();
 
     libusb_context* context_;
     libusb_device_handle* handle_;
     bool reattach_;
     Flight out_;
-    Flight in_;
+    // The answer's account and the ring's queued flags, touched by the
+    // exchanging thread while it submits and by the completion routines.
+    std::mutex inMutex_;
+    AnswerQueue answer_;
+    std::array<Slot, AnswerQueue::Depth> ring_;
+    std::uint32_t timeoutMs_ = 0;
 };
+
+void LibusbDevice::topUpIn() {
+    for (Slot& slot : ring_) {
+        if (!answer_.wantsTransfer()) return;
+        if (slot.queued) continue;
+        slot.transfer->timeout = timeoutMs_;
+        if (const int error = libusb_submit_transfer(slot.transfer.get()); error != 0) {
+            answer_.abandon(fromError(error));
+            return;
+        }
+        slot.queued = true;
+        answer_.submitted();
+    }
+}
+
+void LibusbDevice::cancelQueuedIn() {
+    for (Slot& slot : ring_)
+        if (slot.queued) libusb_cancel_transfer(slot.transfer.get());
+}
+
+bool LibusbDevice::idle() {
+    std::lock_guard lock(inMutex_);
+    return out_.finished.load() && answer_.queued() == 0;
+}
 
 void LIBUSB_CALL LibusbDevice::finishedOut(libusb_transfer* transfer) {
     auto* self = static_cast<LibusbDevice*>(transfer->user_data);
     UsbResult result = fromTransferStatus(transfer->status);
     if (result == UsbResult::Ok && static_cast<std::size_t>(transfer->actual_length) != self->out_.wanted)
         result = UsbResult::Short;
-    if (result != UsbResult::Ok && !self->in_.finished.load()) libusb_cancel_transfer(self->in_.transfer);
+    if (result != UsbResult::Ok) {
+        std::lock_guard lock(self->inMutex_);
+        self->answer_.abandon(result);
+        self->cancelQueuedIn();
+    }
     self->out_.end(result);
 }
 
 void LIBUSB_CALL LibusbDevice::finishedIn(libusb_transfer* transfer) {
     auto* self = static_cast<LibusbDevice*>(transfer->user_data);
-    Flight& in = self->in_;
-    UsbResult result = fromTransferStatus(transfer->status);
-    in.done += static_cast<std::size_t>(transfer->actual_length);
-    // The chip answers packet by packet and a short packet ends a transfer:
-    // ask again for the rest as long as answers keep coming.
-    if (result == UsbResult::Ok && in.done < in.wanted && transfer->actual_length > 0) {
-        transfer->buffer += transfer->actual_length;
-        transfer->length = static_cast<int>(in.wanted - in.done);
-        if (libusb_submit_transfer(transfer) == 0) return;
-        result = UsbResult::Failed;
+    std::lock_guard lock(self->inMutex_);
+    Slot& slot = *std::find_if(self->ring_.begin(), self->ring_.end(),
+                               [transfer](const Slot& s) { return s.transfer.get() == transfer; });
+    slot.queued = false;
+    const UsbResult result = fromTransferStatus(transfer->status);
+    const auto got = static_cast<std::size_t>(result == UsbResult::Ok ? transfer->actual_length : 0);
+    // Completions of one endpoint come in the order of submission, so this
+    // is the next packet of the answer, whichever slot it landed in.
+    self->answer_.completed(result, std::span(slot.packet).first(got));
+    self->topUpIn();
+    if (self->answer_.finished()) {
+        self->cancelQueuedIn();
+        if (self->answer_.result() != UsbResult::Ok && !self->out_.finished.load())
+            libusb_cancel_transfer(self->out_.transfer);
     }
-    if (result == UsbResult::Ok && in.done != in.wanted) result = UsbResult::Short;
-    if (result != UsbResult::Ok && !self->out_.finished.load()) libusb_cancel_transfer(self->out_.transfer);
-    in.end(result);
 }
 
 UsbResult LibusbDevice::exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, std::uint32_t timeoutMs) {
     // The answer is collected while the commands are still going out: the
     // chip stops taking commands while its answers wait unread.
-    std::unique_ptr<libusb_transfer, decltype(&libusb_free_transfer)> outTransfer(libusb_alloc_transfer(0),
-                                                                                   &libusb_free_transfer);
-    std::unique_ptr<libusb_transfer, decltype(&libusb_free_transfer)> inTransfer(libusb_alloc_transfer(0),
-                                                                                  &libusb_free_transfer);
-    if (!outTransfer || !inTransfer) return UsbResult::Failed;
-    out_.begin(outTransfer.get(), out.size(), false);
-    in_.begin(inTransfer.get(), in.size(), in.empty());
-
+    TransferPointer outTransfer = newTransfer();
+    if (!outTransfer) return UsbResult::Failed;
+    out_.begin(outTransfer.get(), out.size());
     libusb_fill_bulk_transfer(outTransfer.get(), handle_, BulkOut, const_cast<std::uint8_t*>(out.data()),
                               static_cast<int>(out.size()), &finishedOut, this, timeoutMs);
-    if (!in.empty())
-        libusb_fill_bulk_transfer(inTransfer.get(), handle_, BulkIn, in.data(), static_cast<int>(in.size()),
-                                  &finishedIn, this, timeoutMs);
-    if (const int error = libusb_submit_transfer(outTransfer.get()); error != 0) return fromError(error);
-    if (!in.empty()) {
-        if (const int error = libusb_submit_transfer(inTransfer.get()); error != 0) {
-            in_.end(fromError(error));
-            libusb_cancel_transfer(outTransfer.get());
+    {
+        // Every OUT packet answers at most one IN packet. The IN transfers go
+        // first, so they are waiting when the first answer comes.
+        std::lock_guard lock(inMutex_);
+        timeoutMs_ = timeoutMs;
+        const std::size_t outPackets = (out.size() + ch341::PacketSize - 1) / ch341::PacketSize;
+        answer_.begin(in, outPackets);
+        topUpIn();
+        if (answer_.finished() && answer_.result() != UsbResult::Ok) {
+            cancelQueuedIn();
+            out_.end(answer_.result());
+        }
+    }
+    if (!out_.finished.load()) {
+        if (const int error = libusb_submit_transfer(outTransfer.get()); error != 0) {
+            std::lock_guard lock(inMutex_);
+            answer_.abandon(fromError(error));
+            cancelQueuedIn();
+            out_.end(fromError(error));
         }
     }
     // The transfers own buffers of the caller's: never return while one is
     // still in flight. Should event handling fail, they are cancelled and
     // their completion awaited. Either this thread or the host's event thread
-    // runs the completion routines; the flags say when both have run.
+    // runs the completion routines.
     bool cancelled = false;
-    while (!bothFinished()) {
+    while (!idle()) {
         timeval tick{0, 100'000};
         const int error = libusb_handle_events_timeout_completed(context_, &tick, nullptr);
         if (error != 0 && error != LIBUSB_ERROR_INTERRUPTED && !cancelled) {
+            std::lock_guard lock(inMutex_);
             if (!out_.finished.load()) libusb_cancel_transfer(outTransfer.get());
-            if (!in_.finished.load()) libusb_cancel_transfer(inTransfer.get());
+            answer_.abandon(UsbResult::Failed);
+            cancelQueuedIn();
             cancelled = true;
         }
     }
-    for (Flight* flight : {&out_, &in_}) {
-        if (flight->result == UsbResult::Stalled)
-            libusb_clear_halt(handle_, flight == &out_ ? BulkOut : BulkIn);
-    }
+    if (out_.result == UsbResult::Stalled) libusb_clear_halt(handle_, BulkOut);
+    if (answer_.result() == UsbResult::Stalled) libusb_clear_halt(handle_, BulkIn);
     if (out_.result != UsbResult::Ok) return out_.result;
-    return in_.result;
+    return answer_.result();
 }
 
 class LibusbHost final : public UsbHost {
