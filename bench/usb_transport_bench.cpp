@@ -2,8 +2,9 @@
 // Benchmark: long converter operations through the USB bridge on the chip
 // model, (a) one USB transfer per access and (b) combining transfers while the
 // operation holds the bus. Time is modeled, not measured: a round trip per bulk
-// or control transfer, 9 clocks per I2C byte at the chosen speed, the stream
-// pauses and the protocol waits. The tool's own CPU time is measured, without
+// exchange or control transfer, the bus time of the answer packets collected
+// by queued IN transfers after the first of each exchange, 9 clocks per I2C
+// byte at the chosen speed, the stream pauses and the protocol waits. The tool's own CPU time is measured, without
 // the time the chip model spends decoding.
 //
 //   usb_transport_bench [--rtt-ms 1.0] [--speed 0..3]   (speed 3 = 750 kHz, the default)
@@ -84,7 +85,9 @@ private:
 };
 
 struct Figures {
-    std::uint64_t bulkTransfers = 0;
+    std::uint64_t roundTrips = 0;
+    std::uint64_t queuedPackets = 0;
+    double queuedS = 0;
     std::uint64_t busBytes = 0;
     double modeledS = 0;
     double floorS = 0;
@@ -123,19 +126,21 @@ Figures runOnce(const Workload& workload, bool combine, double rttMs, std::uint3
 
     const sim::UsbTraffic& traffic = chip->traffic();
     Figures figures;
-    figures.bulkTransfers = traffic.bulkTransfers;
+    figures.roundTrips = traffic.roundTrips + traffic.controlTransfers;
+    figures.queuedPackets = traffic.queuedPackets;
+    figures.queuedS = static_cast<double>(traffic.queuedPackets) * sim::UsbTraffic::QueuedPacketUs * 1e-6;
     figures.busBytes = traffic.busBytes;
     figures.floorS = (traffic.busTimeUs + static_cast<double>(traffic.pauseUs)) * 1e-6 + clock.waitedMs * 1e-3;
-    const auto transfers = static_cast<double>(traffic.bulkTransfers + traffic.controlTransfers);
-    figures.modeledS = figures.floorS + transfers * rttMs * 1e-3;
+    figures.modeledS = figures.floorS + static_cast<double>(figures.roundTrips) * rttMs * 1e-3 + figures.queuedS;
     figures.toolCpuS = cpu - modelCpu;
     return figures;
 }
 
 void print(const char* mode, const Figures& f) {
-    std::printf("  %-22s %9llu %10llu %10.3f %9.3f %7.2fx %9.1f %7.3f%%\n", mode,
-                static_cast<unsigned long long>(f.bulkTransfers), static_cast<unsigned long long>(f.busBytes), f.modeledS,
-                f.floorS, f.modeledS / f.floorS, f.toolCpuS * 1e3, 100 * f.toolCpuS / f.modeledS);
+    std::printf("  %-22s %9llu %9llu %8.3f %10llu %10.3f %9.3f %7.2fx %9.1f %7.3f%%\n", mode,
+                static_cast<unsigned long long>(f.roundTrips), static_cast<unsigned long long>(f.queuedPackets),
+                f.queuedS, static_cast<unsigned long long>(f.busBytes), f.modeledS, f.floorS, f.modeledS / f.floorS,
+                f.toolCpuS * 1e3, 100 * f.toolCpuS / f.modeledS);
 }
 
 }  // namespace
@@ -154,9 +159,10 @@ int main(int argc, char** argv) {
         }
     }
     static const char* const SpeedNames[] = {"20 kHz", "100 kHz", "400 kHz", "750 kHz"};
-    std::printf("USB round trip %.2f ms per transfer, I2C at %s, 9 clocks per byte\n\n", rttMs, SpeedNames[speed]);
-    std::printf("  %-22s %9s %10s %10s %9s %8s %9s %8s\n", "transport", "bulk", "bus bytes", "modeled s",
-                "floor s", "ratio", "tool ms", "CPU");
+    std::printf("USB round trip %.2f ms per exchange, %.0f us per queued answer packet, I2C at %s, 9 clocks per byte\n\n",
+                rttMs, cv1::sim::UsbTraffic::QueuedPacketUs, SpeedNames[speed]);
+    std::printf("  %-22s %9s %9s %8s %10s %10s %9s %8s %9s %8s\n", "transport", "trips", "queued", "queued s",
+                "bus bytes", "modeled s", "floor s", "ratio", "tool ms", "CPU");
     for (const Workload& workload : converterWorkloads()) {
         std::printf("%s\n", workload.name.c_str());
         const Figures separate = runOnce(workload, false, rttMs, speed);

@@ -61,7 +61,7 @@ UsbResult Ch341ChipModel::exchange(std::span<const std::uint8_t> out, std::span<
 }
 
 UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
-    ++traffic_.bulkTransfers;
+    ++traffic_.roundTrips;
     traffic_.streamBytes += out.size();
     answers_.clear();
     for (std::size_t at = 0; at < out.size() && !unplugDue_; at += PacketSize) {
@@ -93,17 +93,15 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
     }
 
     // The answer: what earlier hosts left unread, then the IN packets back to
-    // back; a packet shorter than 32 bytes ends one IN transfer, so the host
-    // needs another for what follows.
+    // back, which the host's queued IN transfers collect while the chip works
+    // on the packets after them: the converter's time takes only the round
+    // trip, the benchmark the packets' bus time too.
     std::vector<std::uint8_t> answer = std::move(unread_);
     unread_.clear();
     const std::size_t earlier = answer.size();
-    bool transferOpen = false;
-    for (const std::vector<std::uint8_t>& packet : answers_) {
-        if (!transferOpen) ++traffic_.bulkTransfers;
-        transferOpen = packet.size() == PacketSize;
-        answer.insert(answer.end(), packet.begin(), packet.end());
-    }
+    const std::size_t packets = (earlier + PacketSize - 1) / PacketSize + answers_.size();
+    if (packets > 1) traffic_.queuedPackets += packets - 1;
+    for (const std::vector<std::uint8_t>& packet : answers_) answer.insert(answer.end(), packet.begin(), packet.end());
     const std::size_t given = std::min(answer.size(), in.size());
     std::copy_n(answer.begin(), given, in.begin());
     unread_.assign(answer.begin() + static_cast<std::ptrdiff_t>(given), answer.end());
@@ -116,7 +114,7 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
 UsbResult Ch341ChipModel::readIn(std::span<std::uint8_t> buffer, std::size_t& got) {
     got = 0;
     if (silent_ || unread_.empty()) return UsbResult::TimedOut;
-    ++traffic_.bulkTransfers;
+    ++traffic_.roundTrips;
     got = std::min({buffer.size(), PacketSize, unread_.size()});
     std::copy_n(unread_.begin(), got, buffer.begin());
     unread_.erase(unread_.begin(), unread_.begin() + static_cast<std::ptrdiff_t>(got));

@@ -16,7 +16,20 @@ namespace cv1::sim {
 
 // What crossed the USB and the I2C bus, for the benchmark and the tests.
 struct UsbTraffic {
-    std::uint64_t bulkTransfers = 0;     // OUT transfers and IN transfers (a short packet ends one)
+    // The host keeps IN transfers of one packet each queued while the OUT
+    // transfer runs, so the host controller collects the chip's answer
+    // packets back to back: a bulk exchange costs one round trip however
+    // many packets it answers (and a lone IN read one too), and each answer
+    // packet after the first only its time on the bus. Short answer packets
+    // would each cost a round trip of their own with one IN transfer at a
+    // time.
+    std::uint64_t roundTrips = 0;
+    std::uint64_t queuedPackets = 0;     // answer packets after the first of each exchange
+    // A 32-byte bulk packet on a full-speed bus: 12 Mbit/s carry 1.5 bytes a
+    // microsecond, and a bulk transaction adds 13 bytes of token, handshake,
+    // checksums and gaps to its data (19 transactions of 64 bytes fill a
+    // 1 ms frame), so 45 bytes take 30 us.
+    static constexpr double QueuedPacketUs = 30;
     std::uint64_t controlTransfers = 0;
     std::uint64_t streamBytes = 0;       // bytes sent to the chip
     std::uint64_t busBytes = 0;          // bytes on the I2C bus, address bytes included
@@ -46,7 +59,7 @@ struct Ch341Transaction {
 // A CH341 in its I2C mode, as the host sees it on USB, with the simulated
 // converter on its I2C bus and its reset line on pin 10. It decodes the bulk
 // OUT stream packet by packet into I2C transactions and answers on bulk IN,
-// one IN packet per OUT packet that reads. A byte sent with the bare out
+// one IN packet per OUT packet that asks for answer bytes. A byte sent with the bare out
 // command answers one status byte, bit 7 set when nothing acknowledged it.
 // It is strict: a command it does not know, data outside a transaction, a
 // read address that does not match, a packet asking for more than 32 answer

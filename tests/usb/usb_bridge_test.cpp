@@ -134,11 +134,10 @@ TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransa
     ASSERT_EQ(batched.clock.waits.size(), 2u);
     EXPECT_EQ(batched.clock.waits[0].second - before, 16u / 2 + 18u / 2);
 
-    const std::uint64_t combined = batched.chip->traffic().bulkTransfers;
-    const std::uint64_t separate = unbatched.chip->traffic().bulkTransfers;
+    const std::uint64_t combined = batched.chip->traffic().roundTrips;
+    const std::uint64_t separate = unbatched.chip->traffic().roundTrips;
     // Every OUT packet with a transaction in it answers its acknowledge
-    // status in an IN packet of its own, so combining saves fewer IN
-    // transfers than OUT transfers.
+    // status in an IN packet of its own, collected in the same round trip.
     EXPECT_LT(combined * 5, separate) << combined << " against " << separate;
     // Seven chunk commits are followed by the next chunk's write enable (628
     // us), the last by the read-back's execute (2198 us), in whole
