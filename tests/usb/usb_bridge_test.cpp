@@ -100,6 +100,30 @@ std::vector<std::pair<Bytes, Bytes>> transactions(const std::vector<sim::BusTran
     return all;
 }
 
+// The transactions with each run of identical reads (a status polled until it
+// changes) taken as one, and the waits at the points of that traffic: how
+// often a status is polled depends on the converter's time, which combined
+// transfers spend less of.
+struct PolledTraffic {
+    std::vector<std::pair<Bytes, Bytes>> transactions;
+    std::vector<std::pair<std::uint32_t, std::size_t>> waits;
+    bool operator==(const PolledTraffic&) const = default;
+};
+
+PolledTraffic polled(const std::vector<sim::BusTransaction>& trace,
+                     const std::vector<std::pair<std::uint32_t, std::size_t>>& waits) {
+    PolledTraffic traffic;
+    std::vector<std::size_t> keptBefore{0};
+    for (const sim::BusTransaction& t : trace) {
+        const bool repeatedRead = !t.read.empty() && !traffic.transactions.empty() &&
+                                  traffic.transactions.back() == std::pair(t.write, t.read);
+        if (!repeatedRead) traffic.transactions.emplace_back(t.write, t.read);
+        keptBefore.push_back(traffic.transactions.size());
+    }
+    for (const auto& [ms, at] : waits) traffic.waits.emplace_back(ms, keptBefore.at(at));
+    return traffic;
+}
+
 TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransaction) {
     UsbRig batched;
     UsbRig unbatched({}, false);
@@ -192,16 +216,16 @@ TEST(UsbBridge, ToolOperationsBatchedUnbatchedAndInProcessAreTheSameTransactionB
         EXPECT_EQ(runToolOperations(unbatched.bus, model), inProcess);
 
         EXPECT_TRUE(batched.chip->faults().empty()) << batched.chip->faults().front();
-        EXPECT_EQ(transactions(batched.chip->i2cTrace()), transactions(unbatched.chip->i2cTrace()));
-        EXPECT_EQ(transactions(batched.chip->i2cTrace()), transactions(reference.i2cTrace()));
+        // The waits came at the same points of the traffic.
+        const PolledTraffic batchedTraffic = polled(batched.chip->i2cTrace(), batched.clock.waits);
+        EXPECT_EQ(batchedTraffic, polled(unbatched.chip->i2cTrace(), unbatched.clock.waits));
+        EXPECT_EQ(batchedTraffic.transactions, polled(reference.i2cTrace(), {}).transactions);
         for (sim::Ch341ChipModel* chip : {batched.chip.get(), unbatched.chip.get()}) {
             EXPECT_EQ(chip->converter().ignoredWhileBusy(), reference.converter().ignoredWhileBusy());
             EXPECT_EQ(chip->converter().refusedFlashCommands(), 0u);
             for (std::uint32_t address = 0; address < sim::FlashMemory::Size; ++address)
                 ASSERT_EQ(chip->converter().flash().read(address), reference.converter().flash().read(address)) << address;
         }
-        // The waits came at the same points of the traffic.
-        EXPECT_EQ(batched.clock.waits, unbatched.clock.waits);
     }
 }
 
