@@ -1,13 +1,16 @@
 # How a GoogleTest program becomes CTest tests.
 #
-#   cv1_add_test_program(TARGET [PREFIX text] [THREADS] [SHARDS n]
-#                        [PROPERTIES name value ...])
+#   cv1_add_test_program(TARGET [PREFIX text] [THREADS] [WINDOWS] [SHARDS n]
+#                        [ENVIRONMENT NAME=VALUE])
 #
 # On the build machine every test case is a CTest test of its own, found when
 # ctest runs. In a cross build each case would be a Wine start of its own, and
 # starting Wine costs more than most cases take, so there the program runs
 # whole, split into SHARDS CTest tests (GoogleTest's sharding) so that
 # `ctest -j` still keeps the cores busy.
+#
+# WINDOWS marks a program that opens windows: it gets the display ctest runs
+# on (under Wine too) and no accessibility bus.
 #
 # THREADS marks a program whose code under test starts threads or is called
 # from one (label "threads"): the ThreadSanitizer stage builds the target
@@ -17,13 +20,24 @@
 add_custom_target(cv1_threaded_tests)
 
 function(cv1_add_test_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "THREADS" "PREFIX;SHARDS" "PROPERTIES")
-  set(properties ${arg_PROPERTIES})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "THREADS;WINDOWS" "PREFIX;SHARDS;ENVIRONMENT" "")
+  set(properties "")
   if(arg_THREADS)
     list(APPEND properties LABELS threads)
     add_dependencies(cv1_threaded_tests ${target})
   endif()
+  set(environment ${arg_ENVIRONMENT})
+  if(arg_WINDOWS)
+    list(APPEND environment NO_AT_BRIDGE=1)
+  endif()
   if(NOT CMAKE_CROSSCOMPILING)
+    # Discovered tests take one value per property: a single setting.
+    list(LENGTH environment settings)
+    if(settings GREATER 1)
+      message(FATAL_ERROR "cv1_add_test_program(${target}): one environment setting at the most")
+    elseif(settings EQUAL 1)
+      list(APPEND properties ENVIRONMENT ${environment})
+    endif()
     if(properties)
       set(properties PROPERTIES ${properties})
     endif()
@@ -34,6 +48,9 @@ function(cv1_add_test_program target)
     return()
   endif()
 
+  if(arg_WINDOWS)
+    list(APPEND environment CV1_WINE_KEEP_DISPLAY=1)
+  endif()
   if(NOT arg_SHARDS)
     set(arg_SHARDS 1)
   endif()
@@ -46,7 +63,7 @@ function(cv1_add_test_program target)
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
     # A whole program's cases in one run, under Wine.
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 ${properties})
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+    set_property(TEST ${name} PROPERTY ENVIRONMENT ${environment}
       GTEST_TOTAL_SHARDS=${arg_SHARDS} GTEST_SHARD_INDEX=${shard})
   endforeach()
 endfunction()
