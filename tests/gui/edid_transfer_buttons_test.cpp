@@ -81,8 +81,12 @@ TEST_F(EdidTransferButtons, SetWritesTheChosenEdidThenResetsAndSaysOk) {
         EXPECT_EQ(resetPulses(), 1u);
         EXPECT_EQ(progressEnd(), "EDID update in progress 200%");
         EXPECT_TRUE(window->IsEnabled());
-        // The modelled waits, and the 10 ms of the reset pulse.
-        EXPECT_EQ(clock->nowMs, (std::string(words) == "split" ? 519u : 5560u) + 10u);
+        // The modelled waits, and the 10 ms of the reset pulse; the 20 ms
+        // between status reads last as long as the converter takes to answer.
+        std::uint64_t fixedMs = 0;
+        for (const std::uint32_t wait : clock->waits)
+            if (wait != 20) fixedMs += wait;
+        EXPECT_EQ(fixedMs, (std::string(words) == "split" ? 519u : 5560u) + 10u);
         closeWindow();
     }
 }
