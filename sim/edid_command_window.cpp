@@ -88,7 +88,9 @@ void EdidCommandWindow::afterWrite(std::uint8_t reg, std::uint8_t value, Registe
             }
             break;
         case TransferMode:
-            if (value == 0x01 && firmwareReady(nowUs)) {
+            // The firmware acts on entering transfer mode: a second 0x01 finds
+            // it still in the exchange it was left in.
+            if (value == 0x01 && firmwareReady(nowUs) && !transferMode_) {
                 endTransferMode();
                 transferMode_ = true;
                 collected_.fill(0xFF);

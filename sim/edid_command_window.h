@@ -17,8 +17,10 @@ namespace cv1::sim {
 //               starts a stopped handler, which gets ready ReadyAfterStartUs
 //               later. After a restart the handler is stopped.
 //   0x80        reads 0x01 once the handler is ready
-//   0xB0        transfer mode: 0x01 enters it afresh, but only once the handler
-//               is ready; 0x00 leaves it,
+//   0xB0        transfer mode: 0x01 enters it, but only once the handler is
+//               ready and only when it is not on already (so a host that left it
+//               on must stop the handler through 0xEE to start afresh); 0x00
+//               leaves it,
 //               which stores the pages written since it went on at flash 0x70000
 //               (the rest of the 512 bytes erased), at once or, with edid-store-ms,
 //               that much later unless the chip restarts first

@@ -1,6 +1,7 @@
 #include "sim_converter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "state_stream.h"
 
@@ -11,11 +12,22 @@ namespace {
 constexpr std::uint8_t MainBank = 0xE0;
 constexpr std::uint8_t BankSelect = 0xFF;
 
+constexpr std::uint8_t AuxBank = 0xE1;
+constexpr std::uint8_t AuxFlashMode = 0x03;
+constexpr std::uint8_t FlashLength = 0x55;
+constexpr std::uint8_t FlashOpcode = 0x56;
+constexpr std::uint8_t FlashPortSelect = 0x58;
 constexpr std::uint8_t FlashDataPort = 0x59;
 constexpr std::uint8_t FlashCommand = 0x5A;
 constexpr std::uint8_t FlashAddressHigh = 0x5B;
 constexpr std::uint8_t FlashOperation = 0x5E;
 constexpr std::uint8_t FlashReadPort = 0x5F;
+constexpr std::uint8_t HostAccess = 0xEE;
+
+constexpr std::uint8_t PortsOnFlash = 0x21;
+constexpr std::uint8_t PageLengthForProgram = 0x80;
+constexpr std::uint8_t StatusLength = 0x01;
+constexpr std::uint8_t ReadStatusOpcode = 0x05;
 
 constexpr std::uint8_t OperationRead = 0x5F;
 constexpr std::uint8_t OperationProgram = 0xDF;
@@ -28,6 +40,7 @@ constexpr std::uint8_t CommandWriteEnable = 0x04;
 constexpr std::uint8_t CommandExecute = 0x10;
 constexpr std::uint8_t CommandClearBuffer = 0x20;
 constexpr std::uint8_t CommandPageProgram = 0x30;
+constexpr std::uint8_t CommandClose = 0x08;
 
 constexpr std::size_t DataBufferSize = 256;
 
@@ -73,6 +86,9 @@ void SimConverter::restart() {
     powerOnRegisters();
     dataBuffer_.clear();
     writeEnabled_ = false;
+    pendingCommand_ = 0;
+    flashOpen_ = false;
+    programModeSet_ = false;
     edidWindow_.restart();
     sinkWindow_.restart();
 }
@@ -102,13 +118,28 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value, std::uint
         bank_ = value;
         return;
     }
+    if (bank_ == AuxBank && reg == AuxFlashMode) {
+        const std::uint8_t before = banks_[bank_][reg];
+        programModeSet_ = (before == 0x3F && value == 0xFF) || (before == 0x2E && value == 0xEE);
+    }
     banks_[bank_][reg] = value;
     if (bank_ != MainBank) return;
     if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_, nowUs);
     if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank], nowUs);
-    if (reg == FlashDataPort && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
-    if (reg == FlashCommand && value != 0) flashCommand(value, nowUs);
+    const bool portsOnFlash = banks_[MainBank][FlashPortSelect] == PortsOnFlash;
+    if (reg == FlashDataPort && portsOnFlash && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
+    if (reg == FlashCommand) {
+        if (value != 0) {
+            pendingCommand_ = value;
+        } else if (pendingCommand_ != 0) {
+            flashCommand(std::exchange(pendingCommand_, std::uint8_t{0}), nowUs);
+        }
+    }
 }
+
+bool SimConverter::hostOwnsFlash() const { return flashOpen_ && banks_[MainBank][HostAccess] == 0x01; }
+
+bool SimConverter::programsAllowed() const { return hostOwnsFlash() && programModeSet_; }
 
 std::uint8_t SimConverter::readRegister(std::uint8_t reg, std::uint64_t nowUs) {
     if (reg == BankSelect) return bank_;
@@ -148,25 +179,30 @@ void SimConverter::flashCommand(std::uint8_t command, std::uint64_t nowUs) {
         case CommandClearBuffer:
             dataBuffer_.clear();
             break;
+        case CommandClose:
+            flashOpen_ = false;
+            break;
         case CommandErase:
-            if (takeWriteEnable()) {
+            if (hostOwnsFlash() && takeWriteEnable()) {
                 flash_.eraseBlock(flashAddress());
                 busyUntilUs_ = nowUs + std::uint64_t{options_.eraseBusyMs} * 1000;
             }
             break;
         case CommandExecute:
             if (operation == OperationRead) {
-                readPointer_ = flashAddress();
+                if (hostOwnsFlash()) readPointer_ = flashAddress();
             } else if (operation == OperationProgram) {
-                if (takeWriteEnable()) programData(flashAddress(), nowUs);
+                if (programsAllowed() && takeWriteEnable()) programData(flashAddress(), nowUs);
                 dataBuffer_.clear();
             } else if (operation == OperationOpen) {
+                flashOpen_ = banks_[MainBank][HostAccess] == 0x01;
                 sequentialPointer_ = 0;
                 dataBuffer_.clear();
             }
             break;
         case CommandPageProgram:
-            if (operation == OperationPageProgram && takeWriteEnable()) {
+            if (operation == OperationPageProgram && programsAllowed() &&
+                banks_[MainBank][FlashLength] == PageLengthForProgram && takeWriteEnable()) {
                 programData(sequentialPointer_, nowUs);
                 sequentialPointer_ =
                     (sequentialPointer_ + static_cast<std::uint32_t>(dataBuffer_.size())) % FlashMemory::Size;
@@ -179,7 +215,12 @@ void SimConverter::flashCommand(std::uint8_t command, std::uint64_t nowUs) {
 }
 
 std::uint8_t SimConverter::readFlashPort(std::uint64_t nowUs) {
-    if (banks_[MainBank][FlashOperation] == OperationStatus) return nowUs < busyUntilUs_ ? 0x01 : 0x00;
+    const Bank& main = banks_[MainBank];
+    if (main[FlashPortSelect] != PortsOnFlash) return 0x00;
+    if (main[FlashOperation] == OperationStatus) {
+        const bool statusSelected = main[FlashOpcode] == ReadStatusOpcode && main[FlashLength] == StatusLength;
+        return statusSelected && nowUs < busyUntilUs_ ? 0x01 : 0x00;
+    }
     const std::uint32_t address = readPointer_ % FlashMemory::Size;
     readPointer_ = address + 1;
     std::uint8_t value = flash_.read(address);
@@ -193,6 +234,9 @@ void SimConverter::save(std::ostream& out, std::uint64_t nowUs) const {
     putField(out, bank_);
     putBytes(out, dataBuffer_);
     putField(out, writeEnabled_);
+    putField(out, pendingCommand_);
+    putField(out, flashOpen_);
+    putField(out, programModeSet_);
     putField(out, readPointer_);
     putField(out, sequentialPointer_);
     putField(out, busyUntilUs_ > nowUs ? busyUntilUs_ - nowUs : std::uint64_t{0});
@@ -207,6 +251,9 @@ void SimConverter::load(std::istream& in, std::uint64_t nowUs) {
     getField(in, bank_);
     getBytes(in, dataBuffer_, DataBufferSize);
     getField(in, writeEnabled_);
+    getField(in, pendingCommand_);
+    getField(in, flashOpen_);
+    getField(in, programModeSet_);
     getField(in, readPointer_);
     getField(in, sequentialPointer_);
     std::uint64_t busyLeftUs = 0;

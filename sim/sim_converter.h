@@ -24,11 +24,23 @@ namespace cv1::sim {
 //         sequential page program, 0x40 status
 //   0x5A  command pulses: 0x04 write enable, 0x20 clear the data buffer,
 //         0x01 erase the 32 KiB block at the address, 0x10 execute,
-//         0x30 program the buffer at the sequential page pointer
+//         0x30 program the buffer at the sequential page pointer, 0x08 close.
+//         A command acts when the 0x00 that releases it is written; a second
+//         command before the release replaces the first.
 //   0x5B..0x5D  24-bit address, most significant byte first
-//   0x59  data port: every byte written is appended to the 256-byte buffer
-//   0x5F  read port: flash bytes from the address (operation 0x5F) or the
-//         status byte, bit 0 busy (operation 0x40)
+//   0x58  0x21 connects the data and read ports to the flash
+//   0x59  data port: while 0x58 is 0x21, every byte written is appended to
+//         the 256-byte buffer
+//   0x5F  read port, while 0x58 is 0x21: flash bytes from the address
+//         (operation 0x5F) or, with the read-status opcode 0x05 in 0x56 and a
+//         one-byte length 0x01 in 0x55, the status byte, bit 0 busy
+//         (operation 0x40); anything else reads 0x00
+//   0xEE  0x01 hands the flash to the host
+// The host owns the flash from the execute of the open operation, made while
+// 0xEE is 0x01, until a close or a restart; only then do erase, program and
+// the read address execute act. A page program also needs 0x80 in 0x55, and
+// every program needs register 0x03 of bank 0xE1 written 0x3F and then 0xFF,
+// or 0x2E and then 0xEE (any other write there takes that back).
 // Erase and program need the write-enable pulse first, as the real flash does.
 // After an erase or a program the flash stays busy for a stretch of time and
 // ignores every command pulse meanwhile, so a host that does not wait loses
@@ -79,6 +91,8 @@ private:
     bool takeWriteEnable();
     void programData(std::uint32_t address, std::uint64_t nowUs);
     std::uint8_t readFlashPort(std::uint64_t nowUs);
+    bool hostOwnsFlash() const;
+    bool programsAllowed() const;
 
     SimOptions options_;
     FlashMemory flash_;
@@ -90,6 +104,9 @@ private:
 
     std::vector<std::uint8_t> dataBuffer_;
     bool writeEnabled_ = false;
+    std::uint8_t pendingCommand_ = 0;
+    bool flashOpen_ = false;
+    bool programModeSet_ = false;
     std::uint32_t readPointer_ = 0;
     std::uint32_t sequentialPointer_ = 0;
     std::uint64_t busyUntilUs_ = 0;

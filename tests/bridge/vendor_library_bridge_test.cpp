@@ -74,12 +74,13 @@ TEST_F(VendorLibraryBridgeTest, ReloadStartsTheLibraryAfresh) {
 TEST_F(VendorLibraryBridgeTest, DeviceKeptInItsStateFileOutlivesAReload) {
     ScratchFolder folder;
     const std::string state = (folder / "device.state").string();
-    setEnvironment("CV1_SIM", ("emulator,unplug-after=80,state=" + state).c_str());
+    setEnvironment("CV1_SIM", ("emulator,unplug-after=87,state=" + state).c_str());
     VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
     ConverterBus bus(bridge, cells, clock);
     StartBridge(bus);
     bus.WriteRegister(0x10, 0x55);
     bus.WriteRegisterPairs(FlashOpenTable);
+    bus.WriteRegisterPairs(FlashModeTable);
     bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
     bus.WriteDataPort(std::vector<std::uint8_t>(32, 0x3C));
     bus.WriteRegisterPairs(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0x20, 0x5A, 0x10, 0x5A, 0x00});
@@ -95,7 +96,7 @@ TEST_F(VendorLibraryBridgeTest, DeviceKeptInItsStateFileOutlivesAReload) {
     bus.ReadFlashBlock(0x20, flash, none);
     EXPECT_EQ(flash, std::vector<std::uint8_t>(32, 0x3C));
 
-    // The transfer count carried over too: 47 transfers so far, so the unplug
+    // The transfer count carried over too: 54 transfers so far, so the unplug
     // comes with the 33rd from here.
     int transfers = 0;
     while (cells.DeviceNotifyState.load() == DeviceEvent::Arrived && transfers < 100) {

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <utility>
 
+#include "backends/make_bridge.h"
 #include "bridge/register_tables.h"
 #include "bus_fixture.h"
 #include "firmware/firmware_update.h"
@@ -257,6 +258,29 @@ TEST_F(EmulatorProgramming, WithoutABridgeNothingIsSentAndTheUpdateFails) {
     cells.ChipVersion = 0;
     EXPECT_EQ(RunFirmwareUpdate(bus, Model::Emulator, image, report), UpdateEnd::Failed);
     EXPECT_TRUE(bridge.i2cTrace().empty());
+}
+
+// A bridge that combines transfers sends a program's following accesses back
+// to back, so only its pacing gives the flash its program time. At 750 kHz
+// the two accesses from a chunk program to the next write enable take 72 us
+// on the bus, far below the program time; a page is followed by its
+// successor's 258-byte data transfer (3.1 ms on the bus), which outlasts even
+// the longest page program time, and needs no pause.
+TEST(CombiningBridgeProgramming, EveryChunkAndPageHoldsAtTheFastestClock) {
+    for (const Model model : {Model::Emulator, Model::Split}) {
+        SCOPED_TRACE(model == Model::Split ? "split" : "emulator");
+        VirtualClock clock;
+        const auto bridge = makeBridge(model == Model::Split ? "usb-sim:split" : "usb-sim:emulator", clock);
+        StateCells cells;
+        ConverterBus bus(*bridge, cells, clock);
+        ASSERT_TRUE(bridge->CH341OpenDevice(0));
+        cells.ChipVersion = bridge->CH341GetVerIC(0);
+        cells.DeviceNotifyState = DeviceEvent::Arrived;
+        bridge->CH341SetStream(0, 3);
+        const Bytes image = model == Model::Split ? patternBytes(0x4000, 10) : patternBytes(0x10000, 8);
+        RecordingReport report;
+        EXPECT_EQ(RunFirmwareUpdate(bus, model, image, report), UpdateEnd::Verified);
+    }
 }
 
 struct FaultCase {

@@ -81,11 +81,10 @@ TEST_F(EdidTransferButtons, SetWritesTheChosenEdidThenResetsAndSaysOk) {
         EXPECT_EQ(resetPulses(), 1u);
         EXPECT_EQ(progressEnd(), "EDID update in progress 200%");
         EXPECT_TRUE(window->IsEnabled());
-        // The waits the host always makes, and the 10 ms of the reset pulse;
-        // how often it polls a status (20 ms after each miss) is up to the
-        // converter, which answers in its own time.
+        // The modelled waits, and the 10 ms of the reset pulse; the 20 ms
+        // between status reads last as long as the converter takes to answer.
         std::uint64_t fixedMs = 0;
-        for (std::uint32_t wait : clock->waits)
+        for (const std::uint32_t wait : clock->waits)
             if (wait != 20) fixedMs += wait;
         EXPECT_EQ(fixedMs, (std::string(words) == "split" ? 519u : 5560u) + 10u);
         closeWindow();

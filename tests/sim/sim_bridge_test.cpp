@@ -29,8 +29,13 @@ sim::SimOptions withFaults(std::uint32_t eraseBusyMs, std::optional<std::uint64_
 // converter's flash expects.
 class SimFlashTest : public BusFixture {
 protected:
-    explicit SimFlashTest(sim::SimOptions options = withFaults(150)) : BusFixture(options) {
+    // The flash is opened for the host and put in its program mode first,
+    // unless `openFlash` is false.
+    explicit SimFlashTest(sim::SimOptions options = withFaults(150), bool openFlash = true) : BusFixture(options) {
         bridge.CH341SetStream(0, 3);  // 750 kHz: the transfers themselves take little time
+        if (!openFlash) return;
+        bus.WriteRegisterPairs(FlashOpenTable);
+        bus.WriteRegisterPairs(RegisterPairTable<8>{0xFF, 0xE1, 0x03, 0x3F, 0x03, 0xFF, 0xFF, 0xE0});
     }
 
     void eraseBlock(std::uint32_t address, bool writeEnable = true) {
@@ -126,21 +131,32 @@ TEST(SimFlashTiming, AProgramKeepsTheFlashBusyForAPageProgramTime) {
             const std::uint8_t frame[] = {reg, value};
             chip.transact(frame, {}, atUs);
         };
+        const auto pulse = [&](std::uint8_t command, std::uint64_t atUs) {
+            write(0x5A, command, atUs);
+            write(0x5A, 0x00, atUs);
+        };
+        write(0xFF, 0xE1, 0);
+        write(0x03, 0x3F, 0);
+        write(0x03, 0xFF, 0);
+        write(0xFF, 0xE0, 0);
+        write(0xEE, 0x01, 0);
         write(0x5E, 0xC1, 0);
-        write(0x5A, 0x10, 0);  // opens the flash: the page pointer starts at 0
-        write(0x5A, 0x04, 0);
+        pulse(0x10, 0);  // opens the flash: the page pointer starts at 0
+        pulse(0x04, 0);
         write(0x5E, c.operation, 0);
-        write(0x5A, 0x20, 0);
+        write(0x55, 0x80, 0);
+        write(0x58, 0x21, 0);
+        pulse(0x20, 0);
         Bytes data{0x59};
         data.resize(33, 0x00);
         chip.transact(data, {}, 0);
         const std::uint64_t programmedUs = 1000;
-        write(0x5A, c.command, programmedUs);
+        pulse(c.command, programmedUs);
         EXPECT_EQ(chip.flash().read(0x10), 0x00);
 
-        write(0x5A, 0x04, programmedUs + sim::FlashMemory::PageProgramUs - 1);
+        pulse(0x04, programmedUs + sim::FlashMemory::PageProgramUs - 1);
         EXPECT_EQ(chip.ignoredWhileBusy(), 1u);
-        write(0x5A, 0x04, programmedUs + sim::FlashMemory::PageProgramUs);
+        pulse(0x04, programmedUs + sim::FlashMemory::PageProgramUs);
         EXPECT_EQ(chip.ignoredWhileBusy(), 1u);
         EXPECT_EQ(chip.refusedFlashCommands(), 0u);
     }
@@ -217,7 +233,7 @@ TEST_F(FlippedBitTest, FlippedBitsReadBackInvertedWhileTheCellKeepsItsValue) {
 
 class SimFaultTest : public SimFlashTest {
 protected:
-    SimFaultTest() : SimFlashTest(withFaults(0, 5)) {}
+    SimFaultTest() : SimFlashTest(withFaults(0, 5), /*openFlash=*/false) {}
 };
 
 TEST_F(SimFaultTest, UnplugsAfterTheConfiguredTransactionAndReportsIt) {
@@ -312,6 +328,7 @@ TEST(SimFlashFile, AFailedWriteStopsTheDevice) {
     small.rlim_cur = 0x1000;
     setrlimit(RLIMIT_FSIZE, &small);
     bus.WriteRegisterPairs(FlashOpenTable);
+    bus.WriteRegisterPairs(FlashModeTable);
     bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
     bus.WriteDataPort(Bytes(32, 0x00));
     bus.WriteRegisterPairs(withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, 0x8000));

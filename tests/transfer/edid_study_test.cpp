@@ -129,6 +129,12 @@ TEST_F(EdidStudy, EmulatorReadsThirtyThreePassesOnePageLate) {
     ASSERT_EQ(values.size(), 34u);
     for (std::size_t k = 0; k < 33; ++k) EXPECT_EQ(values[k], static_cast<std::int32_t>(3 * k));
     EXPECT_EQ(values.back(), 101);
+
+    // The first study left transfer mode on and an exchange just closed; the
+    // next one, straight after, starts its own.
+    forget();
+    auto again = context();
+    EXPECT_EQ(StudyEdid(again, 1).bytes, Out1);
 }
 
 TEST_F(EdidStudy, EmulatorStudyRidesOutALatePage) {
