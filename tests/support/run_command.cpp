@@ -47,7 +47,24 @@ std::string quoted(const std::string& argument) {
 #endif
 }
 
-CommandResult runCommand(const std::string& commandLine) {
+namespace {
+
+#if defined(_WIN32)
+// What cmd answers when it could not start the program at all. Under Wine on
+// a loaded machine that happens now and then to a program that is there;
+// our programs never end with this code themselves.
+constexpr int ProgramNotStarted = 9009;
+
+// Each start that failed so is written where the test run's summary lists
+// its reruns (scripts/test.sh sets the file).
+void noteRerun(const std::string& commandLine) {
+    if (const char* log = std::getenv("CV1_RERUN_LOG")) {
+        std::ofstream(log, std::ios::app) << "cmd did not start " << commandLine << " (exit 9009); run again\n";
+    }
+}
+#endif
+
+CommandResult runOnce(const std::string& commandLine) {
     static std::atomic<int> counter{0};
     const auto base = std::filesystem::temp_directory_path() /
                       ("cv1-run-" + std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
@@ -63,6 +80,19 @@ CommandResult runCommand(const std::string& commandLine) {
     CommandResult result{exitCodeOf(status), slurp(outPath), slurp(errPath)};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
+    return result;
+}
+
+}  // namespace
+
+CommandResult runCommand(const std::string& commandLine) {
+    CommandResult result = runOnce(commandLine);
+#if defined(_WIN32)
+    if (result.exitCode == ProgramNotStarted && result.out.empty()) {
+        noteRerun(commandLine);
+        result = runOnce(commandLine);
+    }
+#endif
     return result;
 }
 
