@@ -100,7 +100,9 @@ void checkSimulatorWords(const std::string& words) {
     const cv1::sim::SimOptions padded = cv1::sim::parseSimOptions("," + words + ",,");
     FUZZ_CHECK(padded.model == options.model && padded.flashFile == options.flashFile &&
                padded.stateFile == options.stateFile && padded.absent == options.absent &&
-               padded.silent == options.silent && padded.pinsRefused == options.pinsRefused && padded.eraseBusyMs == options.eraseBusyMs &&
+               padded.silent == options.silent && padded.pinsRefused == options.pinsRefused &&
+               padded.noConverter == options.noConverter && padded.staleAnswer == options.staleAnswer &&
+               padded.eraseBusyMs == options.eraseBusyMs &&
                padded.unplugAfter == options.unplugAfter && padded.flippedBits.size() == options.flippedBits.size() &&
                padded.edid.sinkFiles == options.edid.sinkFiles && padded.edid.latePages == options.edid.latePages);
 
@@ -112,9 +114,17 @@ void checkSimulatorWords(const std::string& words) {
     const std::unique_ptr<cv1::Bridge> overUsb = cv1::makeBridge("usb-sim:" + words, usbClock);
     const Session inProcessSession = runSession(*inProcess);
     const Session usbSession = runSession(*overUsb);
+    Session usbAsVendor = usbSession;
+    if (options.silent) {
+        // The USB bridge starts clean with a transfer, which a silent chip
+        // never answers, so over USB it does not even open; the vendor
+        // library opens without one. All else the two answered must agree.
+        FUZZ_CHECK(!usbSession.opened);
+        usbAsVendor.opened = inProcessSession.opened;
+    }
     // An unplug partway through ends the two sessions at different points:
     // the chip model is pulled out within the transfer that reaches the count.
-    if (!options.unplugAfter) FUZZ_CHECK(inProcessSession == usbSession);
+    if (!options.unplugAfter) FUZZ_CHECK(inProcessSession == usbAsVendor);
     if (options.absent) {
         FUZZ_CHECK(!inProcessSession.opened && inProcessSession.version == 0);
         FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
@@ -126,6 +136,11 @@ void checkSimulatorWords(const std::string& words) {
         FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
                                 [](bool ack) { return ack; }));
         FUZZ_CHECK(inProcessSession.read == std::vector<std::uint8_t>(6, 0xEE));
+    } else if (options.noConverter) {
+        // The bridge answers; nothing acknowledges behind it.
+        FUZZ_CHECK(inProcessSession.opened && inProcessSession.version == 0x30);
+        FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
+                                [](bool ack) { return ack; }));
     } else if (!options.unplugAfter || *options.unplugAfter > 4) {
         FUZZ_CHECK(inProcessSession.opened && inProcessSession.version == 0x30);
         FUZZ_CHECK(std::all_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
