@@ -118,24 +118,18 @@ void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t>
                                   ProgressSink& progress) {
     if (!bridgePresent() || destination.empty()) return;
     const BusHold hold(*this);
-    WriteRegisterPairs(FlashOpenTable);
-    WriteRegisterPairs(FlashModeTable);
+    openFlashForReading();
     const std::size_t count = destination.size();
-    // A bridge that combines transfers gets a request's chunk reads in one go;
-    // the others read each chunk as it is asked for. Progress follows the
-    // chunks either way.
-    std::array<std::array<std::uint8_t, 3>, ChunksPerRequest> frames{};
+    // Progress follows the chunks, whether the bridge combines a request's
+    // reads or reads each chunk as it is asked for.
+    std::array<FlashPiece, ChunksPerRequest> request{};
     std::size_t offset = 0;
     while (offset < count) {
         const std::size_t requestStart = offset;
-        for (std::size_t k = 0; k < ChunksPerRequest && offset < count; ++k, offset += FlashChunk, address += FlashChunk) {
-            WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, address));
-            const std::size_t n = std::min(FlashChunk, count - offset);
-            frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(n)};
-            queueTransfer(frames[k], destination.subspan(offset, n));
-        }
-        bridge_.flush();
-        collectUnanswered();
+        std::size_t k = 0;
+        for (; k < ChunksPerRequest && offset < count; ++k, offset += FlashChunk, address += FlashChunk)
+            request[k] = {address, destination.subspan(offset, std::min(FlashChunk, count - offset))};
+        readFlashRequest(std::span(request).first(k));
         for (std::size_t done = requestStart; done < offset; done += FlashChunk) {
             // Share already read before this chunk, rounded up; 64-bit because
             // done * 100 overflows 32 bits for large reads.
@@ -151,19 +145,27 @@ void ConverterBus::ReadFlashPieces(std::span<const FlashPiece> pieces) {
             throw std::invalid_argument("a flash piece holds 1 to 32 bytes");
     if (!bridgePresent() || pieces.empty()) return;
     const BusHold hold(*this);
+    openFlashForReading();
+    for (std::size_t i = 0; i < pieces.size(); i += ChunksPerRequest)
+        readFlashRequest(pieces.subspan(i, std::min(ChunksPerRequest, pieces.size() - i)));
+}
+
+void ConverterBus::openFlashForReading() {
     WriteRegisterPairs(FlashOpenTable);
     WriteRegisterPairs(FlashModeTable);
-    // Combined in requests as ReadFlashBlock's chunks are.
+}
+
+void ConverterBus::readFlashRequest(std::span<const FlashPiece> request) {
+    // A bridge that combines transfers gets the request's reads in one go;
+    // the frames must live until it has sent them.
     std::array<std::array<std::uint8_t, 3>, ChunksPerRequest> frames{};
-    for (std::size_t i = 0; i < pieces.size();) {
-        for (std::size_t k = 0; k < ChunksPerRequest && i < pieces.size(); ++k, ++i) {
-            const FlashPiece& piece = pieces[i];
-            WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, piece.address));
-            frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(piece.destination.size())};
-            queueTransfer(frames[k], piece.destination);
-        }
-        bridge_.flush();
+    for (std::size_t k = 0; k < request.size(); ++k) {
+        WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, request[k].address));
+        frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(request[k].destination.size())};
+        queueTransfer(frames[k], request[k].destination);
     }
+    bridge_.flush();
+    collectUnanswered();
 }
 
 bool ConverterBus::SetResetLine(int level) {

@@ -116,6 +116,11 @@ private:
     void queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
     // Queued writes a combining bridge found unanswered once it sent them.
     void collectUnanswered();
+    // The two tables every flash read starts with.
+    void openFlashForReading();
+    // Pieces read as one request (a request's worth at most): their
+    // addresses and reads, sent together where the bridge combines them.
+    void readFlashRequest(std::span<const FlashPiece> request);
 
     Bridge& bridge_;
     StateCells& cells_;
