@@ -40,7 +40,7 @@ public:
 bool updateFirmware(ConverterBus& bus, Model model, std::size_t imageBytes) {
     const firmware::FirmwareImage image = madeUpBytes(imageBytes, 7);
     QuietReport report;
-    return firmware::RunFirmwareUpdate(bus, model, image, report) == firmware::UpdateEnd::Verified;
+    return firmware::RunFirmwareUpdate(bus, model, image, report).succeeded();
 }
 
 // What proving the erased area costs a "DP Split" update: the samples beyond
@@ -52,15 +52,15 @@ bool checkSplitErasedArea(ConverterBus& bus) {
 
 bool writeSplitEdid(ConverterBus& bus) {
     ScriptedOperator op;
-    OperationContext context{bus, bus.cells(), bus.clock(), op, op};
+    OperationContext context{bus, bus.cells(), op, op};
     const std::vector<std::uint8_t> edid = madeUpBytes(transfer::SplitEdidBytes, 11);
-    return transfer::TransferEdid(context, edid) == 0;
+    return transfer::TransferEdid(context, edid).succeeded();
 }
 
 bool studySplitEdid(ConverterBus& bus) {
     ScriptedOperator op;
-    OperationContext context{bus, bus.cells(), bus.clock(), op, op};
-    return !transfer::StudyEdid(context, 0).bytes.empty();
+    OperationContext context{bus, bus.cells(), op, op};
+    return transfer::StudyEdid(context, 0).succeeded();
 }
 
 }  // namespace

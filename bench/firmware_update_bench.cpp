@@ -159,7 +159,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     const firmware::FirmwareImage image =
         firmware::BuildFirmwareImage(demoHex(model == Model::Split ? 0x20000 : 0x8000), model);
     NoReport report;
-    const std::int32_t end = firmware::RunFirmwareUpdate(converter.bus, model, image, report);
+    const bool verified = firmware::RunFirmwareUpdate(converter.bus, model, image, report).succeeded();
     const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double toolSeconds = std::max(0.0, runSeconds - bridge.simulatorSeconds);
 
@@ -167,7 +167,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     const double floorSeconds = (bridge.busUs + clock.waitedUs) / 1e6;
     const double share = toolSeconds / modelledSeconds * 100;
     std::printf("%s, image %zu bytes: %s\n", modelName(model), image.size(),
-                end == firmware::UpdateEnd::Verified ? "verified" : "FAILED");
+                verified ? "verified" : "FAILED");
     std::printf("  bridge calls        %llu\n", static_cast<unsigned long long>(bridge.calls));
     std::printf("  bus bytes           %llu\n", static_cast<unsigned long long>(bridge.busBytes));
     std::printf("  modelled time       %.2f s\n", modelledSeconds);
@@ -175,7 +175,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
                 clock.waitedUs / 1e6);
     std::printf("  tool CPU per call   %.3f us (%.3f s in all, %.4f %% of the modelled time)\n",
                 toolSeconds * 1e6 / static_cast<double>(bridge.calls), toolSeconds, share);
-    if (model != Model::Split) return end == firmware::UpdateEnd::Verified && share < 1.0;
+    if (model != Model::Split) return verified && share < 1.0;
 
     // What the update's check of the erased area took, run again as the
     // update ran it, and on an erased converter for a 32 KiB image, which
@@ -192,7 +192,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     checkCost(converter, image.size());
     ModelledConverter erased(model, roundTripMs, speed);
     checkCost(erased, 0x8000);
-    return end == firmware::UpdateEnd::Verified && share < 1.0 && blank;
+    return verified && share < 1.0 && blank;
 }
 
 }  // namespace

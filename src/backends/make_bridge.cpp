@@ -1,3 +1,4 @@
+#include "operator/device_result.h"
 #include "backends/make_bridge.h"
 
 #include <cctype>
@@ -39,7 +40,7 @@ std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 #if CV1_HAVE_LIBUSB
     return usb::makeLibusbHost();
 #else
-    throw std::invalid_argument("the usb bridge is built on Linux only; use --bridge vendor here");
+    throw InputError("the usb bridge is built on Linux only; use --bridge vendor here");
 #endif
 }
 
@@ -50,7 +51,7 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
         return std::make_unique<sim::SimBridge>(sim::parseSimOptions(*words), clock);
     if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
         return std::make_unique<usb::UsbBridge>(std::move(target->host), std::move(target->path));
-    throw std::invalid_argument("unknown bridge '" + spec +
+    throw InputError("unknown bridge '" + spec +
                                 "' (expected vendor, lib:PATH, sim:split, sim:emulator, usb, usb:BUS-PORT, "
                                 "usb-sim:split or usb-sim:emulator)");
 }
@@ -77,7 +78,7 @@ std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock
     if (spec.starts_with("usb:")) {
         const std::string path = spec.substr(4);
         if (!isUsbPortPath(path))
-            throw std::invalid_argument("'" + spec + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2");
+            throw InputError("'" + spec + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2");
         return UsbTarget{makeLibusbHost(), path};
     }
     return std::nullopt;

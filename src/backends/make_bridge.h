@@ -17,6 +17,13 @@ std::string defaultVendorLibrary();
 // USB (no vendor library is needed there), elsewhere the vendor's library.
 std::string defaultBridgeSpec();
 
+// What --bridge takes, for the help of both programs.
+inline constexpr char BridgeSpecHelp[] =
+    "vendor (the vendor's library; the default on Windows), lib:PATH, sim:split or sim:emulator (a sim: spec may "
+    "add simulator words such as ,flash=FILE or ,sink1=FILE), usb (the only CH341 on USB; the default on Linux), "
+    "usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or usb-sim:emulator (the USB bridge "
+    "on a simulated CH341; words as for sim:)";
+
 struct BridgeOptions {
     std::string traceFile;  // --trace: every bridge call into this file; empty for none
 };

@@ -25,7 +25,7 @@ ConnectionMonitor::ConnectionMonitor(ConverterBus& bus, std::string baseCaption)
     : bus_(bus), baseCaption_(std::move(baseCaption)) {}
 
 ConnectionChange ConnectionMonitor::tick(std::uint32_t speedPosition) {
-    const std::int32_t state = bus_.cells().DeviceNotifyState.load();
+    const DeviceEvent state = bus_.cells().DeviceNotifyState.load();
     if (state == lastNotifyState_) return {};
 
     ConnectionChange change;

@@ -45,14 +45,15 @@ public:
     ConnectionMonitor(ConverterBus& bus, std::string baseCaption);
 
     ConnectionChange tick(std::uint32_t speedPosition);
-    std::int32_t lastNotifyState() const { return lastNotifyState_; }
+    // None before the first tick.
+    std::optional<DeviceEvent> lastNotifyState() const { return lastNotifyState_; }
 
 private:
     ConnectionChange arrive(std::uint32_t speedPosition);
 
     ConverterBus& bus_;
     std::string baseCaption_;
-    std::int32_t lastNotifyState_ = 255;
+    std::optional<DeviceEvent> lastNotifyState_;
 };
 
 }  // namespace cv1

@@ -70,6 +70,13 @@ void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::
 
 void ConverterBus::collectUnanswered() { unanswered_ += bridge_.takeUnansweredQueued(); }
 
+std::uint64_t ConverterBus::sendQueued() {
+    std::lock_guard lock(mutex_);
+    bridge_.flush();
+    collectUnanswered();
+    return unanswered_.load();
+}
+
 void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     pace(write, read.size());
     if (!bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;

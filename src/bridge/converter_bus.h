@@ -61,6 +61,10 @@ public:
     // since the bus was made, queued ones as soon as they have been sent: an operation that compares the count before and
     // after itself knows whether the converter took everything it sent.
     std::uint64_t unansweredTransfers() const { return unanswered_.load(); }
+    // Sends what a combining bridge holds queued and returns
+    // unansweredTransfers() with it counted, for work that must know the
+    // converter took its writes before it goes on.
+    std::uint64_t sendQueued();
 
     void WriteRegister(std::uint8_t reg, std::uint8_t value);
     // Reads destination.size() bytes starting at `reg`.

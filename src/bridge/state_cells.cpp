@@ -5,15 +5,8 @@ namespace cv1 {
 const char* modelName(Model model) { return model == Model::Split ? "DP Split" : "DP Emulator"; }
 
 void OnDeviceNotify(StateCells& cells, std::uint32_t eventStatus) {
-    switch (eventStatus) {
-        case DeviceEvent::Removed:
-        case DeviceEvent::RemovePending:
-        case DeviceEvent::Arrived:
-            cells.DeviceNotifyState.store(static_cast<std::int32_t>(eventStatus));
-            break;
-        default:
-            break;
-    }
+    for (DeviceEvent event : {DeviceEvent::Removed, DeviceEvent::RemovePending, DeviceEvent::Arrived})
+        if (eventStatus == eventCode(event)) cells.DeviceNotifyState.store(event);
 }
 
 }  // namespace cv1

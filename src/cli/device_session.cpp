@@ -1,6 +1,5 @@
 #include "cli/device_session.h"
 
-#include "bridge/firmware_version.h"
 #include "backends/make_bridge.h"
 
 namespace cv1::cli {
@@ -14,27 +13,16 @@ std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
 }
 }  // namespace
 
-DeviceSession::DeviceSession(const GlobalOptions& options)
-    : clock_(clockFor(options.bridgeSpec)),
-      bridge_(makeBridge(options.bridgeSpec, *clock_, {options.traceFile})),
-      bus_(*bridge_, cells_, *clock_) {}
+ConnectedConverter connectConverter(const GlobalOptions& options) {
+    std::unique_ptr<Clock> clock = clockFor(options.bridgeSpec);
+    std::unique_ptr<Bridge> bridge = makeBridge(options.bridgeSpec, *clock, {options.traceFile});
+    ConnectedConverter converter{std::make_unique<ConverterSession>(std::move(clock), std::move(bridge)), {}};
+    converter.connection = converter.session->connect(DefaultSpeedPosition);
+    return converter;
+}
 
-ConnectionChange DeviceSession::connect() {
-    StartBridge(bus_);
-    ConnectionChange change;
-    if (cells_.ChipVersion.load() != 0) {
-        ConnectionMonitor monitor(bus_, BaseCaptionText);
-        change = monitor.tick(DefaultSpeedPosition);
-    }
-    // A bridge that gave up during the connection sequence counts as absent.
-    if (cells_.DeviceNotifyState.load() == DeviceEvent::Removed) cells_.ChipVersion.store(0);
-    if (cells_.ChipVersion.load() == 0) {
-        const std::string problem = bridge_->loadProblem();
-        throw NoBridgeError(problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"
-                                            : "no bridge answers: " + problem);
-    }
-    if (change.model) cells_.ModelFlag.store(*change.model);
-    return change;
+void requireSuccess(const DeviceResult& result) {
+    if (!result.succeeded()) throw DeviceWorkFailed(result.text);
 }
 
 }  // namespace cv1::cli

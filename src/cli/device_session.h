@@ -2,48 +2,33 @@
 
 #include <memory>
 #include <stdexcept>
-#include <string>
 
-#include "bridge/bridge.h"
-#include "bridge/connection_monitor.h"
-#include "bridge/converter_bus.h"
-#include "bridge/state_cells.h"
+#include "bridge/converter_session.h"
 #include "cli/commands.h"
-#include "platform/clock.h"
+#include "operator/device_result.h"
 
 namespace cv1::cli {
 
-// Raised when no bridge answers; the message says what to check.
-class NoBridgeError : public std::runtime_error {
+// The converter named by --bridge, reached as the main window reaches it.
+struct ConnectedConverter {
+    std::unique_ptr<ConverterSession> session;
+    // What the connection round found: the caption, the model, the version.
+    ConnectionChange connection;
+};
+
+// Starts a session on the --bridge converter and runs one connection round at
+// 100 kHz, the speed the window starts with. Simulated converters keep
+// simulated time, so their waits pass at once. Throws NoBridgeError when no
+// bridge answers.
+ConnectedConverter connectConverter(const GlobalOptions& options);
+
+// Device work that did not end as asked; cv1 leaves with exit code 1 and its text.
+class DeviceWorkFailed : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// A bridge opened from a --bridge spec, with the converter reached through it
-// the way the main window does on connection. The in-process simulator and
-// the bus share a simulated clock, so its protocol waits pass at once.
-class DeviceSession {
-public:
-    explicit DeviceSession(const GlobalOptions& options);
-
-    // Opens the bridge and runs the connection sequence (speed, firmware
-    // version, model). Throws NoBridgeError when no bridge answers.
-    ConnectionChange connect();
-
-    ConverterBus& bus() { return bus_; }
-    StateCells& cells() { return cells_; }
-    // The clock for the operations' protocol waits: the bus's, so that writes
-    // a combining bridge has queued reach the converter before each wait
-    // rather than after it.
-    Clock& clock() { return bus_.clock(); }
-
-private:
-    // The cells outlive the bridge, whose notify routine writes into them.
-    StateCells cells_;
-    // Before the bridge: a simulated converter keeps this clock's time.
-    std::unique_ptr<Clock> clock_;
-    std::unique_ptr<Bridge> bridge_;
-    ConverterBus bus_;
-};
+// Throws DeviceWorkFailed with the result's text unless the work succeeded.
+void requireSuccess(const DeviceResult& result);
 
 }  // namespace cv1::cli

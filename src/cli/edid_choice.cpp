@@ -1,3 +1,4 @@
+#include "operator/device_result.h"
 #include "cli/edid_choice.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ std::string listEntryFor(const std::string& typed) {
     for (std::string_view entry : EdidPresetNames) {
         if (trimmed(entry) == trimmed(typed)) return std::string(entry);
     }
-    throw std::invalid_argument("\"" + typed + "\" is not an entry of the EDID list (see cv1 edid presets)");
+    throw InputError("\"" + typed + "\" is not an entry of the EDID list (see cv1 edid presets)");
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ edid::EdidChoice edidChoiceFromArguments(const std::string& entry, const std::ve
     } else if (!entry.empty()) {
         choice.listText = listEntryFor(entry);
     } else {
-        throw std::invalid_argument("give an EDID list entry (see cv1 edid presets) or --custom W H F");
+        throw InputError("give an EDID list entry (see cv1 edid presets) or --custom W H F");
     }
     choice.model = model;
     choice.down = down;

@@ -9,7 +9,7 @@ namespace cv1::cli {
 
 // The EDID list choice a command line names: a list entry (" 1280x720@60" may
 // be typed without its leading blank) or, with `custom` holding width, height
-// and rate, "Customize". Throws std::invalid_argument when neither is given
+// and rate, "Customize". Throws InputError when neither is given
 // or the entry is not in the list.
 edid::EdidChoice edidChoiceFromArguments(const std::string& entry, const std::vector<std::string>& custom, Model model,
                                          bool down);

@@ -77,13 +77,14 @@ std::string itemText(std::int32_t index, std::span<const std::string_view> items
     return std::string(items[static_cast<std::size_t>(index)]);
 }
 
-const char* validityText(std::uint8_t code) {
+const char* validityText(EdidValidity code) {
     switch (code) {
         case EdidValidity::Good: return "good";
         case EdidValidity::Block0ChecksumWrong: return "block 0 checksum wrong";
         case EdidValidity::Block1ChecksumWrong: return "block 1 checksum wrong";
-        default: return "header wrong";
+        case EdidValidity::HeaderWrong: break;
     }
+    return "header wrong";
 }
 
 void decode(const DecodeOptions& options) {
@@ -91,7 +92,7 @@ void decode(const DecodeOptions& options) {
     // Fields are decoded from the file's bytes with zeros after them.
     const EdidBuffer image = EdidWorkImage(bytes);
     const EdidFields f = DecodeEdidFields(image);
-    const std::uint8_t valid = ValidateEdid(image);
+    const EdidValidity valid = ValidateEdid(image);
 
     if (options.asJson) {
         const nlohmann::json json = {
@@ -114,7 +115,7 @@ void decode(const DecodeOptions& options) {
             {"Srgb", f.Srgb},
             {"ExtensionTag", f.ExtensionTag},
             {"Name", f.Name},
-            {"valid", valid},
+            {"valid", static_cast<int>(valid)},
         };
         std::cout << json.dump() << '\n';
         return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "edid/edid_editor.h"
 #include "edid/edid_files.h"
@@ -44,7 +45,7 @@ struct EditorSession {
 [[noreturn]] void rethrowForCommandLine(const EdidFileError& error) {
     std::string message = error.message();
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    throw std::invalid_argument(message + " (" + error.detail() + ")");
+    throw InputError(message + " (" + error.detail() + ")");
 }
 
 // EDID Import of the file, with the editor showing it. A text that the
@@ -76,7 +77,7 @@ void saveFrom(const EditorSession& session, const std::string& path) {
     }
 }
 
-void refused(const EditorRefusal& refusal) { throw std::invalid_argument(refusal.what()); }
+void refused(const EditorRefusal& refusal) { throw InputError(refusal.what()); }
 
 // The editor's boxes by the record's member names, as `decode --json` prints them.
 struct TypedBox {
@@ -119,14 +120,14 @@ std::string listChoices(std::span<const std::string_view> items) {
 // number box, an entry of a list (by position or text), sRGB 0 or 1.
 void typeInto(EdidFieldTexts& fields, const std::string& setting) {
     const auto equals = setting.find('=');
-    if (equals == std::string::npos) throw std::invalid_argument("--set takes FIELD=VALUE, got \"" + setting + "\"");
+    if (equals == std::string::npos) throw InputError("--set takes FIELD=VALUE, got \"" + setting + "\"");
     const std::string name = setting.substr(0, equals);
     const std::string value = setting.substr(equals + 1);
 
     for (const TypedBox& box : TypedBoxes) {
         if (name != box.name) continue;
         if (!allDigits(value)) {
-            throw std::invalid_argument("--set " + name + ": the editor's box takes digits only, got \"" + value + "\"");
+            throw InputError("--set " + name + ": the editor's box takes digits only, got \"" + value + "\"");
         }
         fields.*box.text = value;
         return;
@@ -139,24 +140,24 @@ void typeInto(EdidFieldTexts& fields, const std::string& setting) {
                 return;
             }
         }
-        throw std::invalid_argument("--set " + name + ": \"" + value + "\" is not in the list; choose one of " +
+        throw InputError("--set " + name + ": \"" + value + "\" is not in the list; choose one of " +
                                     listChoices(list.items));
     }
     if (name == "Srgb") {
-        if (value != "0" && value != "1") throw std::invalid_argument("--set Srgb takes 0 or 1, got \"" + value + "\"");
+        if (value != "0" && value != "1") throw InputError("--set Srgb takes 0 or 1, got \"" + value + "\"");
         fields.Srgb = value == "1";
         return;
     }
     for (const char* shown : ShownOnly) {
         if (name == shown) {
-            throw std::invalid_argument("--set " + name + ": the editor shows this field read-only; it follows from "
+            throw InputError("--set " + name + ": the editor shows this field read-only; it follows from "
                                         "the other fields and the EDID");
         }
     }
     std::string names;
     for (const TypedBox& box : TypedBoxes) names += std::string(box.name) + ", ";
     for (const ChosenList& list : ChosenLists) names += std::string(list.name) + ", ";
-    throw std::invalid_argument("--set: \"" + name + "\" is no field the editor lets you type; use one of " + names +
+    throw InputError("--set: \"" + name + "\" is no field the editor lets you type; use one of " + names +
                                 "Srgb");
 }
 

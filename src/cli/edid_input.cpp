@@ -1,3 +1,4 @@
+#include "operator/device_result.h"
 #include "cli/edid_input.h"
 
 #include <algorithm>
@@ -18,10 +19,10 @@ std::vector<std::uint8_t> readEdidInput(const std::string& path) {
         if (!IsBinaryEdidFileName(path)) {
             const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
             const std::string text(file.begin(), end);
-            if (const auto fault = EdidTextFault(text)) throw std::invalid_argument(path + ": " + *fault);
+            if (const auto fault = EdidTextFault(text)) throw InputError(path + ": " + *fault);
         }
     });
-    if (bytes.empty()) throw std::invalid_argument(path + " holds no EDID bytes");
+    if (bytes.empty()) throw InputError(path + " holds no EDID bytes");
     return bytes;
 }
 

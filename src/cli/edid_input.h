@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "operator/device_result.h"
 #include "edid/edid_files.h"
 
 namespace cv1::cli {
@@ -22,7 +23,7 @@ void reportingFileErrors(Work work) {
     } catch (const edid::EdidFileError& error) {
         std::string message = error.message();
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        throw std::invalid_argument(message + " (" + error.detail() + ")");
+        throw InputError(message + " (" + error.detail() + ")");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "cli/console_operator.h"
 #include "cli/device_session.h"
@@ -42,25 +43,13 @@ struct TransferOptions {
 // list would, and runs `work` with the terminal as the operator.
 template <typename Work>
 void onConverter(const GlobalOptions& global, const TransferOptions& options, Work work) {
-    DeviceSession session(global);
-    session.connect();
+    const ConnectedConverter converter = connectConverter(global);
+    ConverterSession& session = *converter.session;
     if (!options.model.empty())
         session.cells().ModelFlag.store(options.model == "split" ? Model::Split : Model::Emulator);
     ConsoleOperator console(std::cerr);
-    OperationContext context{session.bus(), session.cells(), session.clock(), console, console};
+    OperationContext context{session.bus(), session.cells(), console, console};
     work(context);
-}
-
-// The last line of a write that did not end with the converter using the
-// EDID; the operator has been told why already.
-void endOfWrite(transfer::EdidWriteEnd end) {
-    switch (end) {
-        case transfer::EdidWriteEnd::Taken: return;
-        case transfer::EdidWriteEnd::NotWritten: throw std::runtime_error("the EDID was not written");
-        case transfer::EdidWriteEnd::ResetRefused:
-            throw std::runtime_error("the EDID was written but the converter was not reset, so it is not in use yet; "
-                                     "run cv1 reset");
-    }
 }
 
 // The EDID as the editor would show it: into FILE by the Save rules, or as
@@ -81,7 +70,7 @@ void set(const GlobalOptions& global, const TransferOptions& options) {
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
         const edid::BuiltEdid built = edid::BuildEdidImage(choice);
-        endOfWrite(transfer::SetEdid(context, built.bytes));
+        requireSuccess(transfer::SetEdid(context, built.bytes));
     });
 }
 
@@ -89,27 +78,31 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
     // What no converter takes is refused before connecting; what the
     // converter's model does not take, once the model is known.
-    if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw std::invalid_argument(*refusal);
+    if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
     onConverter(global, options, [&](OperationContext& context) {
         if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
-            throw std::invalid_argument(*refusal);
-        endOfWrite(transfer::WriteEditorEdid(context, bytes));
+            throw InputError(*refusal);
+        requireSuccess(transfer::WriteEditorEdid(context, bytes));
     });
 }
 
 void study(const GlobalOptions& global, const TransferOptions& options) {
     onConverter(global, options, [&](OperationContext& context) {
-        const transfer::StudiedEdid studied = transfer::StudyEdid(context, static_cast<std::uint8_t>(options.out - 1));
-        if (studied.bytes.empty())
-            throw std::runtime_error("the monitor's EDID announces more than three extension blocks; nothing was kept");
-        deliver(studied.bytes, options, "the monitor's EDID");
-        if (studied.validity != 0) throw std::runtime_error("the EDID read from the monitor failed its check");
+        const DeviceResult studied = transfer::StudyEdid(context, static_cast<std::uint8_t>(options.out - 1));
+        // An EDID that failed its check is delivered all the same, as the
+        // window loads it.
+        if (!studied.data.empty()) deliver(studied.data, options, "the monitor's EDID");
+        requireSuccess(studied);
     });
 }
 
 void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
     onConverter(global, options,
-                [&](OperationContext& context) { deliver(transfer::ExportEdid(context), options, "the converter's EDID"); });
+                [&](OperationContext& context) {
+                    const DeviceResult exported = transfer::ExportEdid(context);
+                    requireSuccess(exported);
+                    deliver(exported.data, options, "the converter's EDID");
+                });
 }
 
 void addModelOption(CLI::App& command, TransferOptions& options) {

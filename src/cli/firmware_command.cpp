@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "cli/progress_line.h"
@@ -48,13 +49,6 @@ struct ReadOptions {
     std::string length;
 };
 
-// The device did not do what was asked: a runtime error, which leaves with
-// exit code 1, apart from wrong input (std::invalid_argument, exit 2).
-class DeviceWorkFailed : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 Model modelFromWord(const std::string& word) { return word == "split" ? Model::Split : Model::Emulator; }
 
 FirmwareFile readInput(const std::string& path) {
@@ -63,9 +57,9 @@ FirmwareFile readInput(const std::string& path) {
     } catch (const FileOpenError& error) {
         std::string message = error.what();
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        throw std::invalid_argument(path + ": " + message);
+        throw InputError(path + ": " + message);
     } catch (const FileTooLargeError& error) {
-        throw std::invalid_argument(path + ": " + error.what());
+        throw InputError(path + ": " + error.what());
     }
 }
 
@@ -73,7 +67,7 @@ FirmwareImage buildImage(const std::string& path, const std::string& text, Model
     try {
         return BuildFirmwareImage(text, model);
     } catch (const HexFileError& error) {
-        throw std::invalid_argument(path + ": " + error.what());
+        throw InputError(path + ": " + error.what());
     }
 }
 
@@ -81,7 +75,7 @@ void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
     std::ofstream out(platform::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw std::invalid_argument("cannot write " + path);
+    if (!out) throw InputError("cannot write " + path);
 }
 
 void writeImage(const ImageOptions& options) {
@@ -108,39 +102,40 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     // The file is proven good, as far as it can be without knowing the model,
     // before the converter hears anything.
     const FirmwareFile file = readInput(options.input);
-    if (file.size <= MinimumFileSize) throw std::invalid_argument(options.input + ": " + FileErrorText);
+    if (file.size <= MinimumFileSize) throw InputError(options.input + ": " + FileErrorText);
     try {
         ReadHexRecords(file.text);
     } catch (const HexFileError& error) {
-        throw std::invalid_argument(options.input + ": " + error.what());
+        throw InputError(options.input + ": " + error.what());
     }
     if (!options.yes && !platform::isTerminal(stdin))
-        throw std::invalid_argument("the update asks for confirmation, but standard input is not a terminal; add --yes");
+        throw InputError("the update asks for confirmation, but standard input is not a terminal; add --yes");
 
-    DeviceSession session(global);
-    const ConnectionChange change = session.connect();
+    const ConnectedConverter converter = connectConverter(global);
+    ConverterSession& session = *converter.session;
+    const ConnectionChange& change = converter.connection;
     if (const auto refusal = UpdateRefusal(session.cells().DeviceNotifyState.load(), file.size))
         throw DeviceWorkFailed(*refusal);
     const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
                                               : modelFromWord(options.model);
     // The other model's image in this converter is no firmware it can run.
     if (change.model && *change.model != model && !options.force)
-        throw std::invalid_argument(std::string("the converter reports itself as ") + modelName(*change.model) +
+        throw InputError(std::string("the converter reports itself as ") + modelName(*change.model) +
                                     ", but --model " + options.model + " asks for the " + modelName(model) +
                                     " image; nothing was sent (add --force to program it all the same)");
     const FirmwareImage image = buildImage(options.input, file.text, model);
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
 
-    std::int32_t end = UpdateEnd::Failed;
+    DeviceResult updated;
     {
         // The erase comes first and reports nothing until it has ended (up
         // to 21 s on a slow "DP Split" flash): shown at once, as the window's
         // "Upgrade by 0%".
         ProgressLine progress(stderr, ProgrammingCaption);
         progress.reportProgress(0);
-        end = RunFirmwareUpdate(session.bus(), model, image, progress);
+        updated = RunFirmwareUpdate(session.bus(), model, image, progress);
     }
-    if (end != UpdateEnd::Verified) throw DeviceWorkFailed(FailedText);
+    requireSuccess(updated);
     std::cout << CompletedText << '\n';
 }
 
@@ -155,7 +150,7 @@ std::uint32_t parseLength(const std::string& text) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
         value > AddressSpace)
-        throw std::invalid_argument("--length takes a byte count from 1 to 16777216 (decimal or 0x hex), not '" +
+        throw InputError("--length takes a byte count from 1 to 16777216 (decimal or 0x hex), not '" +
                                     text + "'");
     return static_cast<std::uint32_t>(value);
 }
@@ -163,8 +158,8 @@ std::uint32_t parseLength(const std::string& text) {
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     const std::optional<std::uint32_t> asked =
         options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
-    DeviceSession session(global);
-    session.connect();
+    const ConnectedConverter converter = connectConverter(global);
+    ConverterSession& session = *converter.session;
     const Model model = session.cells().ModelFlag.load();
     const std::uint32_t length = asked.value_or(model == Model::Split ? SplitFlashLength : EmulatorFlashLength);
     std::vector<std::uint8_t> bytes(length);

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "hubtool/hub_settings.h"
 #include "hubtool/hub_tool_run.h"
@@ -74,10 +75,10 @@ void scan(const HubOptions& options) {
 // The full name of a firmware file the hub tool will be able to read, or
 // why it cannot be recorded.
 std::string readableFile(const std::string& path) {
-    if (const auto refusal = hubtool::RefusedSettingPath(path)) throw std::invalid_argument(*refusal);
+    if (const auto refusal = hubtool::RefusedSettingPath(path)) throw InputError(*refusal);
     const std::filesystem::path file = platform::pathFromUtf8(path);
     if (const int cause = platform::openForReadingCause(file); cause != 0)
-        throw std::invalid_argument(path + " cannot be read: " + std::generic_category().message(cause) +
+        throw InputError(path + " cannot be read: " + std::generic_category().message(cause) +
                                     " (File could not be opend " + std::to_string(cause) + ")");
     std::error_code ignored;
     return platform::utf8FromPath(std::filesystem::absolute(file, ignored));
@@ -85,7 +86,7 @@ std::string readableFile(const std::string& path) {
 
 void files(const HubOptions& options) {
     if (options.hubFile.empty() && options.pdFile.empty())
-        throw std::invalid_argument("name a firmware file with --hub FILE, --pd FILE or both");
+        throw InputError("name a firmware file with --hub FILE, --pd FILE or both");
     // Both files are checked before either is recorded.
     const std::string hub = options.hubFile.empty() ? std::string() : readableFile(options.hubFile);
     const std::string pd = options.pdFile.empty() ? std::string() : readableFile(options.pdFile);

@@ -8,7 +8,7 @@
 
 #include "backends/make_bridge.h"
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "operator/device_result.h"
 #include "platform/command_line.h"
 
 namespace {
@@ -28,11 +28,7 @@ int main(int argc, char** argv) {
     cv1::cli::GlobalOptions options;
     options.bridgeSpec = cv1::defaultBridgeSpec();
     app.add_option("--bridge", options.bridgeSpec,
-                   "Bridge to use: vendor (the vendor's library; the default on Windows), lib:PATH, sim:split or sim:emulator "
-                   "(a sim: spec may add simulator words such as ,flash=FILE or ,sink1=FILE), usb (the only "
-                   "CH341 on USB; the default on Linux), usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or "
-                   "usb-sim:emulator (the USB bridge on a simulated CH341; words as for sim:); the simulators' "
-                   "protocol waits take no time")
+                   std::string("Bridge to use: ") + cv1::BridgeSpecHelp + "; the simulators' protocol waits take no time")
         ->capture_default_str();
     app.add_option("--trace", options.traceFile,
                    "Write every bridge call, with a timestamp, its arguments and result, into FILE");
@@ -58,10 +54,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         std::cerr << "cv1: " << error.what() << " (see cv1 --help)\n";
         return ExitUsage;
-    } catch (const cv1::cli::NoBridgeError& error) {
-        std::cerr << "cv1: " << error.what() << '\n';
-        return ExitDeviceProblem;
-    } catch (const std::invalid_argument& error) {
+    } catch (const cv1::InputError& error) {
         std::cerr << "cv1: " << error.what() << '\n';
         return ExitUsage;
     } catch (const std::exception& error) {

@@ -17,15 +17,15 @@ constexpr char ConverterSilentText[] =
     "converter is powered and its I2C cable sits on the bridge";
 
 void printStatus(const GlobalOptions& options, bool asJson) {
-    DeviceSession session(options);
-    const ConnectionChange change = session.connect();
+    const ConnectedConverter converter = connectConverter(options);
+    ConverterSession& session = *converter.session;
     // The connection read the firmware version: anything unanswered there
     // means no converter took part.
     const bool converterAnswers = session.bus().unansweredTransfers() == 0;
     const std::uint32_t chipVersion = session.cells().ChipVersion.load();
     const std::string model = modelName(session.cells().ModelFlag.load());
-    const std::string caption = change.caption.value_or("");
-    const auto& bytes = change.versionBytes;
+    const std::string caption = converter.connection.caption.value_or("");
+    const auto& bytes = converter.connection.versionBytes;
 
     if (asJson) {
         nlohmann::json status = {{"ChipVersion", chipVersion},

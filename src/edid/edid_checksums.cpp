@@ -35,7 +35,7 @@ void FixEdidChecksums(std::span<std::uint8_t> image) {
     image[EdidByte::Block1Checksum] = complementOf(image.subspan(128, 127));
 }
 
-std::uint8_t ValidateEdid(std::span<const std::uint8_t> image) {
+EdidValidity ValidateEdid(std::span<const std::uint8_t> image) {
     RequireEdidCore(image.size(), "ValidateEdid");
     if (!std::equal(Header.begin(), Header.end(), image.begin())) return EdidValidity::HeaderWrong;
     if (sumOf(image.subspan(0, 128)) != 0) return EdidValidity::Block0ChecksumWrong;

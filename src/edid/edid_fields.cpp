@@ -1,3 +1,4 @@
+#include "operator/device_result.h"
 #include "edid/edid_fields.h"
 
 #include <algorithm>
@@ -213,7 +214,7 @@ EdidFields ReadEdidFields(const EdidFieldTexts& texts, std::int32_t previousExte
         computable = computable && fitsInt32(value);
     }
     if (!computable) {
-        throw std::invalid_argument("the typed timing is too large: its totals or pixel clock do not fit 32 bits");
+        throw InputError("the typed timing is too large: its totals or pixel clock do not fit 32 bits");
     }
 
     EdidFields f;
@@ -253,7 +254,7 @@ void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::o
         product(std::int64_t{f.VActive} + f.VBlank, std::int64_t{f.HBlank} + f.HActive, f.Refresh);
     const std::int64_t p = clockProduct ? *clockProduct / PixelClockDivisor : -1;
     if (!clockProduct || p < 0 || p > DisplayIdPixelClockMax) {
-        throw std::invalid_argument("the timing's pixel clock does not fit an EDID: it must lie between 0 and "
+        throw InputError("the timing's pixel clock does not fit an EDID: it must lie between 0 and "
                                     "167772.15 MHz");
     }
 
@@ -262,12 +263,12 @@ void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& f, std::o
     // display descriptor: the timing would be lost and its bytes taken for a
     // name or a range.
     if (!displayId && p == 0)
-        throw std::invalid_argument("its pixel clock works out to 0 MHz, and a detailed timing needs at least "
+        throw InputError("its pixel clock works out to 0 MHz, and a detailed timing needs at least "
                                     "0.01 MHz; type a refresh rate and sizes that are not 0");
     if (displayId) {
         for (const std::int32_t value : {f.HActive, f.HBlank, f.HFront, f.HSync, f.VActive, f.VBlank, f.VFront, f.VSync})
             if (value < 0 || value > DisplayIdFieldMax)
-                throw std::invalid_argument("the timing's sizes do not fit the DisplayID block: each must lie between "
+                throw InputError("the timing's sizes do not fit the DisplayID block: each must lie between "
                                             "0 and 65536");
     }
 

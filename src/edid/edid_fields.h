@@ -84,7 +84,7 @@ EdidFieldTexts ShowEdidFields(const EdidFields& fields);
 // out from the typed values. A timing that needs the DisplayID block is marked
 // with ExtensionTag 0x70 and its odd values made even; otherwise the tag stays
 // previousExtensionTag. Writes the "Flag128=..." line to `out`. Throws
-// std::invalid_argument when the typed numbers are too large to compute with.
+// InputError when the typed numbers are too large to compute with.
 EdidFields ReadEdidFields(const EdidFieldTexts& texts, std::int32_t previousExtensionTag,
                           std::ostream& out = std::cout);
 
@@ -96,7 +96,7 @@ bool TimingNeedsDisplayId(const EdidFields& fields);
 // Writes the record into blocks 0 and 1 of the image, in the detailed timing
 // descriptor when it fits there and in the DisplayID block otherwise, then
 // fixes the checksums and writes the "buff[128]=..." line to `out`. Throws
-// std::invalid_argument, with the image unchanged, when the pixel clock does
+// InputError, with the image unchanged, when the pixel clock does
 // not fit the 24 bits of the DisplayID block.
 void EncodeEdidFields(std::span<std::uint8_t> image, const EdidFields& fields, std::ostream& out = std::cout);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "edid/edid_image.h"
+#include "operator/device_result.h"
 
 namespace cv1::edid {
 
@@ -31,10 +32,10 @@ inline constexpr std::string_view EdidDataErrMessage = "Edid data err!!!";
 
 // A refused file. message() and caption() are what the operator's message box
 // shows, exactly; detail() says in plain words what was wrong with the file.
-class EdidFileError : public std::invalid_argument {
+class EdidFileError : public InputError {
 public:
     EdidFileError(std::string message, std::string caption, std::string detail)
-        : std::invalid_argument(message), caption_(std::move(caption)), detail_(std::move(detail)) {}
+        : InputError(message), caption_(std::move(caption)), detail_(std::move(detail)) {}
 
     std::string message() const { return what(); }
     const std::string& caption() const { return caption_; }

@@ -1,3 +1,4 @@
+#include "operator/device_result.h"
 #include "edid/edid_generation.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ Timing timingOf(const EdidChoice& choice) {
         h = LeadingInteger(choice.heightText);
         f = LeadingInteger(choice.rateText);
         if (w <= 0 || h <= 0 || f <= 0) {
-            throw std::invalid_argument("Customize needs a width, height and refresh rate above 0 (got W " +
+            throw InputError("Customize needs a width, height and refresh rate above 0 (got W " +
                                         std::to_string(w) + ", H " + std::to_string(h) + ", F " +
                                         std::to_string(f) + ")");
         }
@@ -126,7 +127,7 @@ BuiltEdid BuildEdidImage(const EdidChoice& choice) {
         return built;
     }
     if (!isListEntry(choice.listText)) {
-        throw std::invalid_argument("\"" + choice.listText + "\" is not an entry of the EDID list");
+        throw InputError("\"" + choice.listText + "\" is not an entry of the EDID list");
     }
     const Timing t = timingOf(choice);
     std::copy(EdidTemplate.begin(), EdidTemplate.end(), built.bytes.begin());
@@ -141,7 +142,7 @@ BuiltEdid BuildEdidImage(const EdidChoice& choice) {
         const bool fits = t.width <= DisplayIdFieldMax && t.height <= DisplayIdFieldMax &&
                           displayIdTiming(t, choice.model, choice.down).pixelClock <= DisplayIdPixelClockMax;
         if (!fits) {
-            throw std::invalid_argument("the timing " + describe(t) +
+            throw InputError("the timing " + describe(t) +
                                         (choice.model == Model::Split ? " (width doubled for DP Split)" : "") +
                                         " is too large for an EDID: width and height may be at most 65536 and "
                                         "the pixel clock at most 167772.15 MHz");

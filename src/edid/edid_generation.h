@@ -29,7 +29,7 @@ struct BuiltEdid {
 };
 
 // Blocks 0 and 1 for the choice; the caller places them at the start of its
-// image, leaving blocks 2 and 3 as they were. Throws std::invalid_argument
+// image, leaving blocks 2 and 3 as they were. Throws InputError
 // with an operator-facing message for a text that is not a list entry and for
 // "Customize" values no EDID can carry; nothing is built then.
 BuiltEdid BuildEdidImage(const EdidChoice& choice);

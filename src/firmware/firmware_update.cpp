@@ -4,24 +4,29 @@
 
 namespace cv1::firmware {
 
-std::optional<std::string> UpdateRefusal(std::int32_t deviceNotifyState, std::uint32_t fileSize) {
+namespace {
+
+DeviceResult Failed(UpdateReport& report, const std::string& text) {
+    report.reportEnd(UpdateEnd::Failed);
+    return DeviceResult::failure(text);
+}
+
+}  // namespace
+
+std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uint32_t fileSize) {
     if (deviceNotifyState != DeviceEvent::Arrived) return NotConnectedText;
     if (fileSize <= MinimumFileSize) return FileErrorText;
     return std::nullopt;
 }
 
-std::int32_t RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report) {
+DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report) {
     auto lock = bus.exclusive();
     report.setCaption(ProgrammingCaption);
-    if (model == Model::Split) {
-        if (!ProgramSplitFlash(bus, image, report)) {
-            // An erase that never ended: nothing was programmed.
-            report.reportProgress(UpdateEnd::Failed);
-            return UpdateEnd::Failed;
-        }
-    } else {
-        ProgramEmulatorFlash(bus, image, report);
-    }
+    const FlashProgramming programmed =
+        model == Model::Split ? ProgramSplitFlash(bus, image, report) : ProgramEmulatorFlash(bus, image, report);
+    if (programmed == FlashProgramming::ConverterSilent) return Failed(report, ConverterSilentText);
+    // An erase that never ended: nothing was programmed.
+    if (programmed == FlashProgramming::EraseNeverEnded) return Failed(report, FailedText);
 
     // Both models are read back: a flash that stayed busy or a bridge that
     // went away must not end as a completed update. "DP Split" erases more
@@ -31,9 +36,9 @@ std::int32_t RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
     report.reportProgress(0);
     bool good = VerifyFlash(bus, image, report);
     if (good && model == Model::Split) good = SplitAreaBeyondImageBlank(bus, image.size());
-    const std::int32_t end = good ? UpdateEnd::Verified : UpdateEnd::Failed;
-    report.reportProgress(end);
-    return end;
+    if (!good) return Failed(report, FailedText);
+    report.reportEnd(UpdateEnd::Verified);
+    return DeviceResult::success();
 }
 
 }  // namespace cv1::firmware

@@ -7,6 +7,7 @@
 #include "bridge/converter_bus.h"
 #include "bridge/progress_sink.h"
 #include "firmware/firmware_images.h"
+#include "operator/device_result.h"
 
 namespace cv1::firmware {
 
@@ -24,21 +25,25 @@ inline constexpr const char* FailedText = "Upgrade failed！！！";
 inline constexpr const char* ProgrammingCaption = "Upgrade by";
 inline constexpr const char* VerifyingCaption = "Verifying";
 
+// Why an update failed before anything was erased: no converter
+// acknowledged the flash opening.
+inline constexpr const char* ConverterSilentText =
+    "The converter did not acknowledge the opening of its flash, so nothing was erased or programmed. Check that "
+    "it is powered and its I2C cable sits on the bridge, then try again.";
+
 // The values an update leaves in `ProgressValue` when it ends.
-namespace UpdateEnd {
-inline constexpr std::int32_t Verified = 101;
-inline constexpr std::int32_t Failed = 200;
-}  // namespace UpdateEnd
+enum class UpdateEnd : std::int32_t { Verified = ProgressMark::Verified, Failed = ProgressMark::Failed };
 
 // Why an update may not start (the device state as the bridge reported it,
 // the loaded file's size), or nothing.
-std::optional<std::string> UpdateRefusal(std::int32_t deviceNotifyState, std::uint32_t fileSize);
+std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uint32_t fileSize);
 
 // Where an update reports: the caption of the current phase, then its share
-// done (0 to 100), and at last 101 (verified) or 200 (failed).
+// done (0 to 100), and at last its end.
 class UpdateReport : public ProgressSink {
 public:
     virtual void setCaption(const std::string& caption) = 0;
+    void reportEnd(UpdateEnd end) { reportProgress(static_cast<std::int32_t>(end)); }
 };
 
 // Into the shared cells the GUI's timers poll.
@@ -55,8 +60,9 @@ private:
 // Programs `image` the way `model` wants it, then reads it back and compares,
 // holding the bus for the whole time; for "DP Split" also samples the area
 // erased beyond the image, and an erase that never ends fails the update
-// before anything is programmed. Returns and reports UpdateEnd::Verified or
-// UpdateEnd::Failed.
-std::int32_t RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report);
+// before anything is programmed, as does a converter that does not
+// acknowledge the flash opening, before anything is erased. Reports its end;
+// a failed result carries the operator's text.
+DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report);
 
 }  // namespace cv1::firmware

@@ -40,6 +40,14 @@ std::int32_t shareDone(std::uint64_t done, std::uint64_t total) {
 
 void FlashPreamble(ConverterBus& bus) { bus.WriteRegisterPairs(FlashOpenTable); }
 
+// Whether the converter acknowledged every write since `unansweredBefore`.
+// A bridge that combines writes learns it only once it has sent them, and an
+// erase sent to a converter that is absent or held in reset would otherwise
+// count as done until the read-back.
+bool FlashOpenAcknowledged(ConverterBus& bus, std::uint64_t unansweredBefore) {
+    return bus.sendQueued() == unansweredBefore;
+}
+
 std::uint8_t ReadFlashStatus(ConverterBus& bus) {
     writeAll(bus, {{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40}, {0x56, 0x05}, {0x55, 0x25},
                    {0x55, 0x01}, {0x58, 0x21}});
@@ -103,12 +111,14 @@ void FlashClose(ConverterBus& bus) {
 
 }  // namespace
 
-bool ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
     auto lock = bus.exclusive();
     const std::size_t length = image.size();
     const std::size_t pages = (length + PageSize - 1) / PageSize;
 
+    const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     FlashPreamble(bus);
+    if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterSilent;
     for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
         if (!EraseAndWait(bus, block * BlockSize)) {
             // Nothing is programmed over an erase that has not ended; the
@@ -116,7 +126,7 @@ bool ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, P
             FlashStop(bus);
             FlashClose(bus);
             FlashStop(bus);
-            return false;
+            return FlashProgramming::EraseNeverEnded;
         }
     }
     for (std::size_t i = 0; i < pages; ++i) {
@@ -137,14 +147,16 @@ bool ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, P
     FlashStop(bus);
     FlashClose(bus);
     FlashStop(bus);
-    return true;
+    return FlashProgramming::Sent;
 }
 
-void ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
     if (image.size() != EmulatorImageSize) throw std::invalid_argument("a DP Emulator image holds 65536 bytes");
-    if (!bus.bridgePresent()) return;
+    if (!bus.bridgePresent()) return FlashProgramming::Sent;
     auto lock = bus.exclusive();
+    const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     bus.WriteRegisterPairs(FlashOpenTable);
+    if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterSilent;
     for (std::uint32_t block : {0x0000u, 0x8000u}) {
         auto erase = FlashEraseTable;
         erase[11] = static_cast<std::uint8_t>(block >> 8);
@@ -159,6 +171,7 @@ void ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image
         progress.reportProgress(shareDone(offset, image.size()));
         if (bus.cells().DeviceNotifyState.load() == DeviceEvent::Removed) break;
     }
+    return FlashProgramming::Sent;
 }
 
 bool VerifyFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {

@@ -9,12 +9,20 @@
 
 namespace cv1::firmware {
 
+// How programming ended before the read-back.
+enum class FlashProgramming {
+    Sent,             // every step was sent; only the read-back proves it
+    ConverterSilent,  // nothing acknowledged the flash opening: nothing was erased
+    EraseNeverEnded,  // a block stayed busy: nothing was programmed
+};
+
 // "DP Split": erases 0x000000..0x03FFFF block by block, polling the status
 // until each erase has ended, then sends the image in 256-byte pages from
 // offset 0 (the last page padded with 0xFF) and closes the flash again.
-// Reports the share of pages sent. False, with no page sent and the flash
-// closed, when a block's status is still busy after its last poll.
-bool ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
+// Reports the share of pages sent. Ends early, with no page sent, when the
+// converter did not acknowledge the flash opening, or (with the flash closed)
+// when a block's status is still busy after its last poll.
+FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
 
 // "DP Split": where the area erased beyond an image of `imageLength` bytes is
 // sampled: the first and the last 32 bytes of what each 32 KiB block holds
@@ -32,8 +40,9 @@ bool SplitAreaBeyondImageBlank(ConverterBus& bus, std::size_t imageLength);
 
 // "DP Emulator": erases the two 32 KiB blocks of the 64 KiB image, then
 // programs it in 32-byte chunks at their addresses. Reports the share of
-// chunks sent; leaves the loop early when the bridge is reported removed.
-void ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
+// chunks sent; leaves the loop early when the bridge is reported removed, and
+// erases nothing when the converter did not acknowledge the flash opening.
+FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
 
 // Reads the image's length of flash from address 0 and compares: true when
 // every byte matches. Without an answering bridge nothing can match.

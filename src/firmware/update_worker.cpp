@@ -11,7 +11,7 @@ void UpdateWorker::wait() {
     if (thread_.joinable()) thread_.join();
 }
 
-void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image) {
+void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, ConverterHold hold) {
     if (running()) throw std::logic_error("a firmware update is already running");
     wait();
     // The cells still hold the previous update's end (102 or 200 once the
@@ -23,15 +23,16 @@ void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image) {
     cells.ProgressCaption.set(ProgrammingCaption);
     cells.ProgressValue.store(0);
     running_.store(true);
-    thread_ = std::thread([this, &bus, model, image = std::move(image)] {
+    thread_ = std::thread([this, &bus, model, image = std::move(image), hold = std::move(hold)]() mutable {
         StateCellsReport report(bus.cells());
         try {
             RunFirmwareUpdate(bus, model, image, report);
         } catch (...) {
             // Whatever went wrong, the update did not succeed, and the GUI
             // learns it from the cell it polls.
-            report.reportProgress(UpdateEnd::Failed);
+            report.reportEnd(UpdateEnd::Failed);
         }
+        hold.release();
         running_.store(false);
     });
 }

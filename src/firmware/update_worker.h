@@ -3,14 +3,15 @@
 #include <atomic>
 #include <thread>
 
+#include "bridge/converter_arbiter.h"
 #include "firmware/firmware_update.h"
 
 namespace cv1::firmware {
 
 // Runs one firmware update at a time on a thread of its own, reporting into
 // `ProgressValue` and `ProgressCaption` only; it never touches a window. The
-// GUI polls the cells and asks `running()` before it lets anything else reach
-// the converter.
+// GUI polls the cells; the converter's arbiter keeps everything else away
+// from the converter until the worker gives its hold back.
 class UpdateWorker {
 public:
     UpdateWorker() = default;
@@ -19,9 +20,10 @@ public:
     // Waits for a running update: the bus and the cells it uses must outlive it.
     ~UpdateWorker();
 
-    // Starts programming `image`; the caller has made sure none is running.
-    // The cells start over first: caption "Upgrade by", value 0.
-    void start(ConverterBus& bus, Model model, FirmwareImage image);
+    // Starts programming `image` under `hold`, which the worker keeps until
+    // the update has ended. The cells start over first: caption "Upgrade by",
+    // value 0.
+    void start(ConverterBus& bus, Model model, FirmwareImage image, ConverterHold hold);
     bool running() const { return running_.load(); }
     // Blocks until the update has ended. Not for the GUI thread while it must
     // stay responsive.

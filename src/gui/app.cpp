@@ -34,10 +34,7 @@ void Complain(const std::string& text) {
 
 void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
-    parser.AddOption("", "bridge",
-                     "bridge to use: vendor (the vendor's library; the default on Windows), lib:PATH, sim:split or "
-                     "sim:emulator (sim: may add ,flash=FILE), usb (the default on Linux), usb:BUS-PORT (e.g. "
-                     "usb:1-4.2), usb-sim:split or usb-sim:emulator");
+    parser.AddOption("", "bridge", wxString::FromUTF8(std::string("bridge to use: ") + BridgeSpecHelp));
     parser.AddOption("", "trace", "write every bridge call, with a timestamp, its arguments and result, into FILE");
     parser.AddOption("", "hub-tool", "the USB 3.0 hub and PD console tool to run (default: beside the program, else on PATH)");
 }
@@ -91,10 +88,6 @@ int CZorvanCV1App::OnRun() {
         Complain(error.what());
         return ExitUsage;
     }
-    // A missing library is an absent bridge: the window opens and shows it
-    // as unconnected; the reason goes to the terminal for whoever started it.
-    if (const std::string problem = bridge->loadProblem(); !problem.empty()) Note(problem);
-
     AppState state(std::move(bridge), std::move(clock));
     state.HubToolPath = hubTool_;
     WxOperator op(GetAppName());

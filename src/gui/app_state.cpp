@@ -3,6 +3,6 @@
 namespace cv1::gui {
 
 AppState::AppState(std::unique_ptr<Bridge> bridge, std::unique_ptr<Clock> clock)
-    : clock_(std::move(clock)), bridge_(std::move(bridge)), bus(*bridge_, cells, *clock_) {}
+    : session(std::move(clock), std::move(bridge)), cells(session.cells()), bus(session.bus()) {}
 
 }  // namespace cv1::gui

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "bridge/converter_bus.h"
-#include "bridge/state_cells.h"
+#include "bridge/converter_session.h"
 #include "edid/edid_editor.h"
 #include "edid/edid_fields.h"
 #include "firmware/update_worker.h"
@@ -16,28 +15,20 @@
 namespace cv1::gui {
 
 // Everything the program shares for one run, owned by the application and
-// handed to the windows: the state cells, the bridge and the bus to the
-// converter, the caption the version is appended to and the EDID buffers.
-// The cells come first so that they outlive the bridge, whose notification
-// routine writes into them.
+// handed to the windows: the converter's session, the caption the version is
+// appended to, the EDID buffers and the loaded firmware file.
 class AppState {
 public:
     AppState(std::unique_ptr<Bridge> bridge, std::unique_ptr<Clock> clock);
 
-    StateCells cells;
+    ConverterSession session;
+    // The session's, named here for the windows' many uses.
+    StateCells& cells;
+    ConverterBus& bus;
 
-private:
-    // Before the bridge: a simulated converter keeps this clock's time.
-    std::unique_ptr<Clock> clock_;
-    std::unique_ptr<Bridge> bridge_;
+    Bridge& bridge() { return session.bridge(); }
+    Clock& clock() { return session.clock(); }
 
-public:
-    Bridge& bridge() { return *bridge_; }
-    // The protocol waits' clock: through the bus, so that writes the bus has
-    // queued go out before a wait.
-    Clock& clock() { return bus.clock(); }
-
-    ConverterBus bus;
     std::string BaseCaption;
     // The hub tool named with --hub-tool; empty to look beside the program,
     // then on PATH.
@@ -56,12 +47,7 @@ public:
     std::string FileText;
     std::uint32_t FileSize = 0;
 
-    // While this is true the converter belongs to the update: anything else
-    // that would reach it is refused or waits, so that nothing interleaves with
-    // the update's register sequences and the GUI thread never blocks on them.
-    bool firmwareUpdateRunning() const { return updateWorker.running(); }
-
-    // Last, so that it is gone (its update finished) before the bus and cells.
+    // Last, so that it is gone (its update finished) before the session.
     firmware::UpdateWorker updateWorker;
 };
 

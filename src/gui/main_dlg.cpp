@@ -58,7 +58,9 @@ void CZorvanCV1Dlg::OnInitDialog() {
     progress_ = new DialogProgress(this);
     editor_ = new CAboutDlg(this, state_, op_);
     editor_->SetEdidWriteAction([this] { WriteEditorEdid(); });
-    usb30_ = new CUsb30Dllg(this, state_, op_, *progress_, [this](const Operation& work) { runner_->run(work); });
+    usb30_ = new CUsb30Dllg(this, state_, op_, *progress_, [this](const Operation& work) {
+        if (auto hold = BeginWork(ConverterWork::HubToolRun, "The hub tool")) runner_->run(std::move(*hold), work);
+    });
 
     std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());
     FillSortedList(MainId::EdidList, presets, static_cast<int>(presets.size()) - 1);
@@ -75,8 +77,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
 
     // Notification routine, bridge 0 opened, its answer kept; a bridge that
     // answers now counts as arrived so that the first tick connects.
-    StartBridge(state_.bus);
-    monitor_ = std::make_unique<ConnectionMonitor>(state_.bus, state_.BaseCaption);
+    state_.session.start(state_.BaseCaption);
     runner_ = std::make_unique<OperationRunner>(state_, op_, *progress_);
 
     std::fill(state_.EdidImage.begin(), state_.EdidImage.end(), 0);
@@ -128,14 +129,11 @@ void CZorvanCV1Dlg::OnTimer(wxTimerEvent& event) {
 }
 
 void CZorvanCV1Dlg::OnConnectionTick() {
-    // While an operation holds the converter the ticks wait, as they did when
-    // the operation kept the GUI thread; the state is compared, not counted,
-    // so the next tick catches up with whatever happened meanwhile.
-    if (runner_->running()) return;
+    // While other work holds the converter the round waits; the state is
+    // compared, not counted, so a later tick catches up with whatever
+    // happened meanwhile.
     ApplySpeedWhenFree();
-    if (ConnectionWorkWaits()) return;
-
-    const ConnectionChange change = monitor_->tick(SpeedPosition());
+    const ConnectionChange change = state_.session.connectionRound(SpeedPosition());
     if (!change.acted) return;
     if (change.indicator) {
         auto* indicator = control<wxButton>(MainId::Indicator);
@@ -159,7 +157,7 @@ void CZorvanCV1Dlg::OnUpdateStartTick() {
     // An update that has already ended (a converter that did not answer fails
     // at once) keeps its result; only a value on the way is started over.
     std::int32_t value = state_.cells.ProgressValue.load();
-    while (value <= 100 && !state_.cells.ProgressValue.compare_exchange_weak(value, 0)) {
+    while (value <= ProgressMark::Full && !state_.cells.ProgressValue.compare_exchange_weak(value, 0)) {
     }
     updateStartTimer_.Stop();
     updatePollTimer_.Start(10);
@@ -168,20 +166,20 @@ void CZorvanCV1Dlg::OnUpdateStartTick() {
 void CZorvanCV1Dlg::OnUpdatePollTick() {
     StateCells& cells = state_.cells;
     const std::int32_t value = cells.ProgressValue.load();
-    if (cells.DeviceNotifyState.load() == DeviceEvent::Removed || value > 150) {
+    if (cells.DeviceNotifyState.load() == DeviceEvent::Removed || value > ProgressMark::FailedAbove) {
         updatePollTimer_.Stop();
         control<wxButton>(MainId::Update)->Disable();
-        ShowProgress("Start upgrading...", 200);
+        ShowProgress("Start upgrading...", ProgressMark::Hide);
         op_.tell("Upgrade failed！！！");
-    } else if (value <= 100) {
+    } else if (value <= ProgressMark::Full) {
         // A value below 0 is no result of the worker; it is shown as it
         // stands (empty bar) rather than taken for the end of the update.
         ShowProgress(Utf8(cells.ProgressCaption.get()), value);
-    } else if (value == 101) {
-        cells.ProgressValue.store(102);
-        ShowProgress(Utf8(cells.ProgressCaption.get()), 100);
+    } else if (value == ProgressMark::Verified) {
+        cells.ProgressValue.store(ProgressMark::ShownVerified);
+        ShowProgress(Utf8(cells.ProgressCaption.get()), ProgressMark::Full);
     } else {
-        ShowProgress("Upgrade completed.", 200);
+        ShowProgress("Upgrade completed.", ProgressMark::Hide);
         updatePollTimer_.Stop();
         op_.tell("Upgrade completed.");
     }
@@ -210,21 +208,15 @@ void CZorvanCV1Dlg::OnEdidList(wxCommandEvent&) {
 void CZorvanCV1Dlg::OnUsb30(wxCommandEvent&) { usb30_->ShowFresh(); }
 
 void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
-    if (RefusedWhileUpdating("The reset")) return;
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "The reset");
+    if (!hold) return;
+    DeviceResult result;
     try {
-        runner_->run([](OperationContext& context) {
-            auto lock = context.bus.exclusive();
-            // Nothing else tells the operator that the converter kept running.
-            if (!context.bus.ResetPulse(context.cells.ModelFlag.load()))
-                throw std::runtime_error(
-                    "The bridge refused to drive the reset line, so the converter was not reset. Check the USB "
-                    "connection and try again.");
-        });
+        runner_->run(std::move(*hold), [&](OperationContext&) { result = state_.session.reset(); });
     } catch (const std::exception& error) {
-        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
-    } catch (...) {
-        op_.showMessage(Message{"The reset failed for an unknown reason.", {}, MessageButtons::Ok, MessageIcon::Error});
+        result = DeviceResult::failure(error.what());
     }
+    if (!result.succeeded()) op_.showMessage(Message{result.text, {}, MessageButtons::Ok, MessageIcon::Error});
 }
 
 void CZorvanCV1Dlg::AppendSystemMenuItem(wxMenu& menu) {

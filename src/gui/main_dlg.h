@@ -12,6 +12,7 @@
 #include <span>
 
 #include "bridge/connection_monitor.h"
+#include "bridge/converter_arbiter.h"
 #include "gui/about_dlg.h"
 #include "gui/app_state.h"
 #include "gui/dialog_progress.h"
@@ -61,7 +62,7 @@ public:
     CUsb30Dllg& usb30() { return *usb30_; }
     OperationRunner& runner() { return *runner_; }
     wxTimer& timer(int id);
-    std::int32_t LastNotifyState() const { return monitor_ ? monitor_->lastNotifyState() : 255; }
+    std::optional<DeviceEvent> LastNotifyState() const { return state_.session.lastNotifyState(); }
 
     // The extra item of the system menu, appended to `menu` (see
     // InstallSystemMenuItem for where that menu is).
@@ -81,11 +82,10 @@ private:
     // Firmware update (main_dlg_firmware.cpp).
     void LoadFirmwareFile(wxCommandEvent& event);
     void UpdateFirmware(wxCommandEvent& event);
-    // True, after telling the operator, when `what` must wait for a running update.
-    bool RefusedWhileUpdating(const std::string& what);
-    // The connection monitor's arrival work reaches the converter; during an
-    // update it waits for a later tick.
-    bool ConnectionWorkWaits() const;
+
+    // The converter for `work`, from its arbiter; nothing, after showing the
+    // operator why, when it has to wait. `what` names the work in that text.
+    std::optional<ConverterHold> BeginWork(ConverterWork work, const std::string& what);
     // A speed chosen during an update is applied once the update has ended.
     void ApplySpeedWhenFree();
 
@@ -100,8 +100,9 @@ private:
     void OnEdidSet(wxCommandEvent& event);
     void OnEdidStudy(wxCommandEvent& event);
     void OnEdidExport(wxCommandEvent& event);
-    bool EdidOperationAllowed(const std::string& what);
-    bool RunEdidOperation(const Operation& operation);
+    // Runs an EDID command under its hold. What failed is shown unless the
+    // command has shown it already.
+    DeviceResult RunEdidOperation(ConverterHold hold, const std::function<DeviceResult(OperationContext&)>& operation);
     // A study's or an export's bytes into the editor's text and fields.
     void ShowReadEdid(std::span<const std::uint8_t> bytes);
     void OnSysCommand(wxCommandEvent& event);
@@ -118,7 +119,6 @@ private:
     CAboutDlg* editor_ = nullptr;
     CUsb30Dllg* usb30_ = nullptr;
     std::unique_ptr<OperationRunner> runner_;
-    std::unique_ptr<ConnectionMonitor> monitor_;
     bool speedPending_ = false;
     wxTimer connectionTimer_{this, TimerId::Connection};
     wxTimer updateStartTimer_{this, TimerId::UpdateStart};

@@ -14,9 +14,12 @@ namespace cv1::gui {
 
 void CZorvanCV1Dlg::OnDebug(wxCommandEvent&) {
     const hubtool::HubToolLocation tool = hubtool::LocateHubTool(state_.HubToolPath);
-    std::string problem;
+    ConverterGrant grant = state_.session.arbiter().tryBegin(ConverterWork::HubToolRun, "The hub tool");
+    std::string problem = grant.refusal;
     try {
-        runner_->run([&](OperationContext&) { problem = hubtool::RunHubToolSilent(tool).problem; });
+        if (grant)
+            runner_->run(std::move(*grant.hold),
+                         [&](OperationContext&) { problem = hubtool::RunHubToolSilent(tool).problem; });
     } catch (const std::exception& error) {
         problem = error.what();
     }

@@ -22,34 +22,27 @@
 
 namespace cv1::gui {
 
-// Every EDID command asks here first whether the converter is free for it:
-// a firmware update owns it until it ends.
-bool CZorvanCV1Dlg::EdidOperationAllowed(const std::string& what) {
-    if (RefusedWhileUpdating(what)) return false;
-    if (!runner_->running()) return true;
-    op_.showMessage(Message{"Another operation is still using the converter. Wait for it to end, then try again.",
-                            {}, MessageButtons::Ok, MessageIcon::Warning});
-    return false;
-}
-
-// The wait cursor stays up from start to end; a failure of the operation
-// itself (not one it reported) is shown rather than lost.
-bool CZorvanCV1Dlg::RunEdidOperation(const Operation& operation) {
+// The wait cursor stays up from start to end; a failure the command has not
+// shown itself, or a fault of the command, is shown rather than lost.
+DeviceResult CZorvanCV1Dlg::RunEdidOperation(ConverterHold hold,
+                                     const std::function<DeviceResult(OperationContext&)>& operation) {
     wxBusyCursor waitCursor;
+    DeviceResult result;
     try {
-        runner_->run(operation);
-        return true;
+        runner_->run(std::move(hold), [&](OperationContext& context) { result = operation(context); });
     } catch (const std::exception& error) {
-        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
+        result = DeviceResult::failure(error.what());
     } catch (...) {
-        op_.showMessage(Message{"The EDID transfer failed for an unknown reason.", {}, MessageButtons::Ok,
-                                MessageIcon::Error});
+        result = DeviceResult::failure("The EDID transfer failed for an unknown reason.");
     }
-    return false;
+    if (!result.succeeded() && !result.told)
+        op_.showMessage(Message{result.text, {}, MessageButtons::Ok, MessageIcon::Error});
+    return result;
 }
 
 void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
-    if (!EdidOperationAllowed("EDID Set")) return;
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Set");
+    if (!hold) return;
     edid::EdidChoice choice;
     choice.listText = control<wxChoice>(MainId::EdidList)->GetStringSelection().utf8_string();
     choice.widthText = control<wxTextCtrl>(MainId::CustomWidth)->GetValue().utf8_string();
@@ -61,16 +54,19 @@ void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
     edid::BuiltEdid built;
     try {
         built = edid::BuildEdidImage(choice);
-    } catch (const std::invalid_argument& error) {
+    } catch (const InputError& error) {
         op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Error});
         return;
     }
     std::copy(built.bytes.begin(), built.bytes.end(), state_.EdidImage.begin());
-    RunEdidOperation([image = built.bytes](OperationContext& context) { transfer::SetEdid(context, image); });
+    RunEdidOperation(std::move(*hold), [image = built.bytes](OperationContext& context) {
+        return transfer::SetEdid(context, image);
+    });
 }
 
 void CZorvanCV1Dlg::WriteEditorEdid() {
-    if (!EdidOperationAllowed("EDID Write")) return;
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Write");
+    if (!hold) return;
     const std::vector<std::uint8_t> bytes = edid::ParseEdidText(editor_->Text());
     // Refused while the editor is still up, so the operator can correct the text.
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, state_.cells.ModelFlag.load())) {
@@ -78,23 +74,24 @@ void CZorvanCV1Dlg::WriteEditorEdid() {
         return;
     }
     editor_->Hide();
-    RunEdidOperation([bytes](OperationContext& context) { transfer::WriteEditorEdid(context, bytes); });
+    RunEdidOperation(std::move(*hold),
+                     [bytes](OperationContext& context) { return transfer::WriteEditorEdid(context, bytes); });
 }
 
 void CZorvanCV1Dlg::OnEdidStudy(wxCommandEvent&) {
-    if (!EdidOperationAllowed("EDID Study")) return;
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Study");
+    if (!hold) return;
     const auto output = static_cast<std::uint8_t>(std::max(control<wxChoice>(MainId::OutPort)->GetSelection(), 0));
-    transfer::StudiedEdid studied;
-    if (!RunEdidOperation([&studied, output](OperationContext& context) {
-            studied = transfer::StudyEdid(context, output);
-        }))
-        return;
-    if (studied.bytes.empty()) return;
+    // An EDID that failed its check has been reported and is loaded all the same.
+    const std::vector<std::uint8_t> studied =
+        RunEdidOperation(std::move(*hold), [output](OperationContext& context) { return transfer::StudyEdid(context, output); })
+            .data;
+    if (studied.empty()) return;
 
-    std::copy(studied.bytes.begin(), studied.bytes.end(), state_.EdidImage.begin());
-    std::copy(studied.bytes.begin(), studied.bytes.end(), state_.EdidSnapshot.begin());
+    std::copy(studied.begin(), studied.end(), state_.EdidImage.begin());
+    std::copy(studied.begin(), studied.end(), state_.EdidSnapshot.begin());
     editor_->SetDiv(false);
-    ShowReadEdid(studied.bytes);
+    ShowReadEdid(studied);
 }
 
 // The fields are decoded from the bytes read and nothing else: the buffers
@@ -109,9 +106,11 @@ void CZorvanCV1Dlg::ShowReadEdid(std::span<const std::uint8_t> bytes) {
 }
 
 void CZorvanCV1Dlg::OnEdidExport(wxCommandEvent&) {
-    if (!EdidOperationAllowed("EDID Export")) return;
-    std::vector<std::uint8_t> stored;
-    if (!RunEdidOperation([&stored](OperationContext& context) { stored = transfer::ExportEdid(context); })) return;
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Export");
+    if (!hold) return;
+    const DeviceResult exported = RunEdidOperation(std::move(*hold), transfer::ExportEdid);
+    if (!exported.succeeded()) return;
+    const std::vector<std::uint8_t>& stored = exported.data;
 
     std::copy(stored.begin(), stored.end(), state_.EdidSnapshot.begin());
     ShowReadEdid(stored);

@@ -41,10 +41,8 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
 }
 
 void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
-    if (state_.firmwareUpdateRunning()) {
-        op_.showMessage(warning("A firmware update is already running. Wait until it has ended."));
-        return;
-    }
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::FirmwareUpdate, "The update");
+    if (!hold) return;
     if (const auto refusal = firmware::UpdateRefusal(state_.cells.DeviceNotifyState.load(), state_.FileSize)) {
         op_.showMessage(warning(*refusal));
         return;
@@ -62,26 +60,17 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
     if (!op_.askYesNo(firmware::ConfirmText, firmware::ConfirmTitle)) return;
 
     StartUpdateDisplay();
-    state_.updateWorker.start(state_.bus, model, std::move(image));
+    state_.updateWorker.start(state_.bus, model, std::move(image), std::move(*hold));
 }
 
-bool CZorvanCV1Dlg::RefusedWhileUpdating(const std::string& what) {
-    if (!state_.firmwareUpdateRunning()) return false;
-    op_.showMessage(warning(what + " has to wait: the converter's firmware is being updated. Try again when the "
-                                   "update has ended."));
-    return true;
-}
-
-bool CZorvanCV1Dlg::ConnectionWorkWaits() const {
-    // A removal only changes what the window shows; an arrival talks to the
-    // bridge, which the update holds.
-    return state_.firmwareUpdateRunning() && state_.cells.DeviceNotifyState.load() == DeviceEvent::Arrived;
+std::optional<ConverterHold> CZorvanCV1Dlg::BeginWork(ConverterWork work, const std::string& what) {
+    ConverterGrant grant = state_.session.arbiter().tryBegin(work, what);
+    if (!grant) op_.showMessage(warning(grant.refusal));
+    return std::move(grant.hold);
 }
 
 void CZorvanCV1Dlg::ApplySpeedWhenFree() {
-    if (!speedPending_ || state_.firmwareUpdateRunning()) return;
-    speedPending_ = false;
-    ApplySpeed(state_.bus, SpeedPosition());
+    if (speedPending_ && state_.session.applySpeed(SpeedPosition())) speedPending_ = false;
 }
 
 }  // namespace cv1::gui

@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <future>
-#include <stdexcept>
 #include <thread>
 
 namespace cv1::gui {
@@ -72,13 +71,8 @@ private:
 OperationRunner::OperationRunner(AppState& state, Operator& guiOperator, ProgressDisplay& guiProgress)
     : state_(state), guiOperator_(guiOperator), guiProgress_(guiProgress) {}
 
-void OperationRunner::run(const Operation& operation) {
-    if (running_) throw std::logic_error("a device operation is already running");
-    running_ = true;
-    struct ClearRunning {
-        bool& flag;
-        ~ClearRunning() { flag = false; }
-    } clearRunning{running_};
+void OperationRunner::run(ConverterHold hold, const Operation& operation) {
+    const ConverterHold heldToTheEnd = std::move(hold);
 
     // No input reaches any window until the operation has ended, as with a
     // handler that keeps the GUI thread to itself.
@@ -86,7 +80,7 @@ void OperationRunner::run(const Operation& operation) {
 
     GuiThreadOperator op(guiOperator_);
     GuiThreadProgress progress(guiProgress_);
-    OperationContext context{state_.bus, state_.cells, state_.clock(), progress, op};
+    OperationContext context{state_.bus, state_.cells, progress, op};
 
     wxGUIEventLoop loop;
     bool finished = false;

@@ -12,19 +12,18 @@ namespace cv1::gui {
 // thread in the order they were made, and a message the operation shows
 // midway is shown there while the worker waits for the answer. `run` returns
 // when the operation has ended, as a handler that did the work itself would,
-// and passes on what the operation threw.
+// and passes on what the operation threw. The caller has asked the arbiter
+// for the converter; its hold ends with the operation.
 class OperationRunner {
 public:
     OperationRunner(AppState& state, Operator& guiOperator, ProgressDisplay& guiProgress);
 
-    void run(const Operation& operation);
-    bool running() const { return running_; }
+    void run(ConverterHold hold, const Operation& operation);
 
 private:
     AppState& state_;
     Operator& guiOperator_;
     ProgressDisplay& guiProgress_;
-    bool running_ = false;
 };
 
 }  // namespace cv1::gui

@@ -18,7 +18,7 @@ std::uint32_t StoredEdidAddress(Model model) {
     return model == Model::Split ? SplitEdidAddress : EmulatorEdidAddress;
 }
 
-std::vector<std::uint8_t> ExportEdid(OperationContext& context) {
+DeviceResult ExportEdid(OperationContext& context) {
     auto lock = context.bus.exclusive();
     const Model model = context.cells.ModelFlag.load();
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
@@ -31,13 +31,13 @@ std::vector<std::uint8_t> ExportEdid(OperationContext& context) {
     // Bytes that were never read are no EDID of the converter's; showing them
     // would replace the editor's text with made-up content.
     if (!context.bus.bridgePresent() || context.bus.unansweredTransfers() != unansweredBefore)
-        throw std::runtime_error(ExportUnansweredText);
-    if (!restarted) throw std::runtime_error(ExportResetRefusedText);
+        return DeviceResult::failure(ExportUnansweredText);
+    if (!restarted) return DeviceResult::failure(ExportResetRefusedText);
 
     const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];
     const std::size_t length =
         extensions <= MostExtensions ? (extensions + 1u) * edid::EdidBlockSize : LengthOfUnknownEdid;
-    return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length)};
+    return DeviceResult::success({buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length)});
 }
 
 }  // namespace cv1::transfer

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "operator/device_result.h"
 #include "operator/operation.h"
 #include "transfer/edid_write.h"
 
@@ -15,11 +16,11 @@ inline constexpr std::size_t ExportReadBytes = 512;
 // The flash address the current model keeps its EDID at.
 std::uint32_t StoredEdidAddress(Model model);
 
-// Reads 512 bytes from the model's EDID address and returns as many as the
-// EDID announces (256 when it announces more than three extensions, as an
-// erased area does). A "DP Split" is reset afterwards. Throws
-// std::runtime_error, with what to do, when no bridge is present or the
-// converter left a transfer unanswered.
-std::vector<std::uint8_t> ExportEdid(OperationContext& context);
+// Reads 512 bytes from the model's EDID address; the result's data are as many
+// as the EDID announces (256 when it announces more than three extensions, as
+// an erased area does). A "DP Split" is reset afterwards. A failure, still to
+// be shown and with no data, when no bridge is present, the converter left a
+// transfer unanswered or the reset did not happen.
+DeviceResult ExportEdid(OperationContext& context);
 
 }  // namespace cv1::transfer

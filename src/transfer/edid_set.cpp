@@ -9,31 +9,31 @@ namespace {
 
 // The converter takes a new EDID only when it restarts, so a written EDID
 // whose reset did not happen is not in use yet.
-EdidWriteEnd ResetAfterWrite(OperationContext& context) {
-    if (context.bus.ResetPulse(context.cells.ModelFlag.load())) return EdidWriteEnd::Taken;
-    context.op.showMessage(Message{ResetRefusedText, {}, MessageButtons::Ok, MessageIcon::Error});
-    return EdidWriteEnd::ResetRefused;
+DeviceResult ResetAfterWrite(OperationContext& context) {
+    if (context.bus.ResetPulse(context.cells.ModelFlag.load())) return DeviceResult::success();
+    return DeviceResult::failure(ResetRefusedText);
 }
 
 }  // namespace
 
-EdidWriteEnd SetEdid(OperationContext& context, std::span<const std::uint8_t, 256> image) {
+DeviceResult SetEdid(OperationContext& context, std::span<const std::uint8_t, 256> image) {
     auto lock = context.bus.exclusive();
-    const std::uint8_t failed = TransferEdid(context, image);
+    DeviceResult written = TransferEdid(context, image);
     // A failed write can leave the firmware in transfer mode; the reset ends it.
-    if (failed != 0) {
+    if (!written.succeeded()) {
         context.bus.ResetPulse(context.cells.ModelFlag.load());
-        return EdidWriteEnd::NotWritten;
+        return written;
     }
-    const EdidWriteEnd end = ResetAfterWrite(context);
-    if (end == EdidWriteEnd::Taken)
+    DeviceResult taken = ResetAfterWrite(context);
+    if (taken.succeeded())
         context.op.showMessage(Message{EdidOkText, EdidOkCaption, MessageButtons::Ok, MessageIcon::None});
-    return end;
+    return taken;
 }
 
-EdidWriteEnd WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes) {
+DeviceResult WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes) {
     auto lock = context.bus.exclusive();
-    if (TransferEdid(context, bytes) != 0) return EdidWriteEnd::NotWritten;
+    DeviceResult written = TransferEdid(context, bytes);
+    if (!written.succeeded()) return written;
     return ResetAfterWrite(context);
 }
 

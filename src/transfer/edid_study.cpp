@@ -38,7 +38,8 @@ constexpr int ReadyReads = 20;
 
 }  // namespace
 
-void PrepareStudy(ConverterBus& bus, Clock& clock) {
+void PrepareStudy(ConverterBus& bus) {
+    Clock& clock = bus.clock();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
     const std::uint8_t version = ReadByte(bus, SinkWindow::LastVersion);
     ReadByte(bus, SinkWindow::Preparation);
@@ -55,7 +56,7 @@ void ReadSinkEdid(OperationContext& context, std::uint8_t output, std::span<std:
     ConverterBus& bus = context.bus;
     // The converter forgets its preparation at every reset and connection.
     if (context.cells.StudyPrepPending.load() != 0) {
-        PrepareStudy(bus, context.clock);
+        PrepareStudy(bus);
         context.cells.StudyPrepPending.store(0);
     }
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
@@ -64,16 +65,16 @@ void ReadSinkEdid(OperationContext& context, std::uint8_t output, std::span<std:
         ReadByte(bus, SinkWindow::OutputSelect);
         bus.WriteRegister(SinkWindow::OutputSelect, output & 0x01);
         bus.WriteRegister(SinkWindow::BlockIndex, static_cast<std::uint8_t>(block));
-        context.clock.sleepMs(SinkBlockSettleMs);
+        context.bus.clock().sleepMs(SinkBlockSettleMs);
         bus.ReadRegisters(SinkWindow::Data, destination.subspan(block * SinkBlockBytes, SinkBlockBytes));
         context.progress.ShowProgress(ReadProgressText, static_cast<std::int32_t>((block + 1) * 125 / 10));
     }
-    context.progress.ShowProgress(ReadProgressText, 101);
+    context.progress.ShowProgress(ReadProgressText, ProgressMark::Done);
 }
 
 bool ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, StudyBufferBytes> destination) {
     ConverterBus& bus = context.bus;
-    Clock& clock = context.clock;
+    Clock& clock = context.bus.clock();
 
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
     bus.WriteRegister(EdidWindow::Session, 0x01);
@@ -113,14 +114,14 @@ bool ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, Stud
     return answeredAny;
 }
 
-StudiedEdid StudyEdid(OperationContext& context, std::uint8_t output) {
+DeviceResult StudyEdid(OperationContext& context, std::uint8_t output) {
     auto lock = context.bus.exclusive();
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
     std::array<std::uint8_t, StudyBufferBytes> buffer{};
     std::span<const std::uint8_t, edid::EdidImageSize> edidBytes(buffer.data(), edid::EdidImageSize);
-    StudiedEdid result;
+    bool valid = true;
     {
-        ProgressHider hideAtEnd(context.progress, ReadDoneText, 101);
+        ProgressHider hideAtEnd(context.progress, ReadDoneText, ProgressMark::Done);
         bool firmwareAnswered = true;
         if (context.cells.ModelFlag.load() == Model::Split) {
             context.progress.ShowProgress(ReadStartText, 1);
@@ -133,17 +134,21 @@ StudiedEdid StudyEdid(OperationContext& context, std::uint8_t output) {
         // Bytes that were never read, or never sent, are no monitor's EDID;
         // loading them would replace the operator's EDID with made-up content.
         if (!context.bus.bridgePresent() || context.bus.unansweredTransfers() != unansweredBefore)
-            throw std::runtime_error(StudyUnansweredText);
-        if (!firmwareAnswered) throw std::runtime_error(StudyFirmwareSilentText);
-        result.validity = edid::ValidateEdid(edidBytes);
-        if (result.validity != edid::EdidValidity::Good) {
+            return DeviceResult::failure(StudyUnansweredText);
+        if (!firmwareAnswered) return DeviceResult::failure(StudyFirmwareSilentText);
+        valid = edid::ValidateEdid(edidBytes) == edid::EdidValidity::Good;
+        if (!valid) {
             context.op.tell(ReadErrorText);
-            context.progress.ShowProgress(ReadDoneText, 200);
+            context.progress.ShowProgress(ReadDoneText, ProgressMark::Hide);
         }
     }
     const std::size_t length = (edidBytes[edid::EdidByte::ExtensionCount] + 1u) * edid::EdidBlockSize;
-    if (length <= edid::EdidImageSize) result.bytes.assign(edidBytes.begin(), edidBytes.begin() + static_cast<std::ptrdiff_t>(length));
-    return result;
+    std::vector<std::uint8_t> bytes;
+    if (length <= edid::EdidImageSize) bytes.assign(edidBytes.begin(), edidBytes.begin() + static_cast<std::ptrdiff_t>(length));
+    if (!valid) return DeviceResult::failureTold(StudyCheckFailedText, std::move(bytes));
+    // Nothing to load; the window has always stayed silent about it.
+    if (bytes.empty()) return DeviceResult::failureTold(StudyTooLongText);
+    return DeviceResult::success(std::move(bytes));
 }
 
 }  // namespace cv1::transfer

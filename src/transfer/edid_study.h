@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "operator/device_result.h"
 #include "operator/operation.h"
 
 namespace cv1::transfer {
@@ -19,25 +20,20 @@ inline constexpr std::size_t StudyBufferBytes = 528;
 inline constexpr std::size_t FirmwareEdidOffset = 16;
 inline constexpr std::size_t SinkEdidBytes = 256;
 
-struct StudiedEdid {
-    // The bytes to load, as many as the EDID announces; empty when it
-    // announces more than the buffers hold.
-    std::vector<std::uint8_t> bytes;
-    // ValidateEdid's code; anything but 0 has been reported to the operator.
-    std::uint8_t validity = 0;
-};
-
 // The whole study: read, check, report, and what to load. `output` is the
-// OutPort position (0 "Out1", 1 "Out2"), used by a "DP Split" only. Throws
-// std::runtime_error, with what to do, when no bridge is present, the
-// converter left a transfer unanswered or its firmware answered no request:
-// what was read then is no monitor's EDID and nothing is to be loaded.
-StudiedEdid StudyEdid(OperationContext& context, std::uint8_t output);
+// OutPort position (0 "Out1", 1 "Out2"), used by a "DP Split" only. The
+// result's data are the bytes to load, as many as the EDID announces; none
+// when it announces more than the buffers hold. An EDID that fails its check
+// has been reported ("Edid read error!!!") and is still loaded: a told failure
+// with data. When no bridge is present, the converter left a transfer
+// unanswered or its firmware answered no request, what was read is no
+// monitor's EDID: a failure, still to be shown, with no data.
+DeviceResult StudyEdid(OperationContext& context, std::uint8_t output);
 
 // "DP Split": 256 bytes of the sink on `output` into `destination`, after the
 // converter's preparation when it is pending.
 void ReadSinkEdid(OperationContext& context, std::uint8_t output, std::span<std::uint8_t, SinkEdidBytes> destination);
-void PrepareStudy(ConverterBus& bus, Clock& clock);
+void PrepareStudy(ConverterBus& bus);
 
 // "DP Emulator": 512 bytes into destination bytes 16..527. False when the
 // firmware answered none of the requests.

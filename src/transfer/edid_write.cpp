@@ -65,7 +65,7 @@ constexpr RegisterPairTable<4> FlashCloseTable = {0x5A, 0x08, 0x5A, 0x00};
 
 void RunClosingSequence(OperationContext& context) {
     for (const ClosingStep& step : ClosingSequence) {
-        context.clock.sleepMs(step.waitMs);
+        context.bus.clock().sleepMs(step.waitMs);
         if (step.text) context.progress.ShowProgress(step.text, step.percent);
     }
 }
@@ -78,7 +78,7 @@ bool FirmwareStored(OperationContext& context, std::span<const std::uint8_t> dat
         if (waited >= LateStoreGraceMs || !context.bus.bridgePresent() ||
             context.bus.unansweredTransfers() != unansweredBefore)
             return false;
-        context.clock.sleepMs(LateStoreStepMs);
+        context.bus.clock().sleepMs(LateStoreStepMs);
     }
 }
 
@@ -110,7 +110,7 @@ std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, 
 
 bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data) {
     ConverterBus& bus = context.bus;
-    Clock& clock = context.clock;
+    Clock& clock = context.bus.clock();
     int errors = 0;
 
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
@@ -148,7 +148,7 @@ bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_
 
 void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data) {
     ConverterBus& bus = context.bus;
-    Clock& clock = context.clock;
+    Clock& clock = context.bus.clock();
 
     bus.WriteRegisterPairs(FlashOpenTable);
     clock.sleepMs(FlashOpenSettleMs);
@@ -184,13 +184,13 @@ bool FlashHolds(ConverterBus& bus, StateCells& cells, std::uint32_t address, std
     return std::equal(readBack.begin(), readBack.end(), data.begin());
 }
 
-std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data) {
+DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_t> data) {
     if (const auto refusal = EdidWriteRefusal(data, context.cells.ModelFlag.load())) {
         context.op.showMessage(Message{*refusal, {}, MessageButtons::Ok, MessageIcon::Error});
-        return 1;
+        return DeviceResult::failureTold(NotWrittenText);
     }
     auto lock = context.bus.exclusive();
-    ProgressHider hideAtEnd(context.progress, EdidUpdateText, 200);
+    ProgressHider hideAtEnd(context.progress, EdidUpdateText, ProgressMark::Hide);
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
 
     // Neither the flash controller nor the firmware reports a page it failed
@@ -205,14 +205,14 @@ std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_
     } else {
         if (!WriteEdidViaFirmware(context, data)) {
             context.op.tell(EdidErrText);
-            return 1;
+            return DeviceResult::failureTold(NotWrittenText);
         }
         RunClosingSequence(context);
         stored = FirmwareStored(context, data, unansweredBefore);
     }
-    if (stored && context.bus.unansweredTransfers() == unansweredBefore) return 0;
+    if (stored && context.bus.unansweredTransfers() == unansweredBefore) return DeviceResult::success();
     context.op.tell(EdidErrText);
-    return 1;
+    return DeviceResult::failureTold(NotWrittenText);
 }
 
 }  // namespace cv1::transfer

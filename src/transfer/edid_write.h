@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "operator/device_result.h"
 #include "operator/operation.h"
 
 namespace cv1::transfer {
@@ -24,11 +25,11 @@ inline constexpr std::size_t MaxEdidWriteBytes = 512;
 std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model);
 
 // Writes `data` by the protocol of the current model and reports a failure
-// to the operator. 1 when a failure was reported, 0 otherwise. A "DP Split"
+// to the operator (the result is then a told failure). A "DP Split"
 // always writes 256 bytes (zeros after a single block); a "DP Emulator" hands
 // the firmware every 16-byte page of `data`. Either way the flash is read back
 // afterwards, and a transfer the converter did not take counts as a failure.
-std::uint8_t TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
+DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
 
 // The firmware's page exchange; false when the firmware never became ready,
 // the converter is not connected, or three status polls timed out.

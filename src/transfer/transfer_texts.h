@@ -19,6 +19,9 @@ inline constexpr char ReadProgressText[] = "EDID read in progress";
 inline constexpr char ReadDoneText[] = "EDID read done";
 inline constexpr char ReadErrorText[] = "Edid read error!!!";
 
+// A write's end in one line, after the operator has been shown why.
+inline constexpr char NotWrittenText[] = "The EDID was not written; the converter keeps the EDID it had.";
+
 // Failures that would otherwise pass unnoticed; each text says what to do.
 inline constexpr char ResetRefusedText[] =
     "The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken it "
@@ -32,6 +35,10 @@ inline constexpr char StudyUnansweredText[] =
 inline constexpr char StudyFirmwareSilentText[] =
     "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded. "
     "Press Reset, wait until it reads \"Connected 2\" again, and try again.";
+inline constexpr char StudyTooLongText[] =
+    "The monitor's EDID announces more than three extension blocks, more than the converter's buffers hold, so "
+    "nothing was loaded.";
+inline constexpr char StudyCheckFailedText[] = "The EDID read from the monitor failed its check.";
 inline constexpr char ExportUnansweredText[] =
     "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
     "connection and try again.";

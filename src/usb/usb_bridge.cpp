@@ -84,7 +84,7 @@ bool UsbBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine)
             if (!openedPath_.empty() && device.path != openedPath_) return;
             removed_.store(true);
         }
-        notify(arrived ? DeviceEvent::Arrived : DeviceEvent::Removed);
+        notify(eventCode(arrived ? DeviceEvent::Arrived : DeviceEvent::Removed));
     });
     return true;
 }
@@ -193,7 +193,7 @@ void UsbBridge::fail(UsbResult result) {
     if (result != UsbResult::Gone)
         problem_ = "the CH341 bridge at port " + openPath_ + " stopped answering (" + describe(result) +
                    "); unplug it and plug it in again";
-    notify(DeviceEvent::Removed);
+    notify(eventCode(DeviceEvent::Removed));
 }
 
 std::uint32_t UsbBridge::timeoutMs() const {

@@ -91,7 +91,7 @@ TEST_F(ConnectionMonitorTest, RemovalShowsConnectAndDisablesUpdate) {
 
 // The state table: each row is the event the tick sees after the previous one.
 struct Transition {
-    std::int32_t seen;
+    DeviceEvent seen;
     bool acts;
     const char* indicator;  // null: nothing visible changes
 };
@@ -105,14 +105,14 @@ TEST_F(ConnectionMonitorTest, FollowsTheStateTable) {
         {DeviceEvent::Arrived, false, nullptr},
     };
     for (const Transition& row : table) {
-        OnDeviceNotify(cells, static_cast<std::uint32_t>(row.seen));
+        OnDeviceNotify(cells, eventCode(row.seen));
         const ConnectionChange change = monitor.tick(1);
-        EXPECT_EQ(change.acted, row.acts) << "event " << row.seen;
+        EXPECT_EQ(change.acted, row.acts) << "event " << eventCode(row.seen);
         if (row.indicator != nullptr) {
-            ASSERT_TRUE(change.indicator) << "event " << row.seen;
+            ASSERT_TRUE(change.indicator) << "event " << eventCode(row.seen);
             EXPECT_EQ(change.indicator->caption, row.indicator);
         } else {
-            EXPECT_FALSE(change.indicator) << "event " << row.seen;
+            EXPECT_FALSE(change.indicator) << "event " << eventCode(row.seen);
         }
         EXPECT_EQ(monitor.lastNotifyState(), row.seen);
     }
@@ -121,11 +121,11 @@ TEST_F(ConnectionMonitorTest, FollowsTheStateTable) {
 TEST(DeviceNotify, StoresOnlyRemovedPendingAndArrived) {
     StateCells cells;
     for (std::uint32_t event : {3u, 2u, 4u, 255u}) OnDeviceNotify(cells, event);
-    EXPECT_EQ(cells.DeviceNotifyState, 3);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
     OnDeviceNotify(cells, 1);
-    EXPECT_EQ(cells.DeviceNotifyState, 1);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::RemovePending);
     OnDeviceNotify(cells, 0);
-    EXPECT_EQ(cells.DeviceNotifyState, 0);
+    EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }
 
 TEST_F(ConnectionMonitorTest, SplitterSwitchesTheModel) {
@@ -168,7 +168,7 @@ TEST_F(AbsentBridgeMonitorTest, NoBridgeAtStartUpShowsConnectDots) {
 
 TEST_F(AbsentBridgeMonitorTest, ArrivalWithoutAnAnsweringBridgeShowsConnect) {
     monitor.tick(1);
-    OnDeviceNotify(cells, DeviceEvent::Arrived);
+    OnDeviceNotify(cells, eventCode(DeviceEvent::Arrived));
     bridge.clearTrace();
     const ConnectionChange change = monitor.tick(1);
     ASSERT_TRUE(change.indicator);

@@ -45,10 +45,10 @@ TEST(DefaultMonitors, AreTwoDistinctValidMonitorsOneWithAnExtension) {
     const Bytes out2 = sim::DefaultMonitorEdid(1);
     ASSERT_EQ(out1.size(), 256u);
     ASSERT_EQ(out2.size(), 128u);
-    EXPECT_EQ(edid::ValidateEdid(out1), 0);
+    EXPECT_EQ(edid::ValidateEdid(out1), edid::EdidValidity::Good);
     Bytes out2Padded = out2;
     out2Padded.resize(256, 0xAA);  // block 1 plays no part without an extension
-    EXPECT_EQ(edid::ValidateEdid(out2Padded), 0);
+    EXPECT_EQ(edid::ValidateEdid(out2Padded), edid::EdidValidity::Good);
     EXPECT_EQ(out1[126], 1);
     EXPECT_EQ(out1[128], 0x02);  // CTA-861
     EXPECT_EQ(out2[126], 0);

@@ -34,7 +34,7 @@ protected:
         forget();
     }
 
-    OperationContext context() { return {*bus, cells, clock, *op, *op}; }
+    OperationContext context() { return {*bus, cells, *op, *op}; }
 
     // Starts a fresh record of traffic, waits, messages and progress.
     void forget() {

@@ -184,7 +184,7 @@ OperationResults runToolOperations(ConverterBus& bus, Model model) {
     const Bytes image = patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3);
     firmware::StateCellsReport report(bus.cells());
     ScriptedOperator op;
-    OperationContext context{bus, bus.cells(), bus.clock(), op, op};
+    OperationContext context{bus, bus.cells(), op, op};
     OperationResults results;
     results.update = firmware::RunFirmwareUpdate(bus, model, image, report);
     results.edidWrite = transfer::TransferEdid(context, patternBytes(256, 4));

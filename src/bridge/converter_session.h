@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/bridge.h"
+#include "bridge/connection_monitor.h"
+#include "bridge/converter_arbiter.h"
+#include "bridge/converter_bus.h"
+#include "bridge/state_cells.h"
+#include "operator/device_result.h"
+#include "platform/clock.h"
+
+namespace cv1 {
+
+// Raised when no bridge answers at all; the message says what to check.
+class NoBridgeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One converter behind one bridge, and everything that reaches it: the bridge,
+// the state cells its notify routine writes, the bus, the connection monitor
+// and the arbiter that decides who uses the converter. The window program
+// owns one; cv1 makes one per bridge it is given. Sessions share nothing, so
+// several can live in one process.
+class ConverterSession {
+public:
+    // `clock` is the one the bridge was made with (a simulated converter keeps
+    // its time).
+    ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge);
+
+    StateCells& cells() { return cells_; }
+    ConverterBus& bus() { return bus_; }
+    Bridge& bridge() { return *bridge_; }
+    ConverterArbiter& arbiter() { return arbiter_; }
+    // The protocol waits' clock: through the bus, so that writes it has
+    // queued go out before a wait.
+    Clock& clock() { return bus_.clock(); }
+
+    // Start-up as the program has always done it: the notify routine, bridge
+    // 0 opened and its answer kept; a bridge that answers now counts as
+    // arrived, so that the first connection round connects. `baseCaption` is
+    // what the firmware version is appended to.
+    void start(std::string baseCaption);
+    // One round of the connection monitor (once a second in the window).
+    // While other work holds the converter the round waits: it changes
+    // nothing, and a later round catches up with the state.
+    ConnectionChange connectionRound(std::uint32_t speedPosition);
+    // The device state the last round handled; none before the first.
+    std::optional<DeviceEvent> lastNotifyState() const;
+    // Sends the I2C speed (a position in the speed list) when the converter is
+    // free; false when it has to wait for the work holding it.
+    bool applySpeed(std::uint32_t speedPosition);
+
+    // What cv1 does before each command: start-up and one connection round at
+    // `speedPosition`, with the model the version showed. Throws NoBridgeError
+    // when no bridge answers.
+    ConnectionChange connect(std::uint32_t speedPosition);
+
+    // The converter's reset pulse (low for 10 ms), for the Reset button and
+    // `cv1 reset`. The caller holds the converter.
+    DeviceResult reset();
+
+private:
+    // The cells outlive the bridge, whose notify routine writes into them.
+    StateCells cells_;
+    // Before the bridge: a simulated converter keeps this clock's time.
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Bridge> bridge_;
+    ConverterBus bus_;
+    ConverterArbiter arbiter_;
+    std::optional<ConnectionMonitor> monitor_;
+};
+
+// The text of a reset the bridge refused.
+inline constexpr char ResetRefusedByBridgeText[] =
+    "The bridge refused to drive the reset line, so the converter was not reset. Check the USB connection and try "
+    "again.";
+
+}  // namespace cv1
