@@ -62,7 +62,7 @@ UpdatePhases recordPhases(Model model) {
     cells.DeviceNotifyState = DeviceEvent::Arrived;
     bridge.CH341SetStream(0, 1);
     StateCellsReport report(cells);
-    if (RunFirmwareUpdate(bus, model, imageFor(model), report) != UpdateEnd::Verified)
+    if (!RunFirmwareUpdate(bus, model, imageFor(model), report).succeeded())
         throw std::logic_error("the healthy update the phases come from failed");
     return UpdatePhases(model, bridge.i2cTrace(), 0);
 }
@@ -127,9 +127,9 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     }
 
     Report report;
-    EXPECT_EQ(RunFirmwareUpdate(bus, cell.model, image, report), UpdateEnd::Failed);
+    EXPECT_FALSE(RunFirmwareUpdate(bus, cell.model, image, report).succeeded());
     ASSERT_FALSE(report.values.empty());
-    EXPECT_EQ(report.values.back(), UpdateEnd::Failed);
+    EXPECT_EQ(report.values.back(), ProgressMark::Failed);
     EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
     if (cell.unplugIn) {
         EXPECT_FALSE(bridge.plugged());
@@ -151,10 +151,11 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     cells.ChipVersion = bridge.CH341GetVerIC(0);
     bridge.CH341SetStream(0, 1);
     ASSERT_EQ(cells.DeviceNotifyState.load(), DeviceEvent::Arrived);
+    ConverterArbiter arbiter;
     UpdateWorker worker;
-    worker.start(bus, cell.model, image);
+    worker.start(bus, cell.model, image, std::move(*arbiter.tryBegin(ConverterWork::FirmwareUpdate).hold));
     worker.wait();
-    EXPECT_EQ(cells.ProgressValue.load(), UpdateEnd::Verified);
+    EXPECT_EQ(cells.ProgressValue.load(), ProgressMark::Verified);
     EXPECT_EQ(flashBytes(static_cast<std::uint32_t>(image.size())), image);
 }
 
@@ -221,8 +222,8 @@ TEST(FirmwareFaultMatrixAbsent, RefusedWithTheUsbMessageAndNothingSent) {
         cells.ChipVersion = bridge.CH341GetVerIC(0);
         EXPECT_EQ(UpdateRefusal(cells.DeviceNotifyState.load(), 0x20000), std::optional<std::string>(NotConnectedText));
         StateCellsReport report(cells);
-        EXPECT_EQ(RunFirmwareUpdate(bus, model, imageFor(model), report), UpdateEnd::Failed);
-        EXPECT_EQ(cells.ProgressValue.load(), UpdateEnd::Failed);
+        EXPECT_FALSE(RunFirmwareUpdate(bus, model, imageFor(model), report).succeeded());
+        EXPECT_EQ(cells.ProgressValue.load(), ProgressMark::Failed);
         EXPECT_TRUE(bridge.i2cTrace().empty());
         EXPECT_EQ(bridge.converter().flash().read(0), 0xFF);
     }

@@ -15,7 +15,7 @@ using namespace cv1::firmware;
 
 TEST(UpdateRefusal, NeedsAnArrivedDeviceAndALargeEnoughFile) {
     struct Case {
-        std::int32_t state;
+        DeviceEvent state;
         std::uint32_t size;
         std::optional<std::string> refusal;
     };
@@ -27,7 +27,7 @@ TEST(UpdateRefusal, NeedsAnArrivedDeviceAndALargeEnoughFile) {
         {DeviceEvent::RemovePending, 100'000, usb},
         {DeviceEvent::Removed, 0, usb},
     };
-    for (const Case& c : cases) EXPECT_EQ(UpdateRefusal(c.state, c.size), c.refusal) << c.state << " " << c.size;
+    for (const Case& c : cases) EXPECT_EQ(UpdateRefusal(c.state, c.size), c.refusal) << eventCode(c.state) << " " << c.size;
 }
 
 class UpdateWorkerTest : public BusFixture {};
@@ -36,16 +36,19 @@ TEST_F(UpdateWorkerTest, RunsOnItsOwnThreadAndLeavesTheResultInTheCells) {
     const FirmwareImage image = BuildEmulatorImage(HexWriter().block(0, patternBytes(0x800, 11)).end().text());
     cells.ProgressValue = 55;
     cells.DeviceNotifyState = DeviceEvent::Arrived;
+    ConverterArbiter arbiter;
     {
         UpdateWorker worker;
         {
             auto held = bus.exclusive();  // keeps the worker from finishing meanwhile
-            worker.start(bus, Model::Emulator, image);
+            worker.start(bus, Model::Emulator, image, std::move(*arbiter.tryBegin(ConverterWork::FirmwareUpdate).hold));
             EXPECT_TRUE(worker.running());
-            EXPECT_THROW(worker.start(bus, Model::Emulator, image), std::logic_error);
+            EXPECT_TRUE(arbiter.holding(ConverterWork::FirmwareUpdate));
+            EXPECT_FALSE(arbiter.tryBegin(ConverterWork::FirmwareUpdate)) << "a second update started";
         }
     }  // waits for the worker
-    EXPECT_EQ(cells.ProgressValue.load(), UpdateEnd::Verified);
+    EXPECT_FALSE(arbiter.busy()) << "the ended update still holds the converter";
+    EXPECT_EQ(cells.ProgressValue.load(), ProgressMark::Verified);
     EXPECT_EQ(cells.ProgressCaption.get(), "Verifying");
     EXPECT_EQ(bridge.converter().flash().read(0xFFE0), image[0xFFE0]);
 }

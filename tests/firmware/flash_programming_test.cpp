@@ -118,7 +118,7 @@ protected:
 TEST_F(QuickSplitProgramming, TrafficWaitsAndPagesAsTheConverterExpects) {
     const Bytes image = patternBytes(0x10001, 5);  // 257 pages, the last with one byte
     NoProgress none;
-    EXPECT_TRUE(ProgramSplitFlash(bus, image, none));
+    EXPECT_EQ(ProgramSplitFlash(bus, image, none), firmware::FlashProgramming::Sent);
     EXPECT_EQ(i2cWrites(), splitTraffic(image));
     std::vector<std::uint32_t> waits(8, 100);
     waits.insert(waits.end(), {100, 3});
@@ -130,7 +130,7 @@ TEST_F(QuickSplitProgramming, TrafficWaitsAndPagesAsTheConverterExpects) {
 TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     bridge.converter().flash().program(0x30000, Bytes(64, 0x00));  // an older firmware's bytes
     const Bytes image = patternBytes(0x10000, 6);
-    EXPECT_EQ(RunFirmwareUpdate(bus, Model::Split, image, report), UpdateEnd::Verified);
+    EXPECT_TRUE(RunFirmwareUpdate(bus, Model::Split, image, report).succeeded());
     EXPECT_EQ(flashBytes(0, 0x10000), image);
     EXPECT_EQ(flashBytes(0x10000, 0x30000), Bytes(0x30000, 0xFF));
     EXPECT_EQ(bridge.converter().ignoredWhileBusy(), 0u);
@@ -145,7 +145,7 @@ TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     EXPECT_TRUE(std::is_sorted(report.values.begin(), verifyFrom));
     EXPECT_EQ(*(verifyFrom - 1), 100);  // ceil(255 * 100 / 256)
     EXPECT_EQ(*verifyFrom, 0);
-    EXPECT_EQ(report.values.back(), UpdateEnd::Verified);
+    EXPECT_EQ(report.values.back(), ProgressMark::Verified);
     EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
 }
 
@@ -162,8 +162,8 @@ protected:
 TEST_F(SlowEraseSplit, AnEraseThatNeverEndsFailsTheUpdateBeforeAnyPage) {
     const Bytes old = patternBytes(0x20000, 7);
     bridge.converter().flash().program(0, old);
-    EXPECT_EQ(RunFirmwareUpdate(bus, Model::Split, patternBytes(0x8000, 8), report), UpdateEnd::Failed);
-    EXPECT_EQ(report.values.back(), UpdateEnd::Failed);
+    EXPECT_FALSE(RunFirmwareUpdate(bus, Model::Split, patternBytes(0x8000, 8), report).succeeded());
+    EXPECT_EQ(report.values.back(), ProgressMark::Failed);
     EXPECT_EQ(report.captions, std::vector<std::string>{"Upgrade by"});
     // The first erase and its 51 polls of 50 ms; no other erase, no page, no
     // read-back.
@@ -209,7 +209,7 @@ TEST_F(SplitProgramming, OldFirmwareLeftBeyondTheImageFailsTheUpdate) {
         });
         ConverterBus keptOldBus(bridge, cells, keptOld);
         RecordingReport ended;
-        EXPECT_EQ(RunFirmwareUpdate(keptOldBus, Model::Split, image, ended), UpdateEnd::Failed);
+        EXPECT_FALSE(RunFirmwareUpdate(keptOldBus, Model::Split, image, ended).succeeded());
         EXPECT_EQ(flashBytes(0, 0x8800), image) << "the image itself verified";
     }
 }
@@ -249,14 +249,14 @@ TEST_F(EmulatorProgramming, TrafficWaitsAndFlashAsTheConverterExpects) {
 }
 
 TEST_F(EmulatorProgramming, UpdateVerifiesAndLeavesTheSharedTablesUnpatched) {
-    EXPECT_EQ(RunFirmwareUpdate(bus, Model::Emulator, image, report), UpdateEnd::Verified);
+    EXPECT_TRUE(RunFirmwareUpdate(bus, Model::Emulator, image, report).succeeded());
     EXPECT_EQ(FlashEraseTable[11], 0x00);
     EXPECT_EQ(ChunkCommitTable[1] | ChunkCommitTable[3] | ChunkCommitTable[5], 0x00);
 }
 
 TEST_F(EmulatorProgramming, WithoutABridgeNothingIsSentAndTheUpdateFails) {
     cells.ChipVersion = 0;
-    EXPECT_EQ(RunFirmwareUpdate(bus, Model::Emulator, image, report), UpdateEnd::Failed);
+    EXPECT_FALSE(RunFirmwareUpdate(bus, Model::Emulator, image, report).succeeded());
     EXPECT_TRUE(bridge.i2cTrace().empty());
 }
 
@@ -279,7 +279,7 @@ TEST(CombiningBridgeProgramming, EveryChunkAndPageHoldsAtTheFastestClock) {
         bridge->CH341SetStream(0, 3);
         const Bytes image = model == Model::Split ? patternBytes(0x4000, 10) : patternBytes(0x10000, 8);
         RecordingReport report;
-        EXPECT_EQ(RunFirmwareUpdate(bus, model, image, report), UpdateEnd::Verified);
+        EXPECT_TRUE(RunFirmwareUpdate(bus, model, image, report).succeeded());
     }
 }
 
@@ -306,8 +306,8 @@ protected:
 };
 
 TEST_P(UpdateFaults, EndInFailure) {
-    EXPECT_EQ(RunFirmwareUpdate(bus, model(), image(), report), UpdateEnd::Failed);
-    EXPECT_EQ(report.values.back(), UpdateEnd::Failed);
+    EXPECT_FALSE(RunFirmwareUpdate(bus, model(), image(), report).succeeded());
+    EXPECT_EQ(report.values.back(), ProgressMark::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, UpdateFaults,

@@ -138,7 +138,7 @@ protected:
             EXPECT_TRUE(window->IsEnabled());
             EXPECT_TRUE(window->editor().IsEnabled());
             EXPECT_EQ(buttonsEnabled(), enabledBefore);
-            EXPECT_FALSE(window->runner().running());
+            EXPECT_FALSE(state->session.arbiter().busy());
             EXPECT_TRUE(progressHidden()) << window->progressWindow().text();
             if (kept != Kept::Nothing) {
                 EXPECT_EQ(window->editor().Text(), text);

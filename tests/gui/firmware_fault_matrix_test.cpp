@@ -85,7 +85,7 @@ protected:
         gate->close();
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
-        gate->awaitHeld([&] { return !state->firmwareUpdateRunning(); });
+        gate->awaitHeld([&] { return !state->updateWorker.running(); });
         tick(gui::TimerId::UpdateStart);
         tick(gui::TimerId::UpdatePoll);
         gate->open();
@@ -150,8 +150,8 @@ protected:
             }
 
             EXPECT_FALSE(window->progressWindow().IsShown());
-            EXPECT_FALSE(window->runner().running());
-            EXPECT_FALSE(state->firmwareUpdateRunning());
+            EXPECT_FALSE(state->session.arbiter().busy());
+            EXPECT_FALSE(state->updateWorker.running());
             EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
             EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
             EXPECT_TRUE(window->IsEnabled());
@@ -247,7 +247,7 @@ TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsTheOnlyWord) {
             tick(gui::TimerId::UpdateStart);
             sim->unplug();
             tick(gui::TimerId::UpdatePoll);
-            ASSERT_TRUE(state->firmwareUpdateRunning());
+            ASSERT_TRUE(state->updateWorker.running());
             ASSERT_EQ(op.messages().size(), shownBefore + 2);
             EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
             EXPECT_FALSE(window->progressWindow().IsShown());
@@ -255,7 +255,7 @@ TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsTheOnlyWord) {
             tick();  // the removal, while the worker still waits
         }
         state->updateWorker.wait();
-        EXPECT_EQ(state->cells.ProgressValue.load(), firmware::UpdateEnd::Failed);
+        EXPECT_EQ(state->cells.ProgressValue.load(), ProgressMark::Failed);
         EXPECT_EQ(op.messages().size(), shownBefore + 2);
         EXPECT_FALSE(window->progressWindow().IsShown());
         EXPECT_FALSE(window->control<wxButton>(gui::MainId::Update)->IsEnabled());

@@ -48,7 +48,7 @@ protected:
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
         EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-        ASSERT_TRUE(gate->awaitHeld([&] { return !state->firmwareUpdateRunning(); })) << "the worker took no wait";
+        ASSERT_TRUE(gate->awaitHeld([&] { return !state->updateWorker.running(); })) << "the worker took no wait";
         const auto trace = sim->i2cTrace();
         ASSERT_TRUE(std::any_of(trace.begin(), trace.end(), frames::isEraseCommand)) << "held before the erase";
         tick(gui::TimerId::UpdateStart);
@@ -168,7 +168,7 @@ TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::Question);
     EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-    EXPECT_FALSE(state->firmwareUpdateRunning());
+    EXPECT_FALSE(state->updateWorker.running());
     EXPECT_TRUE(sim->trace().empty());
 }
 
@@ -245,7 +245,7 @@ TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWin
         auto held = state->bus.exclusive();
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
-        ASSERT_TRUE(state->firmwareUpdateRunning());
+        ASSERT_TRUE(state->updateWorker.running());
         tick(gui::TimerId::UpdateStart);
 
         click(gui::MainId::Update);

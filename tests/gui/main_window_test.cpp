@@ -41,7 +41,7 @@ TEST_F(MainWindow, StartUpWithABridgeOpensItAndMarksTheDeviceArrived) {
     EXPECT_EQ(state->cells.DeviceNotifyState.load(), DeviceEvent::Arrived);
     EXPECT_EQ(state->cells.ModelFlag.load(), Model::Emulator);
     EXPECT_EQ(state->BaseCaption, "Zorvan USB V2.10");
-    EXPECT_EQ(window->LastNotifyState(), 255);
+    EXPECT_FALSE(window->LastNotifyState()) << "no connection round yet";
     EXPECT_TRUE(window->timer(gui::TimerId::Connection).IsRunning());
     EXPECT_EQ(window->timer(gui::TimerId::Connection).GetInterval(), 1000);
     EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());

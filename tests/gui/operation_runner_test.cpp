@@ -64,6 +64,13 @@ protected:
         runner = std::make_unique<gui::OperationRunner>(*state, *gui, *gui);
     }
 
+    // The converter, as a window handler asks for it before it runs an operation.
+    ConverterHold hold() {
+        ConverterGrant grant = state->session.arbiter().tryBegin(ConverterWork::Operation);
+        EXPECT_TRUE(grant) << grant.refusal;
+        return std::move(*grant.hold);
+    }
+
     std::unique_ptr<GuiSide> gui;
     std::unique_ptr<gui::OperationRunner> runner;
 };
@@ -75,7 +82,7 @@ TEST_F(OperationRunner, ProgressAndMessagesReachTheGuiThreadInOrderWhileWindowsA
     bool answer = true;
     std::optional<std::string> path;
 
-    runner->run([&](OperationContext& context) {
+    runner->run(hold(), [&](OperationContext& context) {
         workerThread = std::this_thread::get_id();
         for (int percent = 0; percent <= 60; percent += 20) context.progress.ShowProgress("EDID read in progress", percent);
         answer = context.op.askYesNo("Go on?");
@@ -98,7 +105,7 @@ TEST_F(OperationRunner, ProgressAndMessagesReachTheGuiThreadInOrderWhileWindowsA
                          "EDID read in progress 60%", "message Go on?", "open Inport Edid",
                          "EDID read in progress 100%", "EDID read done 200%"}));
     EXPECT_TRUE(window->IsEnabled());
-    EXPECT_FALSE(runner->running());
+    EXPECT_FALSE(state->session.arbiter().busy()) << "the operation still holds the converter";
 }
 
 TEST_F(OperationRunner, TheProgressWindowMovesBeforeAMessageMidway) {
@@ -127,7 +134,7 @@ TEST_F(OperationRunner, TheProgressWindowMovesBeforeAMessageMidway) {
     } observing(progress, atMessage);
 
     gui::OperationRunner windowRunner(*state, observing, progress);
-    windowRunner.run([](OperationContext& context) {
+    windowRunner.run(hold(), [](OperationContext& context) {
         context.progress.ShowProgress("EDID update in progress", 10);
         context.progress.ShowProgress("EDID update in progress", 55);
         context.op.tell("Edid Err!!!");
@@ -141,21 +148,21 @@ TEST_F(OperationRunner, TheProgressWindowMovesBeforeAMessageMidway) {
 }
 
 TEST_F(OperationRunner, AFailureComesBackToTheCallerWithTheWindowsEnabledAgain) {
-    EXPECT_THROW(runner->run([](OperationContext&) { throw std::runtime_error("bridge gone"); }), std::runtime_error);
+    EXPECT_THROW(runner->run(hold(), [](OperationContext&) { throw std::runtime_error("bridge gone"); }), std::runtime_error);
     EXPECT_TRUE(window->IsEnabled());
-    EXPECT_FALSE(runner->running());
+    EXPECT_FALSE(state->session.arbiter().busy()) << "the operation still holds the converter";
     // The next operation runs normally.
     bool ran = false;
-    runner->run([&](OperationContext&) { ran = true; });
+    runner->run(hold(), [&](OperationContext&) { ran = true; });
     EXPECT_TRUE(ran);
 }
 
 TEST_F(OperationRunner, WorkerUsesTheSharedBusCellsAndClock) {
-    runner->run([&](OperationContext& context) {
+    runner->run(hold(), [&](OperationContext& context) {
         EXPECT_EQ(&context.bus, &state->bus);
         EXPECT_EQ(&context.cells, &state->cells);
-        EXPECT_EQ(&context.clock, &state->clock());
-        context.clock.sleepMs(25);
+        EXPECT_EQ(&context.bus.clock(), &state->clock());
+        context.bus.clock().sleepMs(25);
     });
     EXPECT_EQ(clock->waits, (std::vector<std::uint32_t>{25}));
 }
@@ -165,9 +172,9 @@ TEST_F(OperationRunner, WorkerUsesTheSharedBusCellsAndClock) {
 TEST_F(OperationRunner, ConnectionTicksWaitForTheOperation) {
     tick();
     ASSERT_EQ(window->LastNotifyState(), DeviceEvent::Arrived);
-    std::int32_t stateDuringOperation = -1;
+    std::optional<DeviceEvent> stateDuringOperation;
 
-    window->runner().run([&](OperationContext&) {
+    window->runner().run(hold(), [&](OperationContext&) {
         // An unplug and a tick on the GUI thread while the worker is busy.
         std::promise<void> ticked;
         wxTheApp->CallAfter([&] {

@@ -91,7 +91,7 @@ TEST_F(ResetFaultMatrixWindow, EveryFaultIsReportedAndTheWindowStaysUsable) {
             EXPECT_FALSE(hook->atNextWait) << "the reset never waited";
         }
         EXPECT_EQ(sim->converter().restarts(), 0u);
-        EXPECT_FALSE(window->runner().running());
+        EXPECT_FALSE(state->session.arbiter().busy());
         EXPECT_FALSE(window->progressWindow().IsShown());
         EXPECT_TRUE(window->IsEnabled());
         EXPECT_EQ(buttonStates(), buttonsBefore);

@@ -52,7 +52,7 @@ TEST_F(EdidExport, KeepsAsManyBytesAsTheExtensionCountSays) {
         stored[126] = c.extensions;
         putInFlash(0x70000, stored);
         auto ctx = context();
-        const Bytes exported = ExportEdid(ctx);
+        const Bytes exported = ExportEdid(ctx).data;
         EXPECT_EQ(exported, Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(c.kept)));
     }
 }
@@ -60,7 +60,7 @@ TEST_F(EdidExport, KeepsAsManyBytesAsTheExtensionCountSays) {
 TEST_F(EdidExport, AnErasedAreaShowsAs256BytesOfFF) {
     start("split");
     auto ctx = context();
-    EXPECT_EQ(ExportEdid(ctx), Bytes(256, 0xFF));
+    EXPECT_EQ(ExportEdid(ctx).data, Bytes(256, 0xFF));
 }
 
 TEST_F(EdidExport, OnlyTheSplitterIsResetAndNeedsItsPreparationAgain) {
@@ -85,12 +85,11 @@ TEST_F(EdidExport, OnlyTheSplitterIsResetAndNeedsItsPreparationAgain) {
 TEST_F(EdidExport, WithoutABridgeNothingIsReadAndTheOperatorIsTold) {
     start("split,absent");
     auto ctx = context();
-    try {
-        ExportEdid(ctx);
-        ADD_FAILURE() << "an export without a bridge gave bytes";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("did not answer"), std::string::npos) << error.what();
-    }
+    const DeviceResult exported = ExportEdid(ctx);
+    EXPECT_FALSE(exported.succeeded());
+    EXPECT_TRUE(exported.data.empty()) << "an export without a bridge gave bytes";
+    EXPECT_FALSE(exported.told) << "the window must show it";
+    EXPECT_NE(exported.text.find("did not answer"), std::string::npos) << exported.text;
     EXPECT_TRUE(bridge->i2cTrace().empty());
 }
 
@@ -104,8 +103,8 @@ TEST_F(EdidExport, GivesBackWhatSetWrote) {
             choice.model = cells.ModelFlag.load();
             const edid::BuiltEdid built = edid::BuildEdidImage(choice);
             auto ctx = context();
-            ASSERT_EQ(transfer::SetEdid(ctx, built.bytes), transfer::EdidWriteEnd::Taken);
-            const Bytes exported = ExportEdid(ctx);
+            ASSERT_TRUE(transfer::SetEdid(ctx, built.bytes).succeeded());
+            const Bytes exported = ExportEdid(ctx).data;
             EXPECT_EQ(exported, Bytes(built.bytes.begin(), built.bytes.end()));
         }
     }

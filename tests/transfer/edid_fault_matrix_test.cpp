@@ -49,12 +49,22 @@ protected:
         return cells;
     }
 
+    using Work = std::function<DeviceResult(OperationContext&)>;
+
+    // What the operator got to read of `result`: the messages the work
+    // showed, then the failure it left to the front end to show.
+    std::vector<std::string> seenBy(const DeviceResult& result) const {
+        std::vector<std::string> texts = messageTexts();
+        if (!result.succeeded() && !result.told) texts.push_back(result.text);
+        return texts;
+    }
+
     // The healthy run of `operation` on `model`, as the frames it sent.
-    Frames healthyRun(const std::string& model, const std::function<bool(OperationContext&)>& operation) {
+    Frames healthyRun(const std::string& model, const Work& operation) {
         start(model);
         cells.StudyPrepPending = 1;
         auto ctx = context();
-        EXPECT_TRUE(operation(ctx)) << "the healthy run failed";
+        EXPECT_TRUE(operation(ctx).succeeded()) << "the healthy run failed";
         return frames();
     }
 
@@ -75,7 +85,7 @@ protected:
     // After an unplug the converter comes back, as the connection monitor
     // sees it, and the same operation succeeds from another thread: the
     // failed one let go of the bus.
-    void replugAndRunAgain(const std::function<bool(OperationContext&)>& operation) {
+    void replugAndRunAgain(const Work& operation) {
         bridge->plug();
         bridge->CH341OpenDevice(0);
         cells.StudyPrepPending = 1;
@@ -83,20 +93,20 @@ protected:
         bool succeeded = false;
         std::thread other([&] {
             auto ctx = context();
-            succeeded = operation(ctx);
+            succeeded = operation(ctx).succeeded();
         });
         other.join();
         EXPECT_TRUE(succeeded) << "the re-plugged converter refused the operation";
     }
 
-    void runWriteMatrix(const Bytes& data, const std::function<bool(OperationContext&)>& write);
+    void runWriteMatrix(const Bytes& data, const Work& write);
 
     const Bytes image = pattern(256);
 };
 
 // One write command, `write` (Set or the editor's Write), sending `data`
 // through every cell of both models.
-void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool(OperationContext&)>& write) {
+void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const Work& write) {
     const std::string err = transfer::EdidErrText, usbFail = transfer::UsbFailText;
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
@@ -138,8 +148,9 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
             start(model + "," + cell.words);
             const Bytes before = flash(area, data.size());
             auto ctx = context();
-            EXPECT_FALSE(write(ctx));
-            EXPECT_EQ(messageTexts(), cell.told);
+            const DeviceResult written = write(ctx);
+            EXPECT_FALSE(written.succeeded());
+            EXPECT_EQ(seenBy(written), cell.told);
             EXPECT_EQ(progressValues().back(), 200) << "progress window left up";
             if (cell.flashKept) {
                 EXPECT_EQ(flash(area, data.size()), before);
@@ -155,17 +166,14 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const std::function<bool
 
 TEST_F(EdidFaultMatrix, EdidSetFailsInEveryCell) {
     runWriteMatrix(image, [this](OperationContext& ctx) {
-        return transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256)) ==
-               transfer::EdidWriteEnd::Taken;
+        return transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256));
     });
 }
 
 TEST_F(EdidFaultMatrix, EditorWriteFailsInEveryCell) {
     // Eight pages: the editor sends what its text holds, here one block.
     const Bytes text = pattern(128);
-    runWriteMatrix(text, [&text](OperationContext& ctx) {
-        return transfer::WriteEditorEdid(ctx, text) == transfer::EdidWriteEnd::Taken;
-    });
+    runWriteMatrix(text, [&text](OperationContext& ctx) { return transfer::WriteEditorEdid(ctx, text); });
 }
 
 // A study that read nothing of the monitor is refused with what to do, as
@@ -173,8 +181,9 @@ TEST_F(EdidFaultMatrix, EditorWriteFailsInEveryCell) {
 TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
     const Bytes monitor = sim::DefaultMonitorEdid(0);
     const auto study = [&monitor](OperationContext& ctx) {
-        const transfer::StudiedEdid studied = transfer::StudyEdid(ctx, 0);
-        return studied.validity == 0 && studied.bytes == monitor;
+        DeviceResult studied = transfer::StudyEdid(ctx, 0);
+        if (studied.data != monitor) studied.outcome = DeviceResult::Outcome::Failed;
+        return studied;
     };
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
@@ -196,16 +205,9 @@ TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
             start(model + "," + cell.words);
             cells.StudyPrepPending = 1;
             auto ctx = context();
-            std::vector<std::string> told;
-            try {
-                const transfer::StudiedEdid studied = transfer::StudyEdid(ctx, 0);
-                EXPECT_NE(studied.validity, 0);
-                told = messageTexts();
-            } catch (const std::runtime_error& error) {
-                EXPECT_TRUE(op->messages().empty());
-                told = {error.what()};
-            }
-            EXPECT_EQ(told, cell.told);
+            const DeviceResult studied = transfer::StudyEdid(ctx, 0);
+            EXPECT_FALSE(studied.succeeded());
+            EXPECT_EQ(seenBy(studied), cell.told);
             EXPECT_EQ(progressValues().back(), 101) << "progress window left up";
             if (cell.cut) {
                 expectCutInside(*cell.cut);
@@ -217,7 +219,11 @@ TEST_F(EdidFaultMatrix, EdidStudyFailsInEveryCell) {
 
 TEST_F(EdidFaultMatrix, EdidExportFailsInEveryCell) {
     const Bytes stored = sim::DefaultMonitorEdid(0);
-    const auto exportEdid = [&stored](OperationContext& ctx) { return transfer::ExportEdid(ctx) == stored; };
+    const auto exportEdid = [&stored](OperationContext& ctx) {
+        DeviceResult exported = transfer::ExportEdid(ctx);
+        if (exported.data != stored) exported.outcome = DeviceResult::Outcome::Failed;
+        return exported;
+    };
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
         const std::uint32_t area = transfer::StoredEdidAddress(model == "split" ? Model::Split : Model::Emulator);
@@ -229,7 +235,7 @@ TEST_F(EdidFaultMatrix, EdidExportFailsInEveryCell) {
         startWith("");
         {
             auto ctx = context();
-            EXPECT_TRUE(exportEdid(ctx)) << "the healthy export failed";
+            EXPECT_TRUE(exportEdid(ctx).succeeded()) << "the healthy export failed";
         }
         const Frames f = frames();
         std::vector<Cell> table = unplugCells(EdidExportPhases(f), {transfer::ExportUnansweredText});
@@ -244,12 +250,10 @@ TEST_F(EdidFaultMatrix, EdidExportFailsInEveryCell) {
             SCOPED_TRACE(cell.name);
             startWith(cell.words);
             auto ctx = context();
-            try {
-                transfer::ExportEdid(ctx);
-                ADD_FAILURE() << "bytes were handed out";
-            } catch (const std::runtime_error& error) {
-                EXPECT_EQ(std::vector<std::string>{error.what()}, cell.told);
-            }
+            const DeviceResult exported = transfer::ExportEdid(ctx);
+            EXPECT_FALSE(exported.succeeded());
+            EXPECT_TRUE(exported.data.empty()) << "bytes were handed out";
+            EXPECT_EQ(seenBy(exported), cell.told);
             EXPECT_EQ(flash(area, stored.size()), stored);
             if (cell.cut) {
                 expectCutInside(*cell.cut);

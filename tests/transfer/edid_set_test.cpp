@@ -8,7 +8,6 @@ namespace cv1::test {
 namespace {
 
 using Kind = sim::BusTransaction::Kind;
-using transfer::EdidWriteEnd;
 
 class EdidSet : public TransferFixture {
 protected:
@@ -41,8 +40,8 @@ TEST_F(EdidSet, ResetsWhateverTheOutcomeAndSaysOkOnlyOnSuccess) {
         cells.StudyPrepPending = 0;
         auto ctx = context();
         const Bytes image = pattern(256);
-        EXPECT_EQ(transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256)),
-                  c.succeeds ? EdidWriteEnd::Taken : EdidWriteEnd::NotWritten);
+        EXPECT_EQ(transfer::SetEdid(ctx, std::span<const std::uint8_t, 256>(image.data(), 256)).succeeded(),
+                  c.succeeds);
         EXPECT_EQ(messageTexts(), c.messages);
         if (c.succeeds) {
             EXPECT_EQ(op->messages().back().message.title, "EDID");
@@ -58,7 +57,7 @@ TEST_F(EdidSet, ResetsWhateverTheOutcomeAndSaysOkOnlyOnSuccess) {
 TEST_F(EdidSet, EditorWriteResetsOnlyAfterASuccessfulTransfer) {
     start("emulator");
     auto ctx = context();
-    EXPECT_EQ(transfer::WriteEditorEdid(ctx, pattern(128)), EdidWriteEnd::Taken);
+    EXPECT_TRUE(transfer::WriteEditorEdid(ctx, pattern(128)).succeeded());
     EXPECT_EQ(resetLevels(), (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(flash(0x70000, 128), pattern(128));
     EXPECT_TRUE(op->messages().empty());
@@ -66,14 +65,14 @@ TEST_F(EdidSet, EditorWriteResetsOnlyAfterASuccessfulTransfer) {
     start("emulator,edid-timeout=0:1:2");
     op = std::make_unique<ScriptedOperator>();
     auto late = context();
-    EXPECT_EQ(transfer::WriteEditorEdid(late, pattern(128)), EdidWriteEnd::NotWritten);
+    EXPECT_FALSE(transfer::WriteEditorEdid(late, pattern(128)).succeeded());
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
     EXPECT_TRUE(resetLevels().empty());
 
     start("split");
     op = std::make_unique<ScriptedOperator>();
     auto tooLong = context();
-    EXPECT_EQ(transfer::WriteEditorEdid(tooLong, pattern(384)), EdidWriteEnd::NotWritten);
+    EXPECT_FALSE(transfer::WriteEditorEdid(tooLong, pattern(384)).succeeded());
     EXPECT_TRUE(bridge->trace().empty());
 }
 

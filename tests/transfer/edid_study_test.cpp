@@ -57,9 +57,9 @@ TEST_F(EdidStudy, SplitPreparesOnceThenReadsEightBlocksOfTheChosenOutput) {
     start("split");
     cells.StudyPrepPending = 1;
     auto ctx = context();
-    const transfer::StudiedEdid first = StudyEdid(ctx, 0);
-    EXPECT_EQ(first.bytes, Out1);
-    EXPECT_EQ(first.validity, 0);
+    const DeviceResult first = StudyEdid(ctx, 0);
+    EXPECT_EQ(first.data, Out1);
+    EXPECT_TRUE(first.succeeded());
     EXPECT_TRUE(op->messages().empty());
     EXPECT_EQ(cells.StudyPrepPending.load(), 0);
     EXPECT_EQ(writesTo(0xB3), (std::vector<std::uint8_t>{0xAA, 0x0A, 0xBB, 0x0B}));
@@ -77,8 +77,8 @@ TEST_F(EdidStudy, SplitPreparesOnceThenReadsEightBlocksOfTheChosenOutput) {
 
     forget();
     auto again = context();
-    const transfer::StudiedEdid second = StudyEdid(again, 1);
-    EXPECT_EQ(second.bytes, Out2);  // 128 bytes: no extension
+    const DeviceResult second = StudyEdid(again, 1);
+    EXPECT_EQ(second.data, Out2);  // 128 bytes: no extension
     EXPECT_TRUE(writesTo(0xB3).empty());
     EXPECT_EQ(writesTo(0xB1), std::vector<std::uint8_t>(8, 0x01));
     EXPECT_EQ(clock.nowMs, 160u);
@@ -88,10 +88,11 @@ TEST_F(EdidStudy, SplitWithoutItsPreparationReadsNothingUsable) {
     start("split");
     cells.StudyPrepPending = 0;  // as if the reset before had not been noticed
     auto ctx = context();
-    const transfer::StudiedEdid studied = StudyEdid(ctx, 0);
-    EXPECT_EQ(studied.validity, 0xFF);
+    const DeviceResult studied = StudyEdid(ctx, 0);
+    EXPECT_FALSE(studied.succeeded());
+    EXPECT_TRUE(studied.told);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid read error!!!"}));
-    EXPECT_EQ(studied.bytes, Bytes(128, 0x00));  // loaded all the same
+    EXPECT_EQ(studied.data, Bytes(128, 0x00));  // loaded all the same
     const auto shown = op->progress();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[shown.size() - 2], (std::pair<std::string, std::int32_t>{"EDID read done 200%", 200}));
@@ -99,14 +100,14 @@ TEST_F(EdidStudy, SplitWithoutItsPreparationReadsNothingUsable) {
 
     // After a reset the flag is set again and the next study prepares.
     bus->ResetPulse(Model::Split);
-    EXPECT_EQ(StudyEdid(ctx, 0).bytes, Out1);
+    EXPECT_EQ(StudyEdid(ctx, 0).data, Out1);
 }
 
 TEST_F(EdidStudy, SplitFirmwareWithoutPreparationBitOnlyWaits) {
     start("split,version=00.00.00.00.00");
     cells.StudyPrepPending = 1;
     auto ctx = context();
-    EXPECT_EQ(StudyEdid(ctx, 1).bytes, Out2);
+    EXPECT_EQ(StudyEdid(ctx, 1).data, Out2);
     EXPECT_TRUE(writesTo(0xB3).empty());
     EXPECT_EQ(readsOf(0xB3), 1u);
     EXPECT_EQ(clock.nowMs, 400u + 160u);
@@ -115,9 +116,9 @@ TEST_F(EdidStudy, SplitFirmwareWithoutPreparationBitOnlyWaits) {
 TEST_F(EdidStudy, EmulatorReadsThirtyThreePassesOnePageLate) {
     start("emulator");
     auto ctx = context();
-    const transfer::StudiedEdid studied = StudyEdid(ctx, 1);  // the output plays no part
-    EXPECT_EQ(studied.bytes, Out1);
-    EXPECT_EQ(studied.validity, 0);
+    const DeviceResult studied = StudyEdid(ctx, 1);  // the output plays no part
+    EXPECT_EQ(studied.data, Out1);
+    EXPECT_TRUE(studied.succeeded());
     std::vector<std::uint8_t> pages(33);
     std::iota(pages.begin(), pages.end(), std::uint8_t{0});
     EXPECT_EQ(writesTo(0xC8), pages);
@@ -134,13 +135,13 @@ TEST_F(EdidStudy, EmulatorReadsThirtyThreePassesOnePageLate) {
     // next one, straight after, starts its own.
     forget();
     auto again = context();
-    EXPECT_EQ(StudyEdid(again, 1).bytes, Out1);
+    EXPECT_EQ(StudyEdid(again, 1).data, Out1);
 }
 
 TEST_F(EdidStudy, EmulatorStudyRidesOutALatePage) {
     start("emulator,edid-timeout=4:20");
     auto ctx = context();
-    EXPECT_EQ(StudyEdid(ctx, 0).bytes, Out1);
+    EXPECT_EQ(StudyEdid(ctx, 0).data, Out1);
     EXPECT_EQ(fixedWaitMs(), 530u);
     EXPECT_GE(pollWaitMs(), 2 * 19 * 20u);
     EXPECT_TRUE(op->messages().empty());
@@ -162,13 +163,15 @@ TEST_F(EdidStudy, LoadsAsManyBytesAsTheMonitorAnnounces) {
         cells.StudyPrepPending = 1;
         op = std::make_unique<ScriptedOperator>();
         auto ctx = context();
-        const transfer::StudiedEdid studied = StudyEdid(ctx, 0);
-        EXPECT_EQ(studied.validity, 0);
+        const DeviceResult studied = StudyEdid(ctx, 0);
+        // More than the buffers hold is no success, though the window has
+        // always said nothing about it.
+        EXPECT_EQ(studied.succeeded(), c.loaded != 0);
         EXPECT_TRUE(op->messages().empty());
-        ASSERT_EQ(studied.bytes.size(), c.loaded);
+        ASSERT_EQ(studied.data.size(), c.loaded);
         if (c.loaded == 0) continue;
-        EXPECT_EQ(Bytes(studied.bytes.begin(), studied.bytes.begin() + 256), Bytes(monitor.begin(), monitor.begin() + 256));
-        const Bytes after(studied.bytes.begin() + 256, studied.bytes.end());
+        EXPECT_EQ(Bytes(studied.data.begin(), studied.data.begin() + 256), Bytes(monitor.begin(), monitor.begin() + 256));
+        const Bytes after(studied.data.begin() + 256, studied.data.end());
         EXPECT_EQ(after, c.zerosAfter256 ? Bytes(c.loaded - 256, 0)
                                          : Bytes(monitor.begin() + 256, monitor.begin() + static_cast<std::ptrdiff_t>(c.loaded)));
     }
@@ -180,14 +183,13 @@ TEST_F(EdidStudy, AFailedCheckIsReportedButTheEdidStillLoads) {
     struct Case {
         std::string words;
         std::uint8_t output;
-        std::uint8_t validity;
         Bytes loaded;
     };
     const Case cases[] = {
-        {"emulator,sink1=" + sinkFile(badBlock1, "bad.txt"), 0, 2, badBlock1},
-        {"split,sink2=" + sinkFile(badBlock1, "bad.bin"), 1, 2, badBlock1},
-        {"emulator,no-sink1", 0, 0xFF, Bytes(128, 0)},
-        {"split,no-sink2", 1, 0xFF, Bytes(128, 0)},
+        {"emulator,sink1=" + sinkFile(badBlock1, "bad.txt"), 0, badBlock1},
+        {"split,sink2=" + sinkFile(badBlock1, "bad.bin"), 1, badBlock1},
+        {"emulator,no-sink1", 0, Bytes(128, 0)},
+        {"split,no-sink2", 1, Bytes(128, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -195,10 +197,11 @@ TEST_F(EdidStudy, AFailedCheckIsReportedButTheEdidStillLoads) {
         cells.StudyPrepPending = 1;
         op = std::make_unique<ScriptedOperator>();
         auto ctx = context();
-        const transfer::StudiedEdid studied = StudyEdid(ctx, c.output);
-        EXPECT_EQ(studied.validity, c.validity);
+        const DeviceResult studied = StudyEdid(ctx, c.output);
+        EXPECT_FALSE(studied.succeeded());
+        EXPECT_TRUE(studied.told);
         EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid read error!!!"}));
-        EXPECT_EQ(studied.bytes, c.loaded);
+        EXPECT_EQ(studied.data, c.loaded);
         EXPECT_EQ(progressValues().back(), 101);
     }
 }

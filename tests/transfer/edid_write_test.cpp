@@ -26,7 +26,7 @@ TEST_F(EdidWrite, OneBlockGoesThroughTheCommandWindowPageByPage) {
     start("emulator");
     const Bytes data = pattern(128);
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, data), 0);
+    EXPECT_TRUE(TransferEdid(ctx, data).succeeded());
 
     std::vector<Bytes> expected = {frame(0xFF, 0xE0), frame(0xEE, 0x00), frame(0xFF, 0xE0), readOf(0x80),
                                    frame(0xB0, 0x01)};
@@ -66,7 +66,7 @@ TEST_F(EdidWrite, SixteenPagesShowTheirProgressAndTake5560Milliseconds) {
     start("emulator");
     const Bytes data = pattern(256);
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, data), 0);
+    EXPECT_TRUE(TransferEdid(ctx, data).succeeded());
 
     EXPECT_EQ(fixedWaitMs(), 5560u);
     std::vector<std::uint8_t> pages(16);
@@ -94,7 +94,7 @@ TEST_F(EdidWrite, EveryBlockGoesAsItsEightPages) {
         start("emulator");
         const Bytes data = pattern(length);
         auto ctx = context();
-        EXPECT_EQ(TransferEdid(ctx, data), 0);
+        EXPECT_TRUE(TransferEdid(ctx, data).succeeded());
         EXPECT_EQ(writesTo(0xC8).size(), length / 16);
         EXPECT_EQ(flash(0x70000, length), data);
         EXPECT_EQ(flash(0x70000 + static_cast<std::uint32_t>(length), 512 - length), Bytes(512 - length, 0xFF));
@@ -119,7 +119,7 @@ TEST_F(EdidWrite, WhatIsNoWholeEdidOrMoreThanTheModelKeepsIsRefusedBeforeAnyTraf
         start(c.model);
         op = std::make_unique<ScriptedOperator>();
         auto ctx = context();
-        EXPECT_EQ(TransferEdid(ctx, pattern(c.length)), 1);
+        EXPECT_FALSE(TransferEdid(ctx, pattern(c.length)).succeeded());
         EXPECT_TRUE(frames().empty());
         ASSERT_EQ(op->messages().size(), 1u);
         const std::string told = op->messages()[0].message.text;
@@ -141,7 +141,7 @@ TEST_F(EdidWrite, AStoreLaterThanTheClosingWaitsIsWaitedForUpToTwoSeconds) {
         start("emulator,edid-store-ms=" + std::to_string(c.storeMs));
         const Bytes data = pattern(256);
         auto ctx = context();
-        EXPECT_EQ(TransferEdid(ctx, data), c.stored ? 0 : 1);
+        EXPECT_EQ(TransferEdid(ctx, data).succeeded(), c.stored);
         EXPECT_EQ(messageTexts(), c.stored ? std::vector<std::string>{} : std::vector<std::string>{"Edid Err!!!"});
         EXPECT_GE(fixedWaitMs(), 5560u + c.fewestExtraMs);
         EXPECT_LE(fixedWaitMs(), 5560u + c.mostExtraMs);
@@ -154,7 +154,7 @@ TEST_F(EdidWrite, TwoLatePagesAreToleratedAndTheThirdEndsTheWrite) {
     start("emulator,edid-timeout=3:9");
     const Bytes data = pattern(256);
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, data), 0);
+    EXPECT_TRUE(TransferEdid(ctx, data).succeeded());
     EXPECT_EQ(fixedWaitMs(), 5560u);
     EXPECT_GE(pollWaitMs(), 2 * 400u);
     EXPECT_TRUE(op->messages().empty());
@@ -162,7 +162,7 @@ TEST_F(EdidWrite, TwoLatePagesAreToleratedAndTheThirdEndsTheWrite) {
 
     start("emulator,edid-timeout=1:5:7");
     auto late = context();
-    EXPECT_EQ(TransferEdid(late, data), 1);
+    EXPECT_FALSE(TransferEdid(late, data).succeeded());
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
     // The write stops after page 7's exchange, with transfer mode left on.
     EXPECT_EQ(writesTo(0xC8).back(), 7);
@@ -175,7 +175,7 @@ TEST_F(EdidWrite, TwoLatePagesAreToleratedAndTheThirdEndsTheWrite) {
 TEST_F(EdidWrite, FirmwareThatNeverGetsReadyIsReportedTwice) {
     start("emulator,edid-never-ready");
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+    EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"usb fail!!!", "Edid Err!!!"}));
     EXPECT_EQ(readsOf(0x80), 19u);
     EXPECT_TRUE(writesTo(0xB0).empty());
@@ -186,7 +186,7 @@ TEST_F(EdidWrite, ADisconnectedEmulatorFailsAtOnce) {
     start("emulator");
     cells.ConverterConnected = 0;
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+    EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
     EXPECT_EQ(frames(), (std::vector<Bytes>{frame(0xFF, 0xE0), frame(0xEE, 0x00)}));
 }
@@ -194,7 +194,7 @@ TEST_F(EdidWrite, ADisconnectedEmulatorFailsAtOnce) {
 TEST_F(EdidWrite, AConverterUnpluggedMidwayEndsInEdidErr) {
     start("emulator,unplug-after=60");
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+    EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
     EXPECT_EQ(progressValues().back(), 200);
 }
@@ -203,7 +203,7 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     start("split");
     const Bytes data = pattern(256);
     auto ctx = context();
-    EXPECT_EQ(TransferEdid(ctx, data), 0);
+    EXPECT_TRUE(TransferEdid(ctx, data).succeeded());
     EXPECT_EQ(flash(0x3FC00, 256), data);
     EXPECT_TRUE(op->messages().empty());
 
@@ -246,7 +246,7 @@ TEST_F(EdidWrite, SplitWritesZerosAfterASingleBlock) {
     start("split");
     auto ctx = context();
     const Bytes block = pattern(128);
-    EXPECT_EQ(TransferEdid(ctx, block), 0);
+    EXPECT_TRUE(TransferEdid(ctx, block).succeeded());
     Bytes expected = block;
     expected.resize(256, 0x00);
     EXPECT_EQ(flash(0x3FC00, 256), expected);
@@ -262,7 +262,7 @@ TEST_F(EdidWrite, SplitReadBackCatchesWhatTheFlashDidNotTake) {
         SCOPED_TRACE(c.why);
         start(c.words);
         auto ctx = context();
-        EXPECT_EQ(TransferEdid(ctx, pattern(256)), 1);
+        EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
         EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
         EXPECT_EQ(progressValues().back(), 200);
         op = std::make_unique<ScriptedOperator>();

@@ -173,8 +173,8 @@ TEST(UsbBridge, BatchedUnbatchedAndInProcessTrafficAreTheSameTransactionByTransa
 // What the tool's own long operations gave: the update's end, the EDID
 // write's result and the studied bytes.
 struct OperationResults {
-    std::int32_t update;
-    std::uint8_t edidWrite;
+    bool updated;
+    bool edidWritten;
     Bytes studied;
     bool operator==(const OperationResults&) const = default;
 };
@@ -186,9 +186,9 @@ OperationResults runToolOperations(ConverterBus& bus, Model model) {
     ScriptedOperator op;
     OperationContext context{bus, bus.cells(), op, op};
     OperationResults results;
-    results.update = firmware::RunFirmwareUpdate(bus, model, image, report);
-    results.edidWrite = transfer::TransferEdid(context, patternBytes(256, 4));
-    results.studied = transfer::StudyEdid(context, 0).bytes;
+    results.updated = firmware::RunFirmwareUpdate(bus, model, image, report).succeeded();
+    results.edidWritten = transfer::TransferEdid(context, patternBytes(256, 4)).succeeded();
+    results.studied = transfer::StudyEdid(context, 0).data;
     return results;
 }
 
@@ -209,8 +209,8 @@ TEST(UsbBridge, ToolOperationsBatchedUnbatchedAndInProcessAreTheSameTransactionB
         ConnectionMonitor(referenceBus, BaseCaptionText).tick(3);
 
         const OperationResults inProcess = runToolOperations(referenceBus, model);
-        EXPECT_EQ(inProcess.update, firmware::UpdateEnd::Verified);
-        EXPECT_EQ(inProcess.edidWrite, 0);
+        EXPECT_TRUE(inProcess.updated);
+        EXPECT_TRUE(inProcess.edidWritten);
         ASSERT_FALSE(inProcess.studied.empty());
         EXPECT_EQ(runToolOperations(batched.bus, model), inProcess);
         EXPECT_EQ(runToolOperations(unbatched.bus, model), inProcess);
@@ -253,8 +253,7 @@ TEST(UsbBridge, CombinedFirmwareUpdateTakesEveryWaitAndNeverFindsTheFlashBusy) {
         ASSERT_EQ(rig.chip->speed(), 3u) << "the fastest I2C clock leaves the least time between accesses";
         const std::size_t waitsBefore = rig.clock.waits.size();
         firmware::StateCellsReport report(rig.cells);
-        EXPECT_EQ(firmware::RunFirmwareUpdate(rig.bus, c.model, patternBytes(c.imageBytes, 5), report),
-                  firmware::UpdateEnd::Verified);
+        EXPECT_TRUE(firmware::RunFirmwareUpdate(rig.bus, c.model, patternBytes(c.imageBytes, 5), report).succeeded());
         std::vector<std::uint32_t> waitsMs;
         for (std::size_t i = waitsBefore; i < rig.clock.waits.size(); ++i) waitsMs.push_back(rig.clock.waits[i].first);
         EXPECT_EQ(waitsMs, c.waitsMs);
