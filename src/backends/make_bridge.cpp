@@ -1,4 +1,3 @@
-#include "operator/device_result.h"
 #include "backends/make_bridge.h"
 
 #include <cctype>
@@ -9,6 +8,7 @@
 #include "backends/tracing_bridge.h"
 #include "bridge/vendor_library_bridge.h"
 #include "ch341_chip_model.h"
+#include "operator/device_result.h"
 #include "sim_bridge.h"
 #include "sim_usb_host.h"
 #include "usb/usb_bridge.h"
@@ -36,6 +36,16 @@ bool digitsRun(const std::string& text, std::size_t from, std::size_t to) {
     return true;
 }
 
+// The simulator's words are the operator's input: a word it does not know is
+// wrong input, not a device fault.
+sim::SimOptions simOptions(const std::string& words) {
+    try {
+        return sim::parseSimOptions(words);
+    } catch (const std::invalid_argument& error) {
+        throw InputError(error.what());
+    }
+}
+
 std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 #if CV1_HAVE_LIBUSB
     return usb::makeLibusbHost();
@@ -48,7 +58,7 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
     if (spec == "vendor") return std::make_unique<VendorLibraryBridge>(defaultVendorLibrary());
     if (spec.starts_with("lib:") && spec.size() > 4) return std::make_unique<VendorLibraryBridge>(spec.substr(4));
     if (const auto words = wordsAfter(spec, SimPrefix))
-        return std::make_unique<sim::SimBridge>(sim::parseSimOptions(*words), clock);
+        return std::make_unique<sim::SimBridge>(simOptions(*words), clock);
     if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
         return std::make_unique<usb::UsbBridge>(std::move(target->host), std::move(target->path));
     throw InputError("unknown bridge '" + spec +
@@ -70,7 +80,7 @@ std::string defaultBridgeSpec() {
 
 std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock) {
     if (const auto words = wordsAfter(spec, UsbSimPrefix)) {
-        const sim::SimOptions options = sim::parseSimOptions(*words);
+        const sim::SimOptions options = simOptions(*words);
         auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
         return UsbTarget{std::make_unique<sim::SimUsbHost>(chip, !options.absent), std::nullopt};
     }

@@ -1,4 +1,3 @@
-#include "operator/device_result.h"
 #include "cli/edid_choice.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <string_view>
 
 #include "edid/edid_preset_names.h"
+#include "operator/device_result.h"
 
 namespace cv1::cli {
 

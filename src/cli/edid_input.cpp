@@ -1,10 +1,10 @@
-#include "operator/device_result.h"
 #include "cli/edid_input.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "edid/edid_text.h"
+#include "operator/device_result.h"
 #include "platform/utf8_path.h"
 
 namespace cv1::cli {

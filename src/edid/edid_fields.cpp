@@ -1,4 +1,3 @@
-#include "operator/device_result.h"
 #include "edid/edid_fields.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "edid/edid_image.h"
 #include "edid/monitor_name.h"
 #include "edid/timing_layout.h"
+#include "operator/device_result.h"
 
 namespace cv1::edid {
 

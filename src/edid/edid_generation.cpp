@@ -1,4 +1,3 @@
-#include "operator/device_result.h"
 #include "edid/edid_generation.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
 #include "edid/timing_layout.h"
+#include "operator/device_result.h"
 
 namespace cv1::edid {
 

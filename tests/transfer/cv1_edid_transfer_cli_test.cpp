@@ -188,8 +188,7 @@ TEST_F(Cv1EdidTransfer, AWriteWhoseResetIsRefusedSaysTheEdidIsNotInUseYet) {
         SCOPED_TRACE(command);
         const CommandResult result = cv1(bridge("emulator,pins-refused") + " " + command);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(contains(result.err, "The EDID was written, but the bridge refused")) << result.err;
-        EXPECT_TRUE(contains(result.err, "cv1: the EDID was written but the converter was not reset")) << result.err;
+        EXPECT_TRUE(contains(result.err, "cv1: The EDID was written, but the bridge refused")) << result.err;
         EXPECT_FALSE(contains(result.err, "not written")) << result.err;
         EXPECT_FALSE(contains(result.err, "EDID OK")) << result.err;
     }

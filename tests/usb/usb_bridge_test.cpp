@@ -457,6 +457,28 @@ TEST(UsbBridge, TransactionsNobodyAcknowledgesFailBatchedOrNot) {
     EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Arrived) << "an unanswered address is no USB failure";
 }
 
+// The bridge combines the flash opening's writes and learns that nobody
+// acknowledged them only once it sends them; the update must not go on to
+// erase and program into the void and fail only at the read-back.
+TEST(UsbBridge, AnUpdateWithNoConverterStopsAfterTheFlashOpeningAndSaysWhy) {
+    for (const Model model : {Model::Split, Model::Emulator}) {
+        SCOPED_TRACE(model == Model::Split ? "split" : "emulator");
+        sim::SimOptions options;
+        options.model = model;
+        options.noConverter = true;
+        UsbRig rig(options);
+        rig.connect();
+        const std::size_t sentBefore = rig.chip->i2cTrace().size();
+        firmware::StateCellsReport report(rig.cells);
+        const DeviceResult updated =
+            firmware::RunFirmwareUpdate(rig.bus, model, patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3), report);
+        EXPECT_FALSE(updated.succeeded());
+        EXPECT_EQ(updated.text, firmware::ConverterSilentText);
+        EXPECT_EQ(rig.chip->i2cTrace().size() - sentBefore, FlashOpenTable.size() / 2) << "more than the opening was sent";
+        EXPECT_EQ(rig.cells.ProgressValue.load(), ProgressMark::Failed);
+    }
+}
+
 // A session killed in the middle of an exchange left an answer in the chip;
 // opening drops it, so the first read gets its own answer.
 TEST(UsbBridge, OpeningDropsAnAnswerAnEarlierSessionLeftInTheChip) {
