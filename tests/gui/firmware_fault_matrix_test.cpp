@@ -18,12 +18,12 @@
 #include <wx/textctrl.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "file_contents.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
@@ -54,11 +54,6 @@ protected:
         Bytes data = patternBytes(0x9000 - 0x400, 41);
         data.resize(0x9000, 0x00);
         std::ofstream(path, std::ios::binary) << HexWriter().block(0, data, 32).end().text();
-    }
-
-    std::string fileBytes() const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     Bytes flashBytes(std::uint32_t count) {
@@ -115,7 +110,7 @@ protected:
     void runMatrix(Model model, const std::vector<Cell>& cells) {
         const UpdatePhases phases = recordPhases(model);
         const std::string modelWord = model == Model::Split ? "split" : "emulator";
-        const firmware::FirmwareImage image = firmware::BuildFirmwareImage(fileBytes(), model);
+        const firmware::FirmwareImage image = firmware::BuildFirmwareImage(readFile(path), model);
         for (const Cell& cell : cells) {
             SCOPED_TRACE(cell.name);
             std::string words = modelWord + cell.words;
@@ -163,7 +158,7 @@ protected:
             EXPECT_EQ(state->FileText, loaded);
             EXPECT_EQ(state->FileSize, loadedSize);
             EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), pathShown);
-            EXPECT_EQ(fileBytes(), loaded);
+            EXPECT_EQ(readFile(path), loaded);
             if (cell.flashUntouched) {
                 EXPECT_EQ(flashBytes(0x40000), oldFirmware);
             }
