@@ -71,7 +71,6 @@ public:
     std::uint8_t selectedBank() const { return bank_; }
     const FlashMemory& flash() const { return flash_; }
     FlashMemory& flash() { return flash_; }
-    const SinkEdidWindow& sinkWindow() const { return sinkWindow_; }
     std::uint32_t restarts() const { return restarts_; }
     // Erase and program commands that arrived without a write-enable pulse.
     std::uint32_t refusedFlashCommands() const { return refusedFlashCommands_; }

@@ -10,6 +10,14 @@ constexpr std::uint8_t OperationRegister = 0x5E;
 constexpr std::uint8_t CommandRegister = 0x5A;
 constexpr std::uint8_t ReadPort = 0x5F;
 
+struct PacedFlashStep {
+    std::uint8_t operation;  // value of the operation register 0x5E the command executes, or AnyOperation
+    std::uint8_t command;    // value written to the command register 0x5A
+    const char* reason;
+};
+
+constexpr std::uint8_t AnyOperation = 0x00;
+
 constexpr std::array<PacedFlashStep, 3> Steps{{
     {0xC0, 0x30,
      "page program of a \"DP Split\" firmware page: the next page's set-up, data and write enable follow "
@@ -31,8 +39,6 @@ bool isPaced(std::uint8_t operation, std::uint8_t command) {
 }
 
 }  // namespace
-
-std::span<const PacedFlashStep> pacedFlashSteps() { return Steps; }
 
 std::uint32_t FlashPacer::beforeAccess(std::span<const std::uint8_t> frame, std::size_t readLength) {
     if (frame.empty()) return 0;

@@ -14,21 +14,12 @@ namespace cv1 {
 // the I2C bus, so before the next flash command it pauses its stream for what
 // is missing: k transfer times, less the bus time of the k accesses from the
 // step on (counted at the fastest I2C clock, so never overstated), less any
-// protocol wait spent since. The step never gets less time than it had.
-struct PacedFlashStep {
-    std::uint8_t operation;  // value of the operation register 0x5E the command executes, or AnyOperation
-    std::uint8_t command;    // value written to the command register 0x5A
-    const char* reason;
-};
-
-inline constexpr std::uint8_t AnyOperation = 0x00;
+// protocol wait spent since. The step never gets less time than it had. The
+// steps, with why each needs it, are listed where the pacer looks them up;
+// what the pause comes to for each sequence is set out in its tests.
 inline constexpr std::uint32_t FastestTransferUs = 350;
 // One byte on the I2C bus at 750 kHz: 9 clocks.
 inline constexpr std::uint32_t FastestBusByteUs = 12;
-
-// The steps that need pacing, with why. What the pause comes to for each
-// sequence is set out in the tests of FlashPacer.
-std::span<const PacedFlashStep> pacedFlashSteps();
 
 // Follows the accesses of one bus and says how long to pause before each.
 // A flash command is a non-zero write to 0x5A or any read of the flash read

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
 
 #include "environment.h"
+#include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -140,8 +140,7 @@ protected:
 TEST_F(Cv1FlashFile, MissingFlashFileIsCreatedErased) {
     const CommandResult result = cv1("--bridge " + quoted("sim:split,flash=" + path) + " reset");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = readFile(path);
     ASSERT_EQ(bytes.size(), 0x80000u);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) == 0xFF; }));
 }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <tuple>
 
+#include "file_contents.h"
 #include "hex_writer.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -35,14 +35,10 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    Bytes read(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     std::string sim(const std::string& words) const { return "--bridge " + quoted("sim:" + words + ",flash=" + flash); }
     bool flashUntouched() const {
         if (!fs::exists(flash)) return true;
-        const Bytes bytes = read(flash);
+        const Bytes bytes = readFileBytes(flash);
         return std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xFF; });
     }
 
@@ -66,12 +62,12 @@ TEST_F(Cv1Firmware, ImageWritesBothForms) {
     EXPECT_EQ(result.err, "DP Split image: 98304 bytes\n");
     Bytes expected(0x18000, 0xFF);
     std::copy(data.begin(), data.end(), expected.begin() + 0x10000);
-    EXPECT_EQ(read(splitImage), expected);
+    EXPECT_EQ(readFileBytes(splitImage), expected);
 
     const std::string emulatorImage = (folder / "emulator.bin").string();
     result = cv1("firmware image " + quoted(input) + " --model emulator -o " + quoted(emulatorImage));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Bytes image = read(emulatorImage);
+    const Bytes image = readFileBytes(emulatorImage);
     ASSERT_EQ(image.size(), 0x10000u);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x4000, data.begin() + 0x4000));
     EXPECT_EQ(image[0xFFE0], data[0x3FFF]);
@@ -94,8 +90,8 @@ TEST_F(Cv1Firmware, UpdatesBothModelsAndTheFlashHoldsTheImage) {
         EXPECT_NE(result.err.find("Upgrade by 100%"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("Verifying 100%"), std::string::npos) << result.err;
 
-        const Bytes expected = read(image);
-        const Bytes flashed = read(flash);
+        const Bytes expected = readFileBytes(image);
+        const Bytes flashed = readFileBytes(flash);
         ASSERT_EQ(flashed.size(), 0x80000u);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flashed.begin()));
         EXPECT_TRUE(std::all_of(flashed.begin() + static_cast<std::ptrdiff_t>(expected.size()), flashed.begin() + 0x40000,
@@ -104,7 +100,7 @@ TEST_F(Cv1Firmware, UpdatesBothModelsAndTheFlashHoldsTheImage) {
         // The backup reads back what was programmed, as long as the model's area.
         const std::string backup = (folder / "backup.bin").string();
         ASSERT_EQ(cv1(sim(model) + " firmware read -o " + quoted(backup)).exitCode, 0);
-        const Bytes saved = read(backup);
+        const Bytes saved = readFileBytes(backup);
         EXPECT_EQ(saved.size(), std::string(model) == "split" ? 0x40000u : 0x10000u);
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), flashed.begin()));
     }
@@ -205,8 +201,8 @@ TEST_F(Cv1Firmware, AModelOtherThanTheReportedOneIsRefusedUnlessForced) {
     ASSERT_EQ(cv1("firmware image " + quoted(input) + " --model emulator -o " + quoted(image)).exitCode, 0);
     const CommandResult forced = cv1(sim("split") + " firmware update " + quoted(input) + " --model emulator --yes --force");
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
-    const Bytes expected = read(image);
-    const Bytes flashed = read(flash);
+    const Bytes expected = readFileBytes(image);
+    const Bytes flashed = readFileBytes(flash);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flashed.begin()));
 }
 
@@ -221,7 +217,7 @@ TEST_F(Cv1Firmware, WithoutATerminalTheQuestionNeedsYes) {
 TEST_F(Cv1Firmware, ReadTakesALengthAndRefusesANonsenseOne) {
     const std::string backup = (folder / "backup.bin").string();
     ASSERT_EQ(cv1(sim("split") + " firmware read -o " + quoted(backup) + " --length 0x64").exitCode, 0);
-    EXPECT_EQ(read(backup), Bytes(100, 0xFF));
+    EXPECT_EQ(readFileBytes(backup), Bytes(100, 0xFF));
     for (const char* length : {"0", "12k", "0x1000001"}) {
         const CommandResult result = cv1(sim("split") + " firmware read -o " + quoted(backup) + " --length " + length);
         EXPECT_EQ(result.exitCode, 2) << length;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
+#include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 #include "worked_examples.h"
@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
-
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -53,7 +48,7 @@ TEST_F(Cv1Edid, GenerateReproducesTheWorkedExamples) {
                                       (example.down ? " --down" : " --no-down") + " -o " + path("out.bin");
         const CommandResult result = cv1(arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        const std::vector<std::uint8_t> image = readBytes(dir_ / "out.bin");
+        const std::vector<std::uint8_t> image = readFileBytes(dir_ / "out.bin");
         ASSERT_EQ(image.size(), 256u);
         EXPECT_TRUE(std::equal(example.bytes.begin(), example.bytes.end(), image.begin() + example.offset));
         for (auto [at, value] : example.checksums) EXPECT_EQ(image[at], value) << "byte " << at;
@@ -63,13 +58,13 @@ TEST_F(Cv1Edid, GenerateReproducesTheWorkedExamples) {
 TEST_F(Cv1Edid, GenerateDefaultsToEmulatorWithDown) {
     ASSERT_EQ(cv1("edid generate 1920x1080@60 -o " + path("implicit.bin")).exitCode, 0);
     ASSERT_EQ(cv1("edid generate 1920x1080@60 --model emulator --down -o " + path("explicit.bin")).exitCode, 0);
-    EXPECT_EQ(readBytes(dir_ / "implicit.bin"), readBytes(dir_ / "explicit.bin"));
+    EXPECT_EQ(readFileBytes(dir_ / "implicit.bin"), readFileBytes(dir_ / "explicit.bin"));
     ASSERT_EQ(cv1("edid generate --custom 1920 1080 60 -o " + path("custom.bin")).exitCode, 0);
-    EXPECT_EQ(readBytes(dir_ / "custom.bin"), readBytes(dir_ / "explicit.bin"));
+    EXPECT_EQ(readFileBytes(dir_ / "custom.bin"), readFileBytes(dir_ / "explicit.bin"));
     // The list's " 1280x720@60" can be typed without its blank.
     ASSERT_EQ(cv1("edid generate 1280x720@60 -o " + path("a.bin")).exitCode, 0);
     ASSERT_EQ(cv1("edid generate " + quoted(" 1280x720@60") + " -o " + path("b.bin")).exitCode, 0);
-    EXPECT_EQ(readBytes(dir_ / "a.bin"), readBytes(dir_ / "b.bin"));
+    EXPECT_EQ(readFileBytes(dir_ / "a.bin"), readFileBytes(dir_ / "b.bin"));
 }
 
 TEST_F(Cv1Edid, DecodeJsonGivesTheStoredValues) {
@@ -117,18 +112,18 @@ TEST_F(Cv1Edid, TextRoundTripsThroughBinary) {
             ASSERT_EQ(cv1(std::string("edid generate ") + choice + " -o " + path("gen.bin")).exitCode, 0);
             const CommandResult toBinary = cv1("edid convert " + path("gen.txt") + " " + path("conv.bin"));
             ASSERT_EQ(toBinary.exitCode, 0) << toBinary.err;
-            EXPECT_EQ(readBytes(dir_ / "conv.bin"), readBytes(dir_ / "gen.bin"));
+            EXPECT_EQ(readFileBytes(dir_ / "conv.bin"), readFileBytes(dir_ / "gen.bin"));
             const CommandResult toText = cv1("edid convert" + std::string(textForm) + " " + path("conv.bin") + " " +
                                              path("back.txt"));
             ASSERT_EQ(toText.exitCode, 0) << toText.err;
-            EXPECT_EQ(readBytes(dir_ / "back.txt"), readBytes(dir_ / "gen.txt"));
+            EXPECT_EQ(readFileBytes(dir_ / "back.txt"), readFileBytes(dir_ / "gen.txt"));
         }
     }
     // One form of text converts to the other and back.
     ASSERT_EQ(cv1("edid convert --0x " + path("back.txt") + " " + path("prefixed.txt")).exitCode, 0);
     ASSERT_EQ(cv1("edid convert " + path("prefixed.txt") + " " + path("plain.txt")).exitCode, 0);
     ASSERT_EQ(cv1("edid generate 1920x1080@120 -o " + path("expected.txt")).exitCode, 0);
-    EXPECT_EQ(readBytes(dir_ / "plain.txt"), readBytes(dir_ / "expected.txt"));
+    EXPECT_EQ(readFileBytes(dir_ / "plain.txt"), readFileBytes(dir_ / "expected.txt"));
 }
 
 TEST_F(Cv1Edid, BadInputIsRefusedInOneLineAndWritesNothing) {
@@ -178,7 +173,7 @@ TEST_F(Cv1Edid, ConvertToBinaryNotesWhatDoesNotFit) {
     const CommandResult toBinary = cv1("edid convert " + path("four.txt") + " " + path("two.bin"));
     ASSERT_EQ(toBinary.exitCode, 0) << toBinary.err;
     EXPECT_NE(toBinary.err.find("bytes 256 to 511"), std::string::npos) << toBinary.err;
-    EXPECT_EQ(readBytes(dir_ / "two.bin"), std::vector<std::uint8_t>(fourBlocks.begin(), fourBlocks.begin() + 256));
+    EXPECT_EQ(readFileBytes(dir_ / "two.bin"), std::vector<std::uint8_t>(fourBlocks.begin(), fourBlocks.begin() + 256));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "edid/edid_checksums.h"
@@ -14,6 +13,7 @@
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 using namespace cv1::edid;
 
 CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
-
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -46,14 +41,14 @@ protected:
 TEST_F(Cv1EdidEditor, RefreshWithNothingTypedWritesTheSameEdid) {
     const CommandResult result = cv1("edid refresh " + path("uhd.txt") + " -o " + path("out.txt"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(readBytes(folder / "out.txt"), readBytes(folder / "uhd.txt"));
+    EXPECT_EQ(readFileBytes(folder / "out.txt"), readFileBytes(folder / "uhd.txt"));
     // The editor's two diagnostic lines, then what was written.
     EXPECT_EQ(result.out, "Flag128=02; PClk=59400\r\nbuff[128]=02; pclk=59400\r\nWrote " +
                               std::to_string(fs::file_size(folder / "uhd.txt")) + " bytes to " +
                               (folder / "out.txt").string() + "\n");
 
     ASSERT_EQ(cv1("edid refresh --0x " + path("uhd.txt") + " -o " + path("out0x.txt")).exitCode, 0);
-    const std::vector<std::uint8_t> prefixed = readBytes(folder / "out0x.txt");
+    const std::vector<std::uint8_t> prefixed = readFileBytes(folder / "out0x.txt");
     EXPECT_EQ(std::string(prefixed.begin(), prefixed.end()), ShowEdidText(EdidTemplate, true));
 }
 
@@ -64,7 +59,7 @@ TEST_F(Cv1EdidEditor, RefreshTypesEachSettingIntoItsBox) {
             "--set VFront=4 --set VSync=5 --set Refresh=144 --set InterfaceIndex=DVI --set ColorDepthIndex=2 "
             "--set Srgb=0 --set VersionIndex=1.3 -o " + path("out.bin"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::vector<std::uint8_t> image = readBytes(folder / "out.bin");
+    const std::vector<std::uint8_t> image = readFileBytes(folder / "out.bin");
     ASSERT_EQ(image.size(), 256u);
 
     // The editor with the same file and the same typing.
@@ -72,7 +67,7 @@ TEST_F(Cv1EdidEditor, RefreshTypesEachSettingIntoItsBox) {
     EdidFields shared;
     EdidWorkState work{working, snapshot, shared};
     EdidEditorView view;
-    ImportIntoEditor(view, work, readBytes(folder / "uhd.txt"), "uhd.txt");
+    ImportIntoEditor(view, work, readFileBytes(folder / "uhd.txt"), "uhd.txt");
     view.fields.HActive = "1920";
     view.fields.HBlank = "280";
     view.fields.HFront = "88";
@@ -101,7 +96,7 @@ TEST_F(Cv1EdidEditor, RefreshTypesEachSettingIntoItsBox) {
 TEST_F(Cv1EdidEditor, DivDoublesTheHorizontalTiming) {
     const CommandResult result = cv1("edid div " + path("uhd.txt") + " -o " + path("div.bin"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::vector<std::uint8_t> image = readBytes(folder / "div.bin");
+    const std::vector<std::uint8_t> image = readFileBytes(folder / "div.bin");
     ASSERT_EQ(image.size(), 256u);
     EXPECT_EQ(image[128], DisplayIdExtensionTag);
     EXPECT_TRUE(std::equal(TemplateBytes.begin(), TemplateBytes.begin() + 72, image.begin()));
@@ -115,7 +110,7 @@ TEST_F(Cv1EdidEditor, DivDoublesTheHorizontalTiming) {
     // A one-block file gains the DisplayID block as its second block.
     writeText(folder / "block0.txt", ShowEdidText(std::span(EdidTemplate).first(128), false));
     ASSERT_EQ(cv1("edid div " + path("block0.txt") + " -o " + path("block0-div.txt")).exitCode, 0);
-    const std::vector<std::uint8_t> text = readBytes(folder / "block0-div.txt");
+    const std::vector<std::uint8_t> text = readFileBytes(folder / "block0-div.txt");
     const std::vector<std::uint8_t> twoBlocks = ParseEdidText(std::string(text.begin(), text.end()));
     ASSERT_EQ(twoBlocks.size(), 256u);
     EXPECT_EQ(twoBlocks[126], 1);

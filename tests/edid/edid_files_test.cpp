@@ -14,6 +14,7 @@
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace cv1::edid {
@@ -143,13 +144,9 @@ TEST_F(EdidFileIo, SaveThenImportGivesTheSameBytes) {
 }
 
 TEST_F(EdidFileIo, SaveReplacesTheWholeFileAndLeavesNothingBeside) {
-    const auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    };
     write(dir_ / "edid.txt", std::vector<std::uint8_t>(1000, 'x'));
     WriteEdidFile(dir_ / "edid.txt", bytesOf("00 FF"));
-    EXPECT_EQ(read(dir_ / "edid.txt"), bytesOf("00 FF"));
+    EXPECT_EQ(test::readFileBytes(dir_ / "edid.txt"), bytesOf("00 FF"));
 
     // Through a link the linked file gets the bytes; the link stays a link.
     std::error_code noLinks;
@@ -157,7 +154,7 @@ TEST_F(EdidFileIo, SaveReplacesTheWholeFileAndLeavesNothingBeside) {
     if (!noLinks) {
         WriteEdidFile(dir_ / "link.txt", bytesOf("00 11"));
         EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
-        EXPECT_EQ(read(dir_ / "edid.txt"), bytesOf("00 11"));
+        EXPECT_EQ(test::readFileBytes(dir_ / "edid.txt"), bytesOf("00 11"));
         fs::remove(dir_ / "link.txt");
     }
 
@@ -200,8 +197,7 @@ TEST_F(EdidFileIo, SaveThatFailsMidwayKeepsTheOldFile) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(refused);
-    std::ifstream in(dir_ / "edid.txt", std::ios::binary);
-    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(test::readFileBytes(dir_ / "edid.txt"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 #endif

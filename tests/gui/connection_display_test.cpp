@@ -1,8 +1,10 @@
-// Timer 0 as the operator sees it: plug and unplug events from the simulated
-// bridge, the indicator's caption and colour, "Update", the title with the
-// firmware version and the model it reveals.
+// Timer 0 as the operator sees it, one row per connection change: plug and
+// unplug events from the simulated bridge, the indicator's caption and colour,
+// "Update", the title with the firmware version and the model it reveals.
 
 #include <wx/button.h>
+
+#include <vector>
 
 #include "gui_fixture.h"
 
@@ -12,116 +14,123 @@ namespace {
 const wxColour Black(0, 0, 0);
 const wxColour Blue(0, 0, 255);
 
+const char* const Title = "Zorvan USB V2.10";
+const char* const EmulatorTitle = "Zorvan USB V2.10   <V01.02.0A.00.00.>";
+const char* const SplitTitle = "Zorvan USB V2.10  <V105>";
+// Set on the indicator before a tick that must leave it alone.
+const char* const Marker = "marker";
+
+enum class Step {
+    Tick,
+    Unplug,
+    Plug,                // the trace starts afresh with it
+    ArrivalEvent,        // the event came, but nothing answers
+    RemovalPending,      // the event before a removal
+    ListShowsSplit,      // the model list disagrees with what will connect
+    SpeedChosen,         // the third speed, before connecting
+    Mark,                // the marker on the indicator, the trace cleared
+};
+
+struct Change {
+    const char* name;
+    const char* words;
+    std::vector<Step> steps;
+    // The display after the last step.
+    const char* caption;
+    wxColour colour;
+    bool updateEnabled;
+    const char* title;
+    std::int32_t notify;  // the last device event the window took in
+    int connected;
+    int studyPrepPending;
+    // Only where a converter answered: the model its version reveals and the
+    // bus speed it was opened with.
+    const char* modelShown = nullptr;
+    Model model = Model::Emulator;
+    std::uint32_t streamMode = 0;
+    bool reloadsTheBridge = false;  // the arrival reopened it behind a fresh library
+    bool quiet = false;             // not a call to the bridge since the marker
+};
+
+using enum Step;
+
+const Change Changes[] = {
+    {"emulator present at start: the version decides the model, not the list", "emulator", {ListShowsSplit, Tick},
+     "Connected 2", Blue, true, EmulatorTitle, DeviceEvent::Arrived, 1, 1, "DP Emulator", Model::Emulator, 1},
+    {"split present at start: the decimal caption, at the speed chosen before", "split", {SpeedChosen, Tick},
+     "Connected 2", Blue, true, SplitTitle, DeviceEvent::Arrived, 1, 1, "DP Split", Model::Split, 2},
+    {"no device at start: connect dots, the title kept", "absent", {Tick},
+     "Connect...", Black, false, Title, DeviceEvent::Removed, 0, 0},
+    {"an arrival without an answering bridge: connect, Update enabled", "absent", {Tick, ArrivalEvent, Tick},
+     "Connect", Black, true, Title, DeviceEvent::Arrived, 0, 0},
+    {"removal pending: nothing visible", "emulator", {Tick, RemovalPending, Tick},
+     "Connected 2", Blue, true, EmulatorTitle, DeviceEvent::RemovePending, 1, 1},
+    {"removed: the last version stays in the title until a new arrival", "emulator",
+     {Tick, RemovalPending, Tick, Unplug, Tick},
+     "Connect...", Black, false, EmulatorTitle, DeviceEvent::Removed, 0, 0},
+    {"arrived again", "emulator", {Tick, RemovalPending, Tick, Unplug, Tick, Plug, Tick},
+     "Connected 2", Blue, true, EmulatorTitle, DeviceEvent::Arrived, 1, 1, "DP Emulator", Model::Emulator, 1, true},
+    {"unplugged and plugged in again between two ticks: no change", "emulator", {Tick, Unplug, Plug, Mark, Tick},
+     Marker, Blue, true, EmulatorTitle, DeviceEvent::Arrived, 1, 1, nullptr, Model::Emulator, 0, false, true},
+    {"the same state again: nothing done", "absent", {Tick, Mark, Tick},
+     Marker, Black, false, Title, DeviceEvent::Removed, 0, 0, nullptr, Model::Emulator, 0, false, true},
+};
+
 class ConnectionDisplay : public MainWindowFixture {
 protected:
-    wxButton* indicator() { return control<wxButton>(gui::MainId::Indicator); }
-    bool updateEnabled() { return control<wxButton>(gui::MainId::Update)->IsEnabled(); }
-    std::string title() { return window->GetTitle().utf8_string(); }
+    void run(Step step) {
+        switch (step) {
+            case Tick: tick(); break;
+            case Unplug: sim->unplug(); break;
+            case Plug:
+                sim->clearTrace();
+                sim->plug();
+                break;
+            case ArrivalEvent: OnDeviceNotify(state->cells, 3); break;
+            case RemovalPending: OnDeviceNotify(state->cells, 1); break;
+            case ListShowsSplit: control<wxChoice>(gui::MainId::Model)->SetSelection(0); break;
+            case SpeedChosen: select(gui::MainId::Speed, 2); break;
+            case Mark:
+                control<wxButton>(gui::MainId::Indicator)->SetLabel(Marker);
+                sim->clearTrace();
+                break;
+        }
+    }
 
-    void expectIndicator(const char* caption, const wxColour& colour) {
-        EXPECT_EQ(indicator()->GetLabel(), caption);
-        EXPECT_EQ(indicator()->GetForegroundColour(), colour);
+    bool bridgeReloaded() {
+        for (const auto& t : sim->trace())
+            if (t.kind == sim::BusTransaction::Kind::Reload) return true;
+        return false;
     }
 };
 
-TEST_F(ConnectionDisplay, EmulatorPresentAtStartConnectsOnTheFirstTick) {
-    start("emulator");
-    control<wxChoice>(gui::MainId::Model)->SetSelection(0);  // the version decides, not the list
-    tick();
-    expectIndicator("Connected 2", Blue);
-    EXPECT_TRUE(updateEnabled());
-    EXPECT_EQ(title(), "Zorvan USB V2.10   <V01.02.0A.00.00.>");
-    EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetStringSelection(), "DP Emulator");
-    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Emulator);
-    EXPECT_EQ(sim->streamMode(), 1u);  // the 100 kHz default
-    EXPECT_EQ(state->cells.ConverterConnected.load(), 1);
-    EXPECT_EQ(state->cells.StudyPrepPending.load(), 1);
-    EXPECT_EQ(window->LastNotifyState(), DeviceEvent::Arrived);
-}
+TEST_F(ConnectionDisplay, EveryConnectionChangeShowsAsTheOperatorExpects) {
+    for (const Change& change : Changes) {
+        SCOPED_TRACE(change.name);
+        closeWindow();
+        start(change.words);
+        for (Step step : change.steps) run(step);
 
-TEST_F(ConnectionDisplay, SplitGetsTheDecimalCaptionAndSwitchesTheModel) {
-    start("split");
-    select(gui::MainId::Speed, 2);
-    tick();
-    expectIndicator("Connected 2", Blue);
-    EXPECT_EQ(title(), "Zorvan USB V2.10  <V105>");
-    EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetStringSelection(), "DP Split");
-    EXPECT_EQ(state->cells.ModelFlag.load(), Model::Split);
-    EXPECT_EQ(sim->streamMode(), 2u);  // the speed chosen before connecting
-}
-
-TEST_F(ConnectionDisplay, NoDeviceAtStartShowsConnectDotsAndKeepsTheTitle) {
-    start("absent");
-    tick();
-    expectIndicator("Connect...", Black);
-    EXPECT_FALSE(updateEnabled());
-    EXPECT_EQ(title(), "Zorvan USB V2.10");
-    EXPECT_EQ(window->LastNotifyState(), DeviceEvent::Removed);
-}
-
-TEST_F(ConnectionDisplay, ArrivalWithoutAnAnsweringBridgeShowsConnectAndEnablesUpdate) {
-    start("absent");
-    tick();
-    OnDeviceNotify(state->cells, 3);  // the event came, but nothing answers
-    tick();
-    expectIndicator("Connect", Black);
-    EXPECT_TRUE(updateEnabled());
-    EXPECT_EQ(title(), "Zorvan USB V2.10");
-    EXPECT_EQ(state->cells.ConverterConnected.load(), 0);
-}
-
-// The state table: arrived, removal pending, removed, arrived again.
-TEST_F(ConnectionDisplay, FollowsUnplugAndReplug) {
-    start("emulator");
-    tick();
-    const std::string versionTitle = title();
-
-    OnDeviceNotify(state->cells, 1);  // removal pending: nothing visible
-    tick();
-    expectIndicator("Connected 2", Blue);
-    EXPECT_TRUE(updateEnabled());
-    EXPECT_EQ(window->LastNotifyState(), DeviceEvent::RemovePending);
-
-    sim->unplug();
-    tick();
-    expectIndicator("Connect...", Black);
-    EXPECT_FALSE(updateEnabled());
-    EXPECT_EQ(state->cells.ConverterConnected.load(), 0);
-    EXPECT_EQ(state->cells.StudyPrepPending.load(), 0);
-    EXPECT_EQ(title(), versionTitle);  // the last version stays until a new arrival
-    EXPECT_EQ(window->LastNotifyState(), DeviceEvent::Removed);
-
-    sim->clearTrace();
-    sim->plug();
-    tick();
-    expectIndicator("Connected 2", Blue);
-    EXPECT_TRUE(updateEnabled());
-    EXPECT_EQ(title(), versionTitle);
-    // The arrival reopens the bridge behind a fresh library.
-    bool reloaded = false;
-    for (const auto& t : sim->trace()) reloaded |= t.kind == sim::BusTransaction::Kind::Reload;
-    EXPECT_TRUE(reloaded);
-}
-
-TEST_F(ConnectionDisplay, UnplugAndReplugBetweenTwoTicksIsNoChange) {
-    start("emulator");
-    tick();
-    sim->unplug();
-    sim->plug();
-    sim->clearTrace();
-    indicator()->SetLabel("marker");
-    tick();
-    EXPECT_TRUE(sim->trace().empty());
-    EXPECT_EQ(indicator()->GetLabel(), "marker");
-    EXPECT_EQ(window->LastNotifyState(), DeviceEvent::Arrived);
-}
-
-TEST_F(ConnectionDisplay, SameStateAgainDoesNothing) {
-    start("absent");
-    tick();
-    indicator()->SetLabel("marker");
-    tick();
-    EXPECT_EQ(indicator()->GetLabel(), "marker");
+        const wxButton* indicator = control<wxButton>(gui::MainId::Indicator);
+        EXPECT_EQ(indicator->GetLabel(), change.caption);
+        EXPECT_EQ(indicator->GetForegroundColour(), change.colour);
+        EXPECT_EQ(control<wxButton>(gui::MainId::Update)->IsEnabled(), change.updateEnabled);
+        EXPECT_EQ(window->GetTitle().utf8_string(), change.title);
+        EXPECT_EQ(window->LastNotifyState(), change.notify);
+        EXPECT_EQ(state->cells.ConverterConnected.load(), change.connected);
+        EXPECT_EQ(state->cells.StudyPrepPending.load(), change.studyPrepPending);
+        if (change.modelShown != nullptr) {
+            EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetStringSelection(), change.modelShown);
+            EXPECT_EQ(state->cells.ModelFlag.load(), change.model);
+            EXPECT_EQ(sim->streamMode(), change.streamMode);
+        }
+        if (change.reloadsTheBridge) {
+            EXPECT_TRUE(bridgeReloaded());
+        }
+        if (change.quiet) {
+            EXPECT_TRUE(sim->trace().empty());
+        }
+    }
 }
 
 }  // namespace

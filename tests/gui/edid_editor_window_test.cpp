@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "edid/edid_checksums.h"
 #include "edid/edid_fields.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
 #include "gui/wx_operator.h"
+#include "file_contents.h"
 #include "gui_fixture.h"
 #include "resources/edid_editor_ids.h"
 #include "scratch_folder.h"
@@ -27,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace Id = resources::EdidEditorId;
-
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void writeBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -262,7 +257,7 @@ TEST_F(EdidEditorWindow, SaveWritesTextOrBinaryWithTheChosenTypesExtension) {
         SCOPED_TRACE(c.chosen);
         op.chooseNext((folder / c.chosen).string(), c.filterIndex);
         clickEditor(Id::Save);
-        const std::vector<std::uint8_t> file = readBytes(folder / c.written);
+        const std::vector<std::uint8_t> file = readFileBytes(folder / c.written);
         if (c.binary) {
             EXPECT_EQ(file, TemplateBytes);
         } else {
@@ -295,7 +290,7 @@ TEST_F(EdidEditorWindow, FailedSaveTellsTheCauseAndKeepsTheOldFile) {
     for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"old.txt", "taken.txt"}));
-    EXPECT_EQ(readBytes(folder / "old.txt"), (std::vector<std::uint8_t>{'0', '0', ' ', '1', '1', ' ', '2', '2'}));
+    EXPECT_EQ(readFileBytes(folder / "old.txt"), (std::vector<std::uint8_t>{'0', '0', ' ', '1', '1', ' ', '2', '2'}));
 
     // Cancelling the chooser writes nothing.
     op.chooseNext(std::nullopt);
@@ -357,7 +352,7 @@ TEST_F(EdidEditorWindow, ModalEditorCommandsWorkOnTheModelessEditor) {
                       clickIn(modal, Id::Save);
                   }));
     EXPECT_EQ(state->EdidImage[128], edid::DisplayIdExtensionTag);
-    EXPECT_EQ(readBytes(folder / "from-modal.bin"), std::vector<std::uint8_t>(state->EdidImage.begin(),
+    EXPECT_EQ(readFileBytes(folder / "from-modal.bin"), std::vector<std::uint8_t>(state->EdidImage.begin(),
                                                                                state->EdidImage.begin() + 256));
 }
 

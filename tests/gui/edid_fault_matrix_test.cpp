@@ -1,11 +1,13 @@
-// The EDID buttons under every fault the simulator injects, as the operator
-// meets them: after each one a failure was shown, the window is usable as it
-// was before (every button as enabled as before, nothing left running, the
-// progress window hidden), and what a refused operation must not touch (the
-// editor's text and DIV box, the EDID buffers it does not write) is as it was.
+// The EDID buttons under the faults as the operator meets them: after each one
+// a failure was shown, the window is usable as it was before (every button as
+// enabled as before, nothing left running, the progress window hidden), and
+// what a refused operation must not touch (the editor's text and DIV box, the
+// EDID buffers it does not write) is as it was.
 //
-// Each kind of fault appears at least once per button; the unplug cells are
-// placed in a phase of a healthy run's traffic.
+// Each button meets each failure the window tells differently (and a flipped
+// bit in the second block the editor sends); the unplug cells are placed in a
+// phase of a healthy run's traffic. Every fault in every phase is the core's
+// EDID fault matrix.
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -180,14 +182,10 @@ TEST_F(EdidFaultMatrixWindow, EdidSet) {
                {"", "reset", {transfer::ResetRefusedText}},
                // Not connected: the write gives up before the ready wait.
                {"absent", "", {Err}},
-               {"edid-never-ready", "", {UsbFail, Err}},
-               {"edid-timeout=2:5:9", "", {Err}},
-               {"flip=0x70010:3", "", {Err}},
-               {"edid-store-ms=600000", "", {Err}}},
+               {"edid-never-ready", "", {UsbFail, Err}}},
               Kept::EditorAndSnapshot);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
-              {{"", "page 7", {Err}}, {"absent", "", {Err}}, {"busy=600", "", {Err}}, {"flip=0x3FC40:5", "", {Err}}},
-              Kept::EditorAndSnapshot);
+              {{"", "page 7", {Err}}, {"absent", "", {Err}}}, Kept::EditorAndSnapshot);
 }
 
 TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
@@ -205,27 +203,25 @@ TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
                {"", "reset", {transfer::ResetRefusedText}},
                {"absent", "", {Err}},
                {"edid-never-ready", "", {UsbFail, Err}},
-               {"edid-timeout=1:2:3", "", {Err}},
-               {"edid-lost=3", "", {Err}},
+               // The editor sends both blocks: a bit in the second is read back too.
                {"flip=0x700F0:0", "", {Err}}},
               Kept::Nothing);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
-              {{"", "read-back", {Err}}, {"absent", "", {Err}}, {"busy=600", "", {Err}}, {"flip=0x3FCFF:7", "", {Err}}},
-              Kept::Nothing);
+              {{"", "read-back", {Err}}, {"absent", "", {Err}}, {"flip=0x3FCFF:7", "", {Err}}}, Kept::Nothing);
 }
 
 TEST_F(EdidFaultMatrixWindow, EdidStudy) {
     const auto press = [this] { click(gui::MainId::EdidStudy); };
     const auto emulatorPhases = [](const FaultFrames& f) { return EdidStudyPhases(true, f); };
-    // Nothing of the monitor came: refused, and nothing of the operator's EDID replaced.
+    // Nothing, or only part, of the monitor came: refused, and nothing of the
+    // operator's EDID replaced.
     runMatrix("emulator", press, emulatorPhases,
-              {{"", "the header's page", {Unanswered}},
-               {"", "the extension's last page", {Unanswered}},
+              {{"", "the extension's last page", {Unanswered}},
                {"absent", "", {Unanswered}},
                {"edid-never-ready", "", {transfer::StudyFirmwareSilentText}}},
               Kept::EditorAndBuffers);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidStudyPhases(false, f); },
-              {{"", "preparation", {Unanswered}}, {"", "block 7", {Unanswered}}, {"absent", "", {Unanswered}}},
+              {{"", "block 7", {Unanswered}}, {"absent", "", {Unanswered}}},
               Kept::EditorAndBuffers);
     // The bytes came but one page is another's: the check fails, and the
     // bytes are loaded for the operator to see.

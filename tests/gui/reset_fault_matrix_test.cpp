@@ -1,10 +1,10 @@
-// The main window's "Reset" under every fault that can reach a reset: no
-// bridge, a bridge that is plugged in but answers nothing, refused pins, the
-// bridge unplugged before the click or while the line is low. After each the
-// operator has been told that the converter was not reset, the window is usable
-// again (nothing running, the progress window hidden, every button as before),
-// and the converter was not reset; where unplugging was the only fault, a
-// re-plug lets the next Reset work without a word.
+// The main window's "Reset" on a connected converter whose bridge refuses the
+// pins, or is unplugged before the click or while the line is low. After each
+// the operator has been told that the converter was not reset, the window is
+// usable again (nothing running, the progress window hidden, every button as
+// before), and the converter was not reset; where unplugging was the only
+// fault, a re-plug lets the next Reset work without a word. No bridge and a
+// silent one fail the same pulse; they are the core's reset fault matrix.
 //
 // The flash and EDID faults and unplug-after=N are left out: a reset sends no
 // I2C and touches no flash.
@@ -60,8 +60,6 @@ TEST_F(ResetFaultMatrixWindow, EveryFaultIsReportedAndTheWindowStaysUsable) {
         Unplug unplug;
     };
     const Cell cells[] = {
-        {"no bridge", "split,absent", Unplug::Never},
-        {"silent bridge", "emulator,silent", Unplug::Never},
         {"pins refused", "split,pins-refused", Unplug::Never},
         {"unplugged before the click", "emulator", Unplug::BeforeTheClick},
         {"unplugged while the line is low", "split", Unplug::WhileTheLineIsLow},

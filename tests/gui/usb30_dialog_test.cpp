@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "environment.h"
+#include "file_contents.h"
 #include "gui_fixture.h"
 #include "resources/usb30_dialog_ids.h"
 #include "scratch_folder.h"
@@ -24,11 +24,6 @@ namespace cv1::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The main window with the stand-in as its hub tool, working in a folder of
 // its own, where Setting.ini lands and each tool run leaves a line.

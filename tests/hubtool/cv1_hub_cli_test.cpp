@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "environment.h"
+#include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -16,11 +16,6 @@ namespace cv1::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs in a scratch folder of its own, so that Setting.ini lands there.
 class Cv1Hub : public ::testing::Test {

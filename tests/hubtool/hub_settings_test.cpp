@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hubtool/hub_settings.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace cv1::test {
@@ -18,11 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using hubtool::HubFile;
 using hubtool::SettingsError;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 

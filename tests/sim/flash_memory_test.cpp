@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "file_contents.h"
 #include "flash_memory.h"
 #include "scratch_folder.h"
 
@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 class FlashFileTest : public ::testing::Test {
 protected:
-    std::vector<char> fileBytes() const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     test::ScratchFolder folder;
     std::string path = (folder / "flash.bin").string();
 };
@@ -42,9 +37,9 @@ TEST_F(FlashFileTest, MissingFileIsCreatedErasedAndKeepsWhatWasWritten) {
         flash.program(0x3FC00, {0x00, 0xFF, 0x12});
         flash.program(0x7FFFF, {0xAB, 0xCD});  // wraps to address 0
     }
-    const auto bytes = fileBytes();
+    const auto bytes = test::readFileBytes(path);
     ASSERT_EQ(bytes.size(), FlashMemory::Size);
-    EXPECT_EQ(static_cast<std::uint8_t>(bytes[0x1000]), 0xFF);
+    EXPECT_EQ(bytes[0x1000], 0xFF);
 
     FlashMemory again(path);
     EXPECT_EQ(again.read(0x3FC00), 0x00);
@@ -61,8 +56,7 @@ TEST_F(FlashFileTest, WronglySizedFileIsRefusedAndLeftAlone) {
         out << "not a flash image";
     }
     EXPECT_THROW(FlashMemory{path}, std::runtime_error);
-    const auto bytes = fileBytes();
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "not a flash image");
+    EXPECT_EQ(test::readFile(path), "not a flash image");
 }
 
 TEST_F(FlashFileTest, FileInAMissingFolderIsRefused) {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "default_monitors.h"
 #include "edid/edid_text.h"
+#include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -18,11 +18,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
-
-Bytes fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void putFile(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -54,7 +49,7 @@ TEST_F(Cv1EdidTransfer, SetThenExportGivesTheGeneratedBytesBack) {
             const CommandResult generated =
                 cv1("edid generate " + choice + " --model " + model + " -o " + file("expected.bin"));
             ASSERT_EQ(generated.exitCode, 0) << generated.err;
-            EXPECT_EQ(fileBytes(folder / "back.bin"), fileBytes(folder / "expected.bin"));
+            EXPECT_EQ(readFileBytes(folder / "back.bin"), readFileBytes(folder / "expected.bin"));
         }
     }
 }
@@ -92,7 +87,7 @@ TEST_F(Cv1EdidTransfer, StudyBringsTheMonitorOfEachOutput) {
         ASSERT_EQ(study.exitCode, 0) << study.err;
         Bytes expected = c.expected;
         expected.resize(256, 0x00);  // Save fills a binary file up to 256 bytes
-        EXPECT_EQ(fileBytes(folder / "study.bin"), expected);
+        EXPECT_EQ(readFileBytes(folder / "study.bin"), expected);
     }
 }
 

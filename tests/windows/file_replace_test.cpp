@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -17,11 +17,6 @@ namespace {
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The operator sees the failure as "File could not be opend N": N must be
 // the errno number a failed open would show, on either system.
 TEST(ReplaceFile, TakesTheTargetsPlaceOrFailsWithAnErrnoCause) {
@@ -29,14 +24,14 @@ TEST(ReplaceFile, TakesTheTargetsPlaceOrFailsWithAnErrnoCause) {
     writeText(folder / "target.txt", "old");
     writeText(folder / "new.part", "new");
     EXPECT_FALSE(replaceFile(folder / "new.part", folder / "target.txt"));
-    EXPECT_EQ(readText(folder / "target.txt"), "new");
+    EXPECT_EQ(cv1::test::readFile(folder / "target.txt"), "new");
     EXPECT_FALSE(fs::exists(folder / "new.part"));
 
     const auto missing = replaceFile(folder / "gone.part", folder / "target.txt");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->cause, ENOENT);
     EXPECT_FALSE(missing->text.empty());
-    EXPECT_EQ(readText(folder / "target.txt"), "new");
+    EXPECT_EQ(cv1::test::readFile(folder / "target.txt"), "new");
 
     fs::create_directory(folder / "folder.txt");
     writeText(folder / "other.part", "other");
@@ -48,7 +43,7 @@ TEST(ReplaceFile, TakesTheTargetsPlaceOrFailsWithAnErrnoCause) {
     EXPECT_EQ(overFolder->cause, EISDIR);
 #endif
     EXPECT_TRUE(fs::is_directory(folder / "folder.txt"));
-    EXPECT_EQ(readText(folder / "other.part"), "other");
+    EXPECT_EQ(cv1::test::readFile(folder / "other.part"), "other");
 }
 
 }  // namespace
