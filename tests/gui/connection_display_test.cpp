@@ -40,7 +40,7 @@ struct Change {
     wxColour colour;
     bool updateEnabled;
     const char* title;
-    std::int32_t notify;  // the last device event the window took in
+    DeviceEvent notify;  // the last device event the window took in
     int connected;
     int studyPrepPending;
     // Only where a converter answered: the model its version reveals and the
