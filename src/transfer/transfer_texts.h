@@ -25,10 +25,10 @@ inline constexpr char NotWrittenText[] = "The EDID was not written; the converte
 // Failures that would otherwise pass unnoticed; each text says what to do.
 inline constexpr char ResetRefusedText[] =
     "The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken it "
-    "yet. Check the USB connection, then press Reset.";
+    "yet. Check the USB connection, then reset the converter (Reset, or cv1 reset).";
 inline constexpr char ExportResetRefusedText[] =
     "The EDID was read back, but the bridge refused to drive the reset line, so the converter has not restarted. "
-    "Check the USB connection, press Reset, then export again.";
+    "Check the USB connection, reset the converter (Reset, or cv1 reset), then export again.";
 inline constexpr char StudyUnansweredText[] =
     "The converter did not answer while the monitor's EDID was read, so nothing was loaded. Check the USB "
     "connection and try again.";
