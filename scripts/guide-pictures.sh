@@ -26,15 +26,14 @@ for argument in "$@"; do
 done
 [ ${#systems[@]} -gt 0 ] || systems=(linux windows)
 
-# A display of our own, with no window manager: windows have no frames and
-# nothing else is on the screen.
+# A display of our own, with nothing else on the screen.
 if [ -z "${CV1_GUIDE_DISPLAY:-}" ]; then
   exec env CV1_GUIDE_DISPLAY=1 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
 install_picture_tools() {
   local missing=() package
-  for package in imagemagick pngquant; do
+  for package in imagemagick pngquant openbox; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -50,7 +49,7 @@ install_picture_tools() {
 make_scene_files() {
   local folder=$1
   python3 scripts/make-demo-hex.py --model emulator "$folder/demo-emulator.hex" >/dev/null 2>&1
-  build/src/cli/cv1 edid generate 2560x1440@120 -o "$folder/monitor.txt" >/dev/null
+  build/src/cli/cv1 edid generate 3840x2160@60 -o "$folder/monitor.txt" >/dev/null
   head -c 5000 /dev/zero >"$folder/too-long.bin"
   head -c 4096 /dev/zero >"$folder/hub.bin"
   head -c 4096 /dev/zero >"$folder/pd.bin"
@@ -67,8 +66,8 @@ await_file() {
 }
 
 # The id of the visible window titled exactly $1, waited for: the largest
-# one, since toolkits keep small helper windows of the same name, and never
-# the screen's root window.
+# one that the window manager frames (when one runs), since toolkits keep
+# small helper windows of the same name, and never the screen's root window.
 find_window() {
   local pattern attempt id best area largest screen X Y WIDTH HEIGHT SCREEN
   pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')\$"
@@ -78,9 +77,9 @@ find_window() {
     for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null || true); do
       eval "$(xdotool getwindowgeometry --shell "$id")"
       area=$((WIDTH * HEIGHT))
-      if [ "${WIDTH}x${HEIGHT}" != "$screen" ] && [ $area -gt $largest ]; then
-        best=$id largest=$area
-      fi
+      [ "${WIDTH}x${HEIGHT}" != "$screen" ] && [ $area -gt $largest ] || continue
+      $check || xprop -id "$id" _NET_FRAME_EXTENTS | grep -q = || continue
+      best=$id largest=$area
     done
     [ -n "$best" ] && { echo "$best"; return 0; }
     sleep 0.1
@@ -88,16 +87,13 @@ find_window() {
   return 1
 }
 
-# Takes window $1 into $2: the screen cropped to the window (some windows,
-# such as the progress window, cannot be read on their own), at most 64
-# colours.
+# Takes window $1 with its frame and title into $2, with at most 64 colours.
 take_picture() {
-  local window=$1 picture=$2 raw X Y WIDTH HEIGHT
+  local window=$1 picture=$2 raw
   raw=$(mktemp --suffix=.png)
   # Let the window paint itself after it appeared.
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$raw"
+  import -frame -window "$window" "$raw"
   pngquant --force --strip --speed 1 --output "$picture" 64 -- "$raw" ||
     convert "$raw" -strip -colors 64 "PNG8:$picture"
   rm -f "$raw"
@@ -170,7 +166,14 @@ windows() {
   [ $failed -ne 0 ] && echo "The scenes' output is in $folder" || rm -rf "$folder"
 }
 
-$check || install_picture_tools
+# Pictures show the windows framed and titled, as on a desktop; the check
+# needs no window manager.
+if ! $check; then
+  install_picture_tools
+  openbox >/dev/null 2>&1 &
+  window_manager=$!
+  trap 'kill $window_manager 2>/dev/null || true' EXIT
+fi
 for system in "${systems[@]}"; do
   "$system"
 done

@@ -143,7 +143,8 @@ const std::vector<Scene>& AllScenes() {
         {"edid-export", "emulator", {}, {}, {},
          [](W& w) {
              std::vector<Step> steps = SetEdid(w, "2560x1440@120");
-             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText); }, [&w] { w.click(M::EdidExport); }});
+             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.main.runner().running(); },
+                              [&w] { w.click(M::EdidExport); }});
              steps.push_back({[&w] { return w.main.editor().IsShown() && !w.main.runner().running(); },
                               [&w] { w.picture(w.main.editor()); }});
              return steps;
