@@ -94,7 +94,13 @@ void ExpectControls(wxWindow* window, const std::vector<Row>& rows) {
         } else if (row.x != Anywhere) {
             EXPECT_EQ(control->GetPosition(), window->ConvertDialogToPixels(wxPoint(row.x, row.y)));
             const wxSize size = window->ConvertDialogToPixels(wxSize(row.w, row.h));
-            EXPECT_EQ(control->GetSize().x, size.x);
+            // A filled drop-down list whose longest entry needs more room
+            // in our font is just as wide as that entry.
+            if (row.kind == Kind::List && control->GetSize().x > size.x) {
+                EXPECT_EQ(control->GetSize().x, control->GetBestSize().x);
+            } else {
+                EXPECT_EQ(control->GetSize().x, size.x);
+            }
             // A drop-down's template height includes its open list; the
             // closed box keeps the toolkit's own height.
             if (row.kind == Kind::List) {
@@ -287,6 +293,18 @@ TEST_F(ControlTables, LabelsShowTheirWholeText) {
             EXPECT_GE(label->GetPosition().x, 0);
             EXPECT_LE(label->GetRect().GetRight(), dialog->GetClientSize().x);
         }
+    }
+}
+
+// The main window's sorted lists show their longest entry whole, inside the
+// window (under Wine's font the Speed box cut "100KHz" to "100KH").
+TEST_F(ControlTables, SortedListsShowTheirLongestEntry) {
+    for (const int id : {gui::MainId::EdidList, gui::MainId::Speed, gui::MainId::OutPort}) {
+        auto* list = window->control<wxChoice>(id);
+        ASSERT_NE(list, nullptr);
+        SCOPED_TRACE(list->GetString(0).utf8_string());
+        EXPECT_GE(list->GetSize().x, list->GetBestSize().x);
+        EXPECT_LE(list->GetRect().GetRight(), window->GetClientSize().x);
     }
 }
 
