@@ -2,8 +2,8 @@
 # Makes the pictures of the operator's guide (docs/guide.md) from the program's
 # own windows on the simulated converter, on a virtual display: every scene of
 # cv1_guide_scenes runs until its picture is there, and the window it names is
-# taken, cropped to the window, with a small palette, into
-# docs/pictures/SYSTEM/SCENE.png. Run it by hand when the windows change and
+# taken with its frame and title (a window manager runs for that), with a
+# small palette, into docs/pictures/SYSTEM/SCENE.png. Run it by hand when the windows change and
 # commit the pictures.
 #
 # Usage: guide-pictures.sh [--check] [linux] [windows]   (default: both systems)
@@ -33,7 +33,7 @@ fi
 
 install_picture_tools() {
   local missing=() package
-  for package in imagemagick pngquant openbox; do
+  for package in imagemagick pngquant openbox x11-utils; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -107,7 +107,8 @@ run_scenes() {
   local system=$1 folder=$2 stop=$3
   shift 3
   local scene pid title window pictures=$root/docs/pictures/$system
-  $check || mkdir -p "$pictures"
+  # Only the pictures of today's scenes stay.
+  $check || { rm -rf "$pictures" && mkdir -p "$pictures"; }
   for scene in $(cd "$folder" && "$@" --list | tr -d '\r'); do
     rm -f "$folder/ready.txt"
     (cd "$folder" && exec "$@" --scene "$scene" --ready-file ready.txt >"$folder/$scene.log" 2>&1) &
@@ -158,6 +159,13 @@ windows() {
   [ -n "$wine" ] || { echo "FAILED: Wine is not installed"; failed=1; return; }
   wineserver=$(command -v "$(dirname "$wine")/wineserver" || command -v wineserver || echo /usr/lib/wine/wineserver)
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  # Wine's dialog fonts have no full-width signs ("？", "！"); Windows links
+  # its fonts to one that has them, here the CJK font the tests install.
+  local face
+  for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+  done
   folder=$(mktemp -d)
   make_scene_files "$folder"
   cp "$build/tests/hubtool/cv1_stand_in_hub_tool.exe" "$folder/"
