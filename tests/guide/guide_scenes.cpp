@@ -6,9 +6,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "edid/edid_files.h"
 #include "firmware/firmware_update.h"
 #include "resources/usb30_dialog_ids.h"
-#include "edid/edid_files.h"
 #include "transfer/transfer_texts.h"
 
 namespace cv1::guide {
@@ -52,10 +52,15 @@ namespace {
 
 using W = SceneWindows;
 
+// Connected, "Load" pressed, and then `then` once the file's date shows.
+std::vector<Step> LoadFirmware(W& w, std::function<void()> then) {
+    return {{[&w] { return w.connected(); }, [&w] { w.click(M::Load); }},
+            {[&w] { return !w.labelIs(M::Date, "Date:"); }, std::move(then)}};
+}
+
 // Connected, the firmware file loaded and "Update" pressed.
 std::vector<Step> StartUpdate(W& w) {
-    return {{[&w] { return w.connected(); }, [&w] { w.click(M::Load); }},
-            {[&w] { return !w.labelIs(M::Date, "Date:"); }, [&w] { w.click(M::Update); }}};
+    return LoadFirmware(w, [&w] { w.click(M::Update); });
 }
 
 // The update stopped in the phase with this caption at `percent`, and the
@@ -103,10 +108,7 @@ const std::vector<Scene>& AllScenes() {
         {"main-emulator", "emulator", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
         {"main-split", "split", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
         {"firmware-loaded", "emulator", {Demo}, {}, {},
-         [](W& w) {
-             return std::vector<Step>{{[&w] { return w.connected(); }, [&w] { w.click(M::Load); }},
-                                      {[&w] { return !w.labelIs(M::Date, "Date:"); }, [&w] { w.picture(w.main); }}};
-         }},
+         [](W& w) { return LoadFirmware(w, [&w] { w.picture(w.main); }); }},
         {"firmware-confirm", "emulator", {Demo}, firmware::ConfirmText, {}, StartUpdate},
         {"firmware-programming", "emulator", {Demo}, {}, {},
          [](W& w) { return HoldUpdate(w, firmware::ProgrammingCaption, 40); }},
