@@ -297,14 +297,23 @@ TEST_F(ControlTables, LabelsShowTheirWholeText) {
 }
 
 // The main window's sorted lists show their longest entry whole, inside the
-// window (under Wine's font the Speed box cut "100KHz" to "100KH").
+// window, also in a font wider than the one the templates were measured in
+// (a fresh Wine's fallback font cut the Speed box's "100KHz" to "100KH").
 TEST_F(ControlTables, SortedListsShowTheirLongestEntry) {
-    for (const int id : {gui::MainId::EdidList, gui::MainId::Speed, gui::MainId::OutPort}) {
-        auto* list = window->control<wxChoice>(id);
-        ASSERT_NE(list, nullptr);
-        SCOPED_TRACE(list->GetString(0).utf8_string());
-        EXPECT_GE(list->GetSize().x, list->GetBestSize().x);
-        EXPECT_LE(list->GetRect().GetRight(), window->GetClientSize().x);
+    for (const double scale : {1.0, 1.6}) {
+        for (const int id : {gui::MainId::EdidList, gui::MainId::Speed, gui::MainId::OutPort}) {
+            auto* list = window->control<wxChoice>(id);
+            ASSERT_NE(list, nullptr);
+            SCOPED_TRACE(list->GetString(0).utf8_string() + " at " + std::to_string(scale));
+            if (scale != 1.0) {
+                list->SetFont(window->GetFont().Scaled(static_cast<float>(scale)));
+                window->FitListToEntries(id);
+            }
+            // What the entries need, not what the empty list needed when built.
+            list->InvalidateBestSize();
+            EXPECT_GE(list->GetSize().x, list->GetBestSize().x);
+            EXPECT_LE(list->GetRect().GetRight(), window->GetClientSize().x);
+        }
     }
 }
 
