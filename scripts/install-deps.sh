@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libcli11-dev nlohmann-json3-dev
   libwxgtk3.2-dev libgtk-3-dev libusb-1.0-0-dev xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xdotool xz-utils
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xdotool xz-utils python3
 )
 
 missing=()

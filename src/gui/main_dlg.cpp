@@ -94,6 +94,7 @@ void CZorvanCV1Dlg::FillSortedList(int id, std::vector<std::string> entries, int
     auto* list = control<wxChoice>(id);
     for (const std::string& entry : entries) list->Append(Utf8(entry));
     list->SetSelection(selection);
+    FitListToEntries(id);
 }
 
 wxTimer& CZorvanCV1Dlg::timer(int id) {

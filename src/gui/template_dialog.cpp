@@ -43,9 +43,9 @@ long WindowStyleOf(std::uint32_t style) {
     return wx;
 }
 
-// The template boxes were measured in another font; a label or check box
-// that would lose letters in ours grows to its text's width, keeping its
-// aligned edge where the parent leaves room for that.
+// The template boxes were measured in another font; a label, check box or
+// drop-down list that would lose letters in ours grows to its text's width,
+// keeping its aligned edge where the parent leaves room for that.
 void WidenToText(wxWindow* parent, wxWindow* label, std::uint32_t style) {
     const wxRect box = label->GetRect();
     const int needed = label->GetBestSize().x;
@@ -155,6 +155,13 @@ void TemplateDialog::SetFittedLabel(int id, const wxString& text) {
     label->SetSize(wxRect(ConvertDialogToPixels(wxPoint(entry->x, entry->y)), ConvertDialogToPixels(wxSize(entry->w, entry->h))));
     label->InvalidateBestSize();
     WidenToText(this, label, entry->style);
+}
+
+void TemplateDialog::FitListToEntries(int id) {
+    if (wxWindow* list = FindWindow(id)) {
+        list->InvalidateBestSize();
+        WidenToText(this, list, ControlStyle::None);
+    }
 }
 
 void TemplateDialog::OnOk(wxCommandEvent&) { EndDialogOrHide(OkId); }

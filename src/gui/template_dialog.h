@@ -33,6 +33,11 @@ public:
     // template caption would otherwise lose letters (GTK wraps it out of
     // sight).
     void SetFittedLabel(int id, const wxString& text);
+    // Once the drop-down list with template id `id` holds its entries: wider
+    // than its template box where our font needs more room for the longest
+    // one (under Wine's font "100KHz" lost its last letters), growing to the
+    // right and staying inside the window.
+    void FitListToEntries(int id);
 
 protected:
     TemplateDialog() = default;

@@ -74,7 +74,13 @@ void ExpectPlace(wxWindow* window, wxWindow* control, const ControlTemplate& row
         return;
     }
     EXPECT_EQ(control->GetPosition(), position);
-    EXPECT_EQ(control->GetSize().x, size.x);
+    // A filled drop-down list whose longest entry needs more room in our
+    // font is just as wide as that entry.
+    if (row.kind == ControlKind::DropDownList && control->GetSize().x > size.x) {
+        EXPECT_EQ(control->GetSize().x, control->GetBestSize().x);
+    } else {
+        EXPECT_EQ(control->GetSize().x, size.x);
+    }
     // A drop-down's template height includes its open list; the closed box
     // keeps the toolkit's own height.
     if (row.kind == ControlKind::DropDownList) {
@@ -185,9 +191,30 @@ TEST_F(ControlTables, LabelsShowTheirWholeText) {
     }
 }
 
-// Dialog units follow each window's font: the 9-point main window is larger
-// per unit than the 8-point progress window, so a conversion that ignored the
-// font would show here.
+// The main window's sorted lists show their longest entry whole, inside the
+// window, also in a font wider than the one the templates were measured in
+// (a fresh Wine's fallback font cut the Speed box's "100KHz" to "100KH").
+TEST_F(ControlTables, SortedListsShowTheirLongestEntry) {
+    for (const double scale : {1.0, 1.6}) {
+        for (const int id : {gui::MainId::EdidList, gui::MainId::Speed, gui::MainId::OutPort}) {
+            auto* list = window->control<wxChoice>(id);
+            ASSERT_NE(list, nullptr);
+            SCOPED_TRACE(list->GetString(0).utf8_string() + " at " + std::to_string(scale));
+            if (scale != 1.0) {
+                list->SetFont(window->GetFont().Scaled(static_cast<float>(scale)));
+                window->FitListToEntries(id);
+            }
+            // What the entries need, not what the empty list needed when built.
+            list->InvalidateBestSize();
+            EXPECT_GE(list->GetSize().x, list->GetBestSize().x);
+            EXPECT_LE(list->GetRect().GetRight(), window->GetClientSize().x);
+        }
+    }
+}
+
+// Dialog units follow each window's font: the 9-point windows are larger per
+// unit than the 8-point ones, so a conversion that ignored the font would
+// show here.
 TEST_F(ControlTables, DialogUnitsFollowTheTemplateFont) {
     ASSERT_GT(resources::MainWindowTemplate().fontPoints, resources::ProgressWindowTemplate().fontPoints);
     const wxSize mainUnit = window->ConvertDialogToPixels(wxSize(400, 800));

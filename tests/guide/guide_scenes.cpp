@@ -1,0 +1,178 @@
+// The scenes of the operator's guide, one picture each, in the guide's order.
+
+#include "guide_scenes.h"
+
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "edid/edid_files.h"
+#include "firmware/firmware_update.h"
+#include "resources/usb30_dialog_ids.h"
+#include "transfer/transfer_texts.h"
+
+namespace cv1::guide {
+
+namespace M = gui::MainId;
+namespace U = resources::Usb30DialogId;
+
+void SceneWindows::clickOn(wxWindow& window, int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(window.FindWindow(id));
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+void SceneWindows::select(int id, const std::string& entry) {
+    auto* list = main.control<wxChoice>(id);
+    const int position = list->FindString(wxString::FromUTF8(entry));
+    list->SetSelection(position);
+    wxCommandEvent event(wxEVT_CHOICE, id);
+    event.SetEventObject(list);
+    event.SetInt(position);
+    main.GetEventHandler()->ProcessEvent(event);
+}
+
+void SceneWindows::type(int id, const std::string& text) { main.control<wxTextCtrl>(id)->SetValue(wxString::FromUTF8(text)); }
+
+bool SceneWindows::labelIs(int id, const std::string& text) const {
+    return main.FindWindow(id)->GetLabel().utf8_string() == text;
+}
+
+bool SceneWindows::progressShows(const std::string& text, int percent) const {
+    gui::DialogProgress& progress = main.progressWindow();
+    return progress.IsShown() && progress.text().utf8_string().starts_with(text) && progress.barPosition() >= percent;
+}
+
+void SceneWindows::picture(wxTopLevelWindow& window) {
+    window.Raise();
+    pictured_(window.GetTitle().utf8_string());
+}
+
+namespace {
+
+using W = SceneWindows;
+
+// Connected, "Load" pressed, and then `then` once the file's date shows.
+std::vector<Step> LoadFirmware(W& w, std::function<void()> then) {
+    return {{[&w] { return w.connected(); }, [&w] { w.click(M::Load); }},
+            {[&w] { return !w.labelIs(M::Date, "Date:"); }, std::move(then)}};
+}
+
+// Connected, the firmware file loaded and "Update" pressed.
+std::vector<Step> StartUpdate(W& w) {
+    return LoadFirmware(w, [&w] { w.click(M::Update); });
+}
+
+// The update stopped in the phase with this caption at `percent`, and the
+// progress window showing it.
+std::vector<Step> HoldUpdate(W& w, std::string caption, int percent) {
+    StateCells& cells = w.state.cells;
+    w.holdWhen([&cells, caption, percent] {
+        return cells.ProgressCaption.get() == caption && cells.ProgressValue.load() >= percent;
+    });
+    std::vector<Step> steps = StartUpdate(w);
+    steps.push_back({[&w, caption, percent] { return w.held() && w.progressShows(caption, percent); },
+                     [&w] { w.picture(w.main.progressWindow()); }});
+    return steps;
+}
+
+// The progress window caught at `text` with its bar at `percent` or beyond,
+// and the operation stopped there.
+std::vector<Step> HoldProgress(W& w, std::vector<Step> steps, std::string text, int percent) {
+    steps.push_back({[&w, text, percent] { return w.progressShows(text, percent); },
+                     [&w] { w.holdWhen([] { return true; }); }});
+    steps.push_back({[&w] { return w.held(); }, [&w] { w.picture(w.main.progressWindow()); }});
+    return steps;
+}
+
+std::vector<Step> PictureMainWhen(W& w, std::function<bool()> when) {
+    return {{std::move(when), [&w] { w.picture(w.main); }}};
+}
+
+std::vector<Step> SetEdid(W& w, std::string entry) {
+    return {{[&w] { return w.connected(); },
+             [&w, entry] {
+                 w.select(M::EdidList, entry);
+                 w.click(M::EdidSet);
+             }}};
+}
+
+const std::string Demo = "demo-emulator.hex";
+
+}  // namespace
+
+const std::vector<Scene>& AllScenes() {
+    static const std::vector<Scene> scenes{
+        {"main-not-connected", "emulator,absent", {}, {}, {},
+         [](W& w) { return PictureMainWhen(w, [&w] { return w.labelIs(M::Indicator, "Connect..."); }); }},
+        {"main-emulator", "emulator", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
+        {"main-split", "split", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
+        {"firmware-loaded", "emulator", {Demo}, {}, {},
+         [](W& w) { return LoadFirmware(w, [&w] { w.picture(w.main); }); }},
+        {"firmware-confirm", "emulator", {Demo}, firmware::ConfirmText, {}, StartUpdate},
+        {"firmware-programming", "emulator", {Demo}, {}, {},
+         [](W& w) { return HoldUpdate(w, firmware::ProgrammingCaption, 40); }},
+        {"firmware-verifying", "emulator", {Demo}, {}, {},
+         [](W& w) { return HoldUpdate(w, firmware::VerifyingCaption, 60); }},
+        {"firmware-completed", "emulator", {Demo}, firmware::CompletedText, {}, StartUpdate},
+        {"firmware-failed", "emulator,flip=0x100:0", {Demo}, firmware::FailedText, {}, StartUpdate},
+        {"edid-customize", "emulator", {}, {}, {},
+         [](W& w) {
+             return std::vector<Step>{{[&w] { return w.connected(); },
+                                       [&w] {
+                                           w.select(M::EdidList, "Customize");
+                                           w.type(M::CustomWidth, "2560");
+                                           w.type(M::CustomHeight, "1440");
+                                           w.type(M::CustomRate, "75");
+                                           w.picture(w.main);
+                                       }}};
+         }},
+        {"edid-set-progress", "emulator", {}, {}, {},
+         [](W& w) { return HoldProgress(w, SetEdid(w, "1920x1080@60"), transfer::EdidUpdateText, 30); }},
+        {"edid-set-ok", "emulator", {}, transfer::EdidOkText, {}, [](W& w) { return SetEdid(w, "1920x1080@60"); }},
+        {"edid-set-usb-fail", "emulator,edid-never-ready", {}, transfer::UsbFailText, {},
+         [](W& w) { return SetEdid(w, "1920x1080@60"); }},
+        {"edid-study", "split", {}, {}, {},
+         [](W& w) {
+             return std::vector<Step>{{[&w] { return w.connected(); },
+                                       [&w] {
+                                           w.select(M::OutPort, "Out2");
+                                           w.click(M::EdidStudy);
+                                       }},
+                                      {[&w] { return w.main.editor().IsShown() && !w.main.runner().running(); },
+                                       [&w] { w.picture(w.main.editor()); }}};
+         }},
+        {"edid-export", "emulator", {}, {}, {},
+         [](W& w) {
+             std::vector<Step> steps = SetEdid(w, "2560x1440@120");
+             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.main.runner().running(); },
+                              [&w] { w.click(M::EdidExport); }});
+             steps.push_back({[&w] { return w.main.editor().IsShown() && !w.main.runner().running(); },
+                              [&w] { w.picture(w.main.editor()); }});
+             return steps;
+         }},
+        {"editor", "emulator", {"monitor.txt"}, {}, {},
+         [](W& w) {
+             return std::vector<Step>{{[] { return true; }, [&w] { w.click(M::EdidImport); }},
+                                      {[&w] { return w.main.editor().IsShown(); }, [&w] { w.picture(w.main.editor()); }}};
+         }},
+        {"import-too-long", "emulator", {"too-long.bin"}, std::string(edid::EdidFileErrMessage), {},
+         [](W& w) { return std::vector<Step>{{[] { return true; }, [&w] { w.click(M::EdidImport); }}}; }},
+        {"usb30", "emulator", {"hub.bin", "pd.bin"}, {}, "version",
+         [](W& w) {
+             return std::vector<Step>{{[] { return true; },
+                                       [&w] {
+                                           w.click(M::Usb30);
+                                           gui::CUsb30Dllg& dialog = w.main.usb30();
+                                           w.clickOn(dialog, U::LoadHub);
+                                           w.clickOn(dialog, U::LoadPd);
+                                           w.clickOn(dialog, U::Scan);
+                                       }},
+                                      {[&w] { return !w.main.usb30().FindWindow(U::Version)->GetLabel().StartsWith("VER..."); },
+                                       [&w] { w.picture(w.main.usb30()); }}};
+         }},
+    };
+    return scenes;
+}
+
+}  // namespace cv1::guide
