@@ -139,15 +139,15 @@ const std::vector<Scene>& AllScenes() {
                                            w.select(M::OutPort, "Out2");
                                            w.click(M::EdidStudy);
                                        }},
-                                      {[&w] { return w.main.editor().IsShown() && !w.main.runner().running(); },
+                                      {[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
                                        [&w] { w.picture(w.main.editor()); }}};
          }},
         {"edid-export", "emulator", {}, {}, {},
          [](W& w) {
              std::vector<Step> steps = SetEdid(w, "2560x1440@120");
-             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.main.runner().running(); },
+             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.state.session.arbiter().busy(); },
                               [&w] { w.click(M::EdidExport); }});
-             steps.push_back({[&w] { return w.main.editor().IsShown() && !w.main.runner().running(); },
+             steps.push_back({[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
                               [&w] { w.picture(w.main.editor()); }});
              return steps;
          }},
