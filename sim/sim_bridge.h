@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "ch341_stream_decoder.h"
 #include "platform/clock.h"
 #include "sim_converter.h"
 #include "sim_options.h"
@@ -34,7 +35,7 @@ struct BusTransaction {
 // the bus (9 bits a byte at the selected I2C clock), but never less than one
 // USB round trip, so the flash's busy stretches pass only when the host
 // really waits or sends.
-class SimBridge final : public Bridge {
+class SimBridge final : public Bridge, private Ch341StreamTarget {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;
     static constexpr std::uint32_t ResetPin = 0x400;
@@ -58,6 +59,15 @@ public:
     bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
                         std::uint32_t data) override;
     void reload() override;
+
+    // The vendor library's raw stream calls: `out` is a stream of the chip's
+    // commands, taken as the chip over USB takes it (I2C stream packets and
+    // status requests, the same decoder), and `answers` gets the answer
+    // packets it produces. False when the bridge takes no calls, goes away
+    // in the middle, or the stream breaks the chip's rules; the faults say
+    // which rules.
+    bool rawStream(std::span<const std::uint8_t> out, std::vector<std::vector<std::uint8_t>>& answers);
+    std::vector<std::string> rawStreamFaults() const;
 
     // Device events: unplugging reports "removal pending" then "removed".
     void plug();
@@ -84,6 +94,16 @@ public:
 
 private:
     void record(BusTransaction transaction);
+    // One I2C transaction on the converter's bus, under the lock; whether it
+    // was acknowledged.
+    bool converse(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+    std::uint64_t busUs(std::size_t bytes) const;
+    bool acknowledges(std::uint8_t address) const override;
+    void transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) override;
+    void pause(std::uint32_t microseconds) override { transferUs_ += microseconds; }
+    void setSpeed(std::uint32_t speed) override { streamMode_ = (streamMode_ & ~3u) | speed; }
+    // The transaction count given by unplug-after has been reached.
+    bool gone() const override;
     void notify(std::uint32_t event);
     std::uint64_t nowUs() const;
     // Plugged in, opened and not silent: the bridge itself takes calls.
@@ -108,6 +128,7 @@ private:
     std::uint64_t i2cCount_ = 0;
     std::uint32_t pins_ = PowerOnPins;
     std::uint32_t streamMode_ = 0;
+    Ch341StreamDecoder decoder_{*this};
 };
 
 }  // namespace cv1::sim

@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/utf8_path.h"
 
@@ -46,6 +47,7 @@ public:
             const sim::SimOptions options = sim::parseSimOptions(words != nullptr ? words : "emulator");
             bridge_ = std::make_unique<sim::SimBridge>(options, clock_);
             stateFile_ = options.stateFile;
+            rawStream_ = options.rawStream;
             std::error_code missing;
             if (stateFile_ && std::filesystem::exists(platform::pathFromUtf8(*stateFile_), missing))
                 bridge_->loadState(*stateFile_);
@@ -66,19 +68,44 @@ public:
     }
 
     sim::SimBridge* bridge() { return bridge_.get(); }
+    sim::RawStreamAnswers rawStream() const { return rawStream_; }
 
 private:
     SystemClock clock_;
     std::unique_ptr<sim::SimBridge> bridge_;
     std::optional<std::string> stateFile_;
+    sim::RawStreamAnswers rawStream_ = sim::RawStreamAnswers::Right;
 };
 
-sim::SimBridge* simulator() {
+Device& device() {
     static std::once_flag once;
     static std::unique_ptr<Device> device;
     std::call_once(once, [] { device = std::make_unique<Device>(); });
-    return device->bridge();
+    return *device;
 }
+
+sim::SimBridge* simulator() { return device().bridge(); }
+
+// The vendor's library takes at most this many bytes a call either way.
+constexpr ULong MaxBufferLength = 0x1000;
+
+// A raw stream through the simulated chip, its answer packets in `answers`;
+// false for a call the library would fail. A stream that breaks the chip's
+// rules fails too, with the rule on standard error, so that a fault in the
+// program's streams cannot pass unnoticed.
+bool rawStream(ULong length, const void* buffer, std::vector<std::vector<std::uint8_t>>& answers) {
+    sim::SimBridge* bridge = simulator();
+    if (bridge == nullptr || device().rawStream() == sim::RawStreamAnswers::Refused) return false;
+    if (length == 0 || buffer == nullptr || length > MaxBufferLength) return false;
+    const std::size_t faultsBefore = bridge->rawStreamFaults().size();
+    const bool done = bridge->rawStream({static_cast<const std::uint8_t*>(buffer), length}, answers);
+    const std::vector<std::string> faults = bridge->rawStreamFaults();
+    for (std::size_t i = faultsBefore; i < faults.size(); ++i)
+        std::fprintf(stderr, "simulated bridge: malformed command stream: %s\n", faults[i].c_str());
+    return done;
+}
+
+void rawStreamFault(const char* what) { std::fprintf(stderr, "simulated bridge: %s\n", what); }
 
 }  // namespace
 
@@ -109,6 +136,48 @@ CV1_EXPORT Bool CV1_VENDOR_CALL CH341StreamI2C(ULong index, ULong writeLength, v
     if ((writeLength != 0 && writeBuffer == nullptr) || (readLength != 0 && readBuffer == nullptr)) return 0;
     return bridge->CH341StreamI2C(index, {static_cast<const std::uint8_t*>(writeBuffer), writeLength},
                                   {static_cast<std::uint8_t*>(readBuffer), readLength});
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteData(ULong, void* buffer, ULong* ioLength) {
+    if (ioLength == nullptr) return 0;
+    std::vector<std::vector<std::uint8_t>> answers;
+    const bool done = rawStream(*ioLength, buffer, answers);
+    if (done && !answers.empty()) {
+        // The chip keeps them for whoever reads next: a stream that asks for
+        // answers belongs in CH341WriteRead.
+        rawStreamFault("CH341WriteData was given commands that ask for answers");
+        return 0;
+    }
+    if (!done) *ioLength = 0;
+    return done;
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteRead(ULong, ULong writeLength, void* writeBuffer, ULong readStep,
+                                               ULong readTimes, ULong* readLength, void* readBuffer) {
+    if (readLength == nullptr) return 0;
+    *readLength = 0;
+    if (readBuffer == nullptr || readStep == 0 || readTimes == 0 || readTimes > MaxBufferLength / readStep) return 0;
+    std::vector<std::vector<std::uint8_t>> answers;
+    if (!rawStream(writeLength, writeBuffer, answers)) return 0;
+    // Each read takes one answer packet; reading more than come waits in
+    // vain, fewer leaves answers in the chip for the next caller.
+    if (answers.size() != readTimes) {
+        rawStreamFault("CH341WriteRead read a different number of answer packets than the commands ask for");
+        return 0;
+    }
+    auto* out = static_cast<std::uint8_t*>(readBuffer);
+    ULong got = 0;
+    for (const std::vector<std::uint8_t>& packet : answers) {
+        if (packet.size() > readStep) {
+            rawStreamFault("an answer packet is longer than CH341WriteRead's read step");
+            return 0;
+        }
+        for (const std::uint8_t byte : packet)
+            out[got++] = device().rawStream() == sim::RawStreamAnswers::Wrong ? static_cast<std::uint8_t>(byte ^ 0x01)
+                                                                              : byte;
+    }
+    *readLength = got;
+    return 1;
 }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341GetInput(ULong index, ULong* pinStates) {
