@@ -81,6 +81,24 @@ std::uint64_t SimBridge::busUs(std::size_t bytes) const {
     return bytes * BitsPerByte * 1'000'000ull / ClockHz[streamMode_ & 3];
 }
 
+std::uint64_t SimBridge::countBus(std::size_t writeLength, std::size_t readLength) {
+    // A read adds the repeated start's address byte.
+    const std::size_t bytes = writeLength + (readLength == 0 ? 0 : 1 + readLength);
+    traffic_.busBytes += bytes;
+    traffic_.busTimeUs += static_cast<double>(bytes) * BitsPerByte * 1e6 / ClockHz[streamMode_ & 3];
+    return busUs(bytes);
+}
+
+SimBusTraffic SimBridge::traffic() const {
+    std::lock_guard lock(mutex_);
+    return traffic_;
+}
+
+void SimBridge::clearTraffic() {
+    std::lock_guard lock(mutex_);
+    traffic_ = {};
+}
+
 bool SimBridge::acknowledges(std::uint8_t address) const {
     // A converter held in reset does not answer.
     return answers() && (pins_ & ResetPin) != 0 && address == ConverterAddress;
@@ -113,7 +131,7 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
     bool acknowledged = false;
     {
         std::lock_guard lock(mutex_);
-        if (plugged_ && open_) transferUs_ += std::max(busUs(write.size() + read.size()), FastestRoundTripUs);
+        if (plugged_ && open_) transferUs_ += std::max(countBus(write.size(), read.size()), FastestRoundTripUs);
         acknowledged = converse(write, read);
         unplugNow = gone();
     }
@@ -124,7 +142,7 @@ bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
 // Within a raw stream each transaction takes its bus time; the call as a
 // whole at least one round trip.
 void SimBridge::transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
-    transferUs_ += busUs(write.size() + (read.empty() ? 0 : 1 + read.size()));
+    transferUs_ += countBus(write.size(), read.size());
     converse(write, read);
 }
 

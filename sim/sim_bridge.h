@@ -24,6 +24,13 @@ struct BusTransaction {
     bool acknowledged = true;         // false when no device answered
 };
 
+// What went over the simulated I2C bus, for the benchmark.
+struct SimBusTraffic {
+    std::uint64_t busBytes = 0;  // address bytes included
+    double busTimeUs = 0;        // 9 clocks a byte at the clock set at the time
+    std::uint64_t pauseUs = 0;   // pauses asked for in raw streams
+};
+
 // A CH341 bridge with a simulated converter behind it, in this process. Plug
 // and unplug events reach the registered notify routine on the caller's thread.
 //
@@ -68,6 +75,8 @@ public:
     // which rules.
     bool rawStream(std::span<const std::uint8_t> out, std::vector<std::vector<std::uint8_t>>& answers);
     std::vector<std::string> rawStreamFaults() const;
+    SimBusTraffic traffic() const;
+    void clearTraffic();
 
     // Device events: unplugging reports "removal pending" then "removed".
     void plug();
@@ -100,7 +109,12 @@ private:
     std::uint64_t busUs(std::size_t bytes) const;
     bool acknowledges(std::uint8_t address) const override;
     void transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) override;
-    void pause(std::uint32_t microseconds) override { transferUs_ += microseconds; }
+    void pause(std::uint32_t microseconds) override {
+        transferUs_ += microseconds;
+        traffic_.pauseUs += microseconds;
+    }
+    // Bus time of a transaction, counted as traffic.
+    std::uint64_t countBus(std::size_t writeLength, std::size_t readLength);
     void setSpeed(std::uint32_t speed) override { streamMode_ = (streamMode_ & ~3u) | speed; }
     // The transaction count given by unplug-after has been reached.
     bool gone() const override;
@@ -129,6 +143,7 @@ private:
     std::uint32_t pins_ = PowerOnPins;
     std::uint32_t streamMode_ = 0;
     Ch341StreamDecoder decoder_{*this};
+    SimBusTraffic traffic_;
 };
 
 }  // namespace cv1::sim

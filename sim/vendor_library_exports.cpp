@@ -25,6 +25,7 @@
 
 #include "bridge/vendor_api.h"
 #include "sim_bridge.h"
+#include "sim_vendor_calls.h"
 
 #if defined(_WIN32)
 #define CV1_EXPORT extern "C" __declspec(dllexport)
@@ -86,120 +87,47 @@ Device& device() {
 
 sim::SimBridge* simulator() { return device().bridge(); }
 
-// The vendor's library takes at most this many bytes a call either way.
-constexpr ULong MaxBufferLength = 0x1000;
-
-// A raw stream through the simulated chip, its answer packets in `answers`;
-// false for a call the library would fail. A stream that breaks the chip's
-// rules fails too, with the rule on standard error, so that a fault in the
-// program's streams cannot pass unnoticed.
-bool rawStream(ULong length, const void* buffer, std::vector<std::vector<std::uint8_t>>& answers) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr || device().rawStream() == sim::RawStreamAnswers::Refused) return false;
-    if (length == 0 || buffer == nullptr || length > MaxBufferLength) return false;
-    const std::size_t faultsBefore = bridge->rawStreamFaults().size();
-    const bool done = bridge->rawStream({static_cast<const std::uint8_t*>(buffer), length}, answers);
-    const std::vector<std::string> faults = bridge->rawStreamFaults();
-    for (std::size_t i = faultsBefore; i < faults.size(); ++i)
-        std::fprintf(stderr, "simulated bridge: malformed command stream: %s\n", faults[i].c_str());
-    return done;
+// The entry points, answered by this image's device.
+const vendor::EntryPoints& entryPoints() {
+    static std::once_flag once;
+    std::call_once(once, [] { sim::serveVendorCalls(simulator(), device().rawStream()); });
+    return sim::simVendorEntryPoints();
 }
-
-void rawStreamFault(const char* what) { std::fprintf(stderr, "simulated bridge: %s\n", what); }
 
 }  // namespace
 
-CV1_EXPORT void* CV1_VENDOR_CALL CH341OpenDevice(ULong index) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge != nullptr && bridge->CH341OpenDevice(index)) return bridge;
-    return reinterpret_cast<void*>(~std::uintptr_t{0});
-}
+CV1_EXPORT void* CV1_VENDOR_CALL CH341OpenDevice(ULong index) { return entryPoints().openDevice(index); }
 
-CV1_EXPORT void CV1_VENDOR_CALL CH341CloseDevice(ULong index) {
-    if (sim::SimBridge* bridge = simulator()) bridge->CH341CloseDevice(index);
-}
+CV1_EXPORT void CV1_VENDOR_CALL CH341CloseDevice(ULong index) { entryPoints().closeDevice(index); }
 
-CV1_EXPORT ULong CV1_VENDOR_CALL CH341GetVerIC(ULong index) {
-    sim::SimBridge* bridge = simulator();
-    return bridge != nullptr ? bridge->CH341GetVerIC(index) : 0;
-}
+CV1_EXPORT ULong CV1_VENDOR_CALL CH341GetVerIC(ULong index) { return entryPoints().getVerIC(index); }
 
-CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetStream(ULong index, ULong mode) {
-    sim::SimBridge* bridge = simulator();
-    return bridge != nullptr && bridge->CH341SetStream(index, mode);
-}
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetStream(ULong index, ULong mode) { return entryPoints().setStream(index, mode); }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341StreamI2C(ULong index, ULong writeLength, void* writeBuffer, ULong readLength,
                                                void* readBuffer) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr) return 0;
-    if ((writeLength != 0 && writeBuffer == nullptr) || (readLength != 0 && readBuffer == nullptr)) return 0;
-    return bridge->CH341StreamI2C(index, {static_cast<const std::uint8_t*>(writeBuffer), writeLength},
-                                  {static_cast<std::uint8_t*>(readBuffer), readLength});
+    return entryPoints().streamI2C(index, writeLength, writeBuffer, readLength, readBuffer);
 }
 
-CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteData(ULong, void* buffer, ULong* ioLength) {
-    if (ioLength == nullptr) return 0;
-    std::vector<std::vector<std::uint8_t>> answers;
-    const bool done = rawStream(*ioLength, buffer, answers);
-    if (done && !answers.empty()) {
-        // The chip keeps them for whoever reads next: a stream that asks for
-        // answers belongs in CH341WriteRead.
-        rawStreamFault("CH341WriteData was given commands that ask for answers");
-        return 0;
-    }
-    if (!done) *ioLength = 0;
-    return done;
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteData(ULong index, void* buffer, ULong* ioLength) {
+    return entryPoints().writeData(index, buffer, ioLength);
 }
 
-CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteRead(ULong, ULong writeLength, void* writeBuffer, ULong readStep,
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteRead(ULong index, ULong writeLength, void* writeBuffer, ULong readStep,
                                                ULong readTimes, ULong* readLength, void* readBuffer) {
-    if (readLength == nullptr) return 0;
-    *readLength = 0;
-    if (readBuffer == nullptr || readStep == 0 || readTimes == 0 || readTimes > MaxBufferLength / readStep) return 0;
-    std::vector<std::vector<std::uint8_t>> answers;
-    if (!rawStream(writeLength, writeBuffer, answers)) return 0;
-    // Each read takes one answer packet; reading more than come waits in
-    // vain, fewer leaves answers in the chip for the next caller.
-    if (answers.size() != readTimes) {
-        rawStreamFault("CH341WriteRead read a different number of answer packets than the commands ask for");
-        return 0;
-    }
-    auto* out = static_cast<std::uint8_t*>(readBuffer);
-    ULong got = 0;
-    for (const std::vector<std::uint8_t>& packet : answers) {
-        if (packet.size() > readStep) {
-            rawStreamFault("an answer packet is longer than CH341WriteRead's read step");
-            return 0;
-        }
-        for (const std::uint8_t byte : packet)
-            out[got++] = device().rawStream() == sim::RawStreamAnswers::Wrong ? static_cast<std::uint8_t>(byte ^ 0x01)
-                                                                              : byte;
-    }
-    *readLength = got;
-    return 1;
+    return entryPoints().writeRead(index, writeLength, writeBuffer, readStep, readTimes, readLength, readBuffer);
 }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341GetInput(ULong index, ULong* pinStates) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr || pinStates == nullptr) return 0;
-    std::uint32_t pins = *pinStates;
-    const bool ok = bridge->CH341GetInput(index, pins);
-    *pinStates = pins;
-    return ok;
+    return entryPoints().getInput(index, pinStates);
 }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetOutput(ULong index, ULong enable, ULong directionMask, ULong data) {
-    sim::SimBridge* bridge = simulator();
-    return bridge != nullptr && bridge->CH341SetOutput(index, enable, directionMask, data);
+    return entryPoints().setOutput(index, enable, directionMask, data);
 }
 
-CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char*, NotifyRoutine routine) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr) return 0;
-    DeviceNotifyRoutine forward;
-    if (routine != nullptr) forward = [routine](std::uint32_t event) { routine(event); };
-    return bridge->CH341SetDeviceNotify(index, std::move(forward));
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char* deviceId, NotifyRoutine routine) {
+    return entryPoints().setDeviceNotify(index, deviceId, routine);
 }
 
 // Not a vendor entry point: plugs (non-zero) or unplugs (zero) the simulated

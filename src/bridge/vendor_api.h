@@ -37,4 +37,20 @@ using WriteReadFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong writeLength, void*
                                            ULong readTimes, ULong* readLength, void* readBuffer);
 using SetDeviceNotifyFn = Bool(CV1_VENDOR_CALL*)(ULong index, const char* deviceId, NotifyRoutine routine);
 
+// Every entry point the program uses, as looked up in a library (or given
+// in process by the simulator, for the benchmark).
+struct EntryPoints {
+    OpenDeviceFn openDevice = nullptr;
+    CloseDeviceFn closeDevice = nullptr;
+    GetVerICFn getVerIC = nullptr;
+    SetStreamFn setStream = nullptr;
+    StreamI2CFn streamI2C = nullptr;
+    GetInputFn getInput = nullptr;
+    SetOutputFn setOutput = nullptr;
+    SetDeviceNotifyFn setDeviceNotify = nullptr;
+    // Optional: without them accesses are made one call each.
+    WriteDataFn writeData = nullptr;
+    WriteReadFn writeRead = nullptr;
+};
+
 }  // namespace cv1::vendor

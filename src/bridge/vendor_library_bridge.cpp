@@ -39,6 +39,9 @@ VendorLibraryBridge::VendorLibraryBridge(std::string libraryName, bool allowComb
     load();
 }
 
+VendorLibraryBridge::VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined)
+    : libraryName_(std::move(name)), entry_(entryPoints), inProcess_(true), allowCombined_(allowCombined) {}
+
 VendorLibraryBridge::~VendorLibraryBridge() {
     if (!notifyWanted_) return;
     std::lock_guard lock(notifyMutex);
@@ -155,9 +158,11 @@ void VendorLibraryBridge::reload() {
     combined_ = false;
     // Unload first: loading again while the old copy is held would only raise
     // its reference count and the library would never start afresh.
-    entry_ = {};
-    library_.unload();
-    load();
+    if (!inProcess_) {
+        entry_ = {};
+        library_.unload();
+        load();
+    }
     registerNotify();
 }
 

@@ -24,6 +24,9 @@ namespace cv1 {
 class VendorLibraryBridge final : public Bridge {
 public:
     explicit VendorLibraryBridge(std::string libraryName, bool allowCombined = true);
+    // Entry points already in this process, with no library to load or
+    // unload (the simulator's, for the benchmark); `name` is for messages.
+    VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined = true);
     ~VendorLibraryBridge() override;
 
     bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override;
@@ -51,19 +54,6 @@ public:
     void useCombined(bool use) override;
 
 private:
-    struct EntryPoints {
-        vendor::OpenDeviceFn openDevice = nullptr;
-        vendor::CloseDeviceFn closeDevice = nullptr;
-        vendor::GetVerICFn getVerIC = nullptr;
-        vendor::SetStreamFn setStream = nullptr;
-        vendor::StreamI2CFn streamI2C = nullptr;
-        vendor::GetInputFn getInput = nullptr;
-        vendor::SetOutputFn setOutput = nullptr;
-        vendor::SetDeviceNotifyFn setDeviceNotify = nullptr;
-        // Optional: without them accesses are made one call each.
-        vendor::WriteDataFn writeData = nullptr;
-        vendor::WriteReadFn writeRead = nullptr;
-    };
 
     void load();
     bool usable() const { return problem_.empty(); }
@@ -79,7 +69,8 @@ private:
 
     std::string libraryName_;
     platform::DynamicLibrary library_;
-    EntryPoints entry_;
+    vendor::EntryPoints entry_;
+    bool inProcess_ = false;  // no library behind the entry points
     std::string problem_;
     bool notifyWanted_ = false;
     bool allowCombined_;
