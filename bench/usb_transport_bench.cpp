@@ -9,14 +9,13 @@
 //
 //   usb_transport_bench [--rtt-ms 1.0] [--speed 0..3]   (speed 3 = 750 kHz, the default)
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "bench_clock.h"
 #include "bridge/connection_monitor.h"
 #include "ch341_chip_model.h"
 #include "converter_workloads.h"
@@ -25,26 +24,6 @@
 
 namespace cv1::bench {
 namespace {
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Adds up the protocol waits instead of sleeping.
-class ModelClock final : public Clock {
-public:
-    void sleepMs(std::uint32_t milliseconds) override {
-        waitedMs += milliseconds;
-        nowMs_ += milliseconds;
-    }
-    std::uint64_t monotonicMs() const override { return nowMs_; }
-    double waitedMs = 0;
-
-private:
-    std::uint64_t nowMs_ = 0;
-};
 
 // Keeps the chip model's CPU time apart from the tool's.
 class MeteredDevice final : public usb::UsbDevice {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "usb/ch341_commands.h"
+#include "ch341/ch341_commands.h"
 
 namespace cv1::sim {
 
-using namespace usb::ch341;
+using namespace ch341;
 using usb::UsbResult;
 
 namespace {
@@ -30,7 +30,7 @@ Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
 void Ch341ChipModel::replugged() {
     unplugAfter_.reset();
     unplugDue_ = false;
-    transaction_.reset();
+    decoder_.abandon();
     unread_.clear();
     speed_ = PowerOnSpeed;
     const bool heldInReset = (pins_ & SimBridge::ResetPin) == 0;
@@ -44,6 +44,12 @@ std::uint64_t Ch341ChipModel::nowUs() const {
 }
 
 void Ch341ChipModel::fault(std::string what) { faults_.push_back(std::move(what)); }
+
+std::vector<std::string> Ch341ChipModel::faults() const {
+    std::vector<std::string> all = faults_;
+    all.insert(all.end(), decoder_.faults().begin(), decoder_.faults().end());
+    return all;
+}
 
 void Ch341ChipModel::countBus(std::size_t bytes) {
     traffic_.busBytes += bytes;
@@ -67,7 +73,7 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
     for (std::size_t at = 0; at < out.size() && !unplugDue_; at += PacketSize) {
         const std::span<const std::uint8_t> packet = out.subspan(at, std::min(PacketSize, out.size() - at));
         switch (packet[0]) {
-            case I2cStream: streamPacket(packet.subspan(1)); break;
+            case I2cStream: decoder_.streamPacket(packet.subspan(1), answers_); break;
             case GetStatus:
                 answers_.push_back({static_cast<std::uint8_t>(pins_), static_cast<std::uint8_t>(pins_ >> 8),
                                     static_cast<std::uint8_t>(pins_ >> 16), 0, 0, 0});
@@ -75,7 +81,7 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
             case SetOutput:
                 if (!setOutput(packet)) {
                     // The stalled endpoint takes nothing more of this transfer.
-                    transaction_.reset();
+                    decoder_.abandon();
                     return UsbResult::Stalled;
                 }
                 break;
@@ -84,13 +90,10 @@ UsbResult Ch341ChipModel::work(std::span<const std::uint8_t> out, std::span<std:
     }
     if (unplugDue_) {
         // Pulled out in the middle: the rest of the transfer never arrives.
-        transaction_.reset();
+        decoder_.abandon();
         return UsbResult::Gone;
     }
-    if (transaction_) {
-        fault("a transaction was left open at the end of a transfer");
-        transaction_.reset();
-    }
+    decoder_.endTransfer();
 
     // The answer: what earlier hosts left unread, then the IN packets back to
     // back, which the host's queued IN transfers collect while the chip works
@@ -134,124 +137,17 @@ UsbResult Ch341ChipModel::controlIn(std::uint8_t request, std::span<std::uint8_t
     return UsbResult::Ok;
 }
 
-void Ch341ChipModel::streamPacket(std::span<const std::uint8_t> commands) {
-    answers_.emplace_back();
-    std::size_t i = 0;
-    while (i < commands.size() && !unplugDue_) {
-        const std::uint8_t command = commands[i++];
-        if (command == End) break;
-        if (command == Start) {
-            start();
-        } else if (command == Stop) {
-            stop();
-        } else if (command == OutWithAcknowledge) {
-            if (i == commands.size()) {
-                fault("write data runs past the end of its packet");
-                transaction_.reset();
-                break;
-            }
-            outWithAcknowledge(commands[i++]);
-        } else if ((command & 0xC0) == Out) {
-            const std::size_t n = command & LengthMask;
-            if (i + n > commands.size()) {
-                fault("write data runs past the end of its packet");
-                transaction_.reset();
-                break;
-            }
-            out(commands.subspan(i, n));
-            i += n;
-        } else if ((command & 0xC0) == In) {
-            const std::size_t n = command & LengthMask;
-            in(n == 0 ? 1 : n, n == 0);
-        } else if ((command & 0xF0) == DelayUs) {
-            traffic_.pauseUs += command & DelayMask;
-        } else if ((command & 0xF0) == DelayMs) {
-            traffic_.pauseUs += 1000u * (command & DelayMask);
-        } else if ((command & 0xF8) == SetSpeed) {
-            speed_ = command & 3;
-        } else {
-            fault("unknown stream command");
-        }
-    }
-    if (answers_.back().size() > PacketSize) fault("a packet asked for more than 32 answer bytes");
-    if (answers_.back().empty()) answers_.pop_back();
-}
-
-void Ch341ChipModel::start() {
-    if (!transaction_) {
-        transaction_.emplace();
-        return;
-    }
-    // A repeated start turns the transaction to reading.
-    if (transaction_->reading || transaction_->write.empty()) {
-        fault("repeated start in the wrong place");
-        transaction_.reset();
-        return;
-    }
-    transaction_->reading = true;
-}
-
-void Ch341ChipModel::out(std::span<const std::uint8_t> bytes) {
-    if (!transaction_) {
-        fault("write data outside a transaction");
-        return;
-    }
-    if (!transaction_->reading) {
-        transaction_->write.insert(transaction_->write.end(), bytes.begin(), bytes.end());
-        return;
-    }
-    if (transaction_->readAddressSent || bytes.size() != 1 || bytes[0] != (transaction_->write[0] | 1)) {
-        fault("the read address does not match the write address");
-        transaction_.reset();
-        return;
-    }
-    transaction_->readAddressSent = true;
-}
-
-void Ch341ChipModel::outWithAcknowledge(std::uint8_t byte) {
-    answers_.back().push_back(acknowledges(byte) ? 0x00 : NotAcknowledged);
-    out(std::span(&byte, 1));
-}
-
 bool Ch341ChipModel::acknowledges(std::uint8_t address) const {
     // A converter held in reset answers nothing.
     return address == ConverterAddress && !noConverter_ && (pins_ & SimBridge::ResetPin) != 0;
 }
 
-void Ch341ChipModel::in(std::size_t count, bool last) {
-    if (!transaction_ || !transaction_->readAddressSent || transaction_->lastByteRead) {
-        fault("read outside the read part of a transaction");
-        transaction_.reset();
-        return;
-    }
-    std::vector<std::uint8_t>& packet = answers_.back();
-    transaction_->slots.push_back({answers_.size() - 1, packet.size(), count});
-    packet.resize(packet.size() + count, 0xFF);
-    transaction_->readLength += count;
-    transaction_->lastByteRead = last;
-}
-
-void Ch341ChipModel::stop() {
-    // A stop on its own only frees the bus.
-    if (!transaction_) return;
-    Ch341Transaction t = std::move(*transaction_);
-    transaction_.reset();
-    if (t.write.empty()) return;
-    if (t.reading && !t.lastByteRead) {
-        fault("a read ended without its last byte unacknowledged");
-        return;
-    }
-    countBus(t.write.size() + (t.reading ? 1 + t.readLength : 0));
-    std::vector<std::uint8_t> read(t.readLength, 0xFF);
-    const bool acknowledged = acknowledges(t.write[0]);
-    if (acknowledged) converter_.transact(std::span(t.write).subspan(1), read, nowUs());
-    std::size_t from = 0;
-    for (const Ch341AnswerSlot& slot : t.slots) {
-        std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(from), slot.length,
-                    answers_[slot.packet].begin() + static_cast<std::ptrdiff_t>(slot.offset));
-        from += slot.length;
-    }
-    trace_.push_back({BusTransaction::Kind::StreamI2C, t.write, acknowledged ? read : std::vector<std::uint8_t>{}, 0,
+void Ch341ChipModel::transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    countBus(write.size() + (read.empty() ? 0 : 1 + read.size()));
+    const bool acknowledged = acknowledges(write[0]);
+    if (acknowledged) converter_.transact(write.subspan(1), read, nowUs());
+    trace_.push_back({BusTransaction::Kind::StreamI2C, {write.begin(), write.end()},
+                      acknowledged ? std::vector<std::uint8_t>(read.begin(), read.end()) : std::vector<std::uint8_t>{}, 0,
                       acknowledged});
     ++transactions_;
     if (unplugAfter_ && transactions_ >= *unplugAfter_) unplugDue_ = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ch341_stream_decoder.h"
 #include "sim_bridge.h"
 #include "sim_converter.h"
 #include "platform/clock.h"
@@ -37,25 +38,6 @@ struct UsbTraffic {
     std::uint64_t pauseUs = 0;           // stream pauses the chip carried out
 };
 
-// Where an I2C read's bytes go in the IN packets of the current transfer.
-struct Ch341AnswerSlot {
-    std::size_t packet;
-    std::size_t offset;
-    std::size_t length;
-};
-
-// An I2C transaction while the chip's stream builds it. A namespace-level
-// type: clang cannot value-initialise a nested class with member
-// initialisers inside the optional of its own enclosing class.
-struct Ch341Transaction {
-    std::vector<std::uint8_t> write;
-    bool reading = false;
-    bool readAddressSent = false;
-    bool lastByteRead = false;
-    std::size_t readLength = 0;
-    std::vector<Ch341AnswerSlot> slots;
-};
-
 // A CH341 in its I2C mode, as the host sees it on USB, with the simulated
 // converter on its I2C bus and its reset line on pin 10. It decodes the bulk
 // OUT stream packet by packet into I2C transactions and answers on bulk IN,
@@ -77,7 +59,7 @@ struct Ch341Transaction {
 // a converter that is not there acknowledges nothing, a session killed
 // mid-exchange left an answer waiting, and a chip plugged in again starts
 // with its pins as at power-on.
-class Ch341ChipModel {
+class Ch341ChipModel final : private Ch341StreamTarget {
 public:
     static constexpr std::uint16_t VersionAnswer = 0x0030;
 
@@ -101,7 +83,7 @@ public:
     // The I2C transactions in the order they reached the converter.
     const std::vector<BusTransaction>& i2cTrace() const { return trace_; }
     void clearTrace() { trace_.clear(); }
-    const std::vector<std::string>& faults() const { return faults_; }
+    std::vector<std::string> faults() const;
     // The transaction count given by unplug-after has been reached.
     bool unplugDue() const { return unplugDue_; }
     // Plugged in again: powered afresh, so its pins and I2C clock are as at
@@ -112,16 +94,13 @@ public:
 private:
     // One exchange's packets and answer, in no time beyond the bus's.
     usb::UsbResult work(std::span<const std::uint8_t> out, std::span<std::uint8_t> in);
-    void streamPacket(std::span<const std::uint8_t> packet);
     // False when the chip stalls the command instead of changing its pins.
     bool setOutput(std::span<const std::uint8_t> packet);
-    void start();
-    void stop();
-    void out(std::span<const std::uint8_t> bytes);
-    void outWithAcknowledge(std::uint8_t byte);
-    // Whether a device on the bus acknowledges `address` now.
-    bool acknowledges(std::uint8_t address) const;
-    void in(std::size_t count, bool last);
+    bool acknowledges(std::uint8_t address) const override;
+    void transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) override;
+    void pause(std::uint32_t microseconds) override { traffic_.pauseUs += microseconds; }
+    void setSpeed(std::uint32_t speed) override { speed_ = speed; }
+    bool gone() const override { return unplugDue_; }
     void fault(std::string what);
     void countBus(std::size_t bytes);
     std::uint64_t nowUs() const;
@@ -141,11 +120,11 @@ private:
     std::uint32_t pins_ = SimBridge::PowerOnPins;
     std::uint32_t directions_ = PowerOnDirections;
     std::uint32_t speed_ = PowerOnSpeed;
-    std::optional<Ch341Transaction> transaction_;
+    Ch341StreamDecoder decoder_{*this};
+    std::vector<std::string> faults_;  // besides the stream's
     std::vector<std::vector<std::uint8_t>> answers_;  // IN packets of the current transfer
     std::vector<std::uint8_t> unread_;                // IN bytes no host has read yet
     std::vector<BusTransaction> trace_;
-    std::vector<std::string> faults_;
     UsbTraffic traffic_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "ch341/ch341_commands.h"
 #include "platform/utf8_path.h"
 #include "state_stream.h"
 
@@ -76,36 +77,110 @@ bool SimBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
     return open;
 }
 
+std::uint64_t SimBridge::busUs(std::size_t bytes) const {
+    return bytes * BitsPerByte * 1'000'000ull / ClockHz[streamMode_ & 3];
+}
+
+std::uint64_t SimBridge::countBus(std::size_t writeLength, std::size_t readLength) {
+    // A read adds the repeated start's address byte.
+    const std::size_t bytes = writeLength + (readLength == 0 ? 0 : 1 + readLength);
+    traffic_.busBytes += bytes;
+    traffic_.busTimeUs += static_cast<double>(bytes) * BitsPerByte * 1e6 / ClockHz[streamMode_ & 3];
+    return busUs(bytes);
+}
+
+SimBusTraffic SimBridge::traffic() const {
+    std::lock_guard lock(mutex_);
+    return traffic_;
+}
+
+void SimBridge::clearTraffic() {
+    std::lock_guard lock(mutex_);
+    traffic_ = {};
+}
+
+bool SimBridge::acknowledges(std::uint8_t address) const {
+    // A converter held in reset does not answer.
+    return answers() && (pins_ & ResetPin) != 0 && address == ConverterAddress;
+}
+
+bool SimBridge::gone() const { return plugged_ && unplugAfter_ && i2cCount_ >= *unplugAfter_; }
+
+bool SimBridge::converse(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    bool acknowledged = !write.empty() && acknowledges(write[0]);
+    if (acknowledged) {
+        try {
+            converter_.transact(write.subspan(1), read, nowUs());
+        } catch (const std::exception& error) {
+            // The flash and its file no longer agree: the device stops
+            // answering rather than pretend the data was kept.
+            fault_ = error.what();
+            acknowledged = false;
+            std::fprintf(stderr, "simulated converter: %s; it answers no more\n", fault_.c_str());
+        }
+    }
+    record({BusTransaction::Kind::StreamI2C, {write.begin(), write.end()},
+            acknowledged ? std::vector<std::uint8_t>(read.begin(), read.end()) : std::vector<std::uint8_t>{}, 0,
+            acknowledged});
+    ++i2cCount_;
+    return acknowledged;
+}
+
 bool SimBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     bool unplugNow = false;
     bool acknowledged = false;
     {
         std::lock_guard lock(mutex_);
-        if (plugged_ && open_) {
-            const std::uint64_t busUs = (write.size() + read.size()) * BitsPerByte * 1'000'000ull / ClockHz[streamMode_ & 3];
-            transferUs_ += std::max(busUs, FastestRoundTripUs);
-        }
-        // A converter held in reset does not answer.
-        acknowledged = answers() && (pins_ & ResetPin) != 0 && !write.empty() && write[0] == ConverterAddress;
-        if (acknowledged) {
-            try {
-                converter_.transact(write.subspan(1), read, nowUs());
-            } catch (const std::exception& error) {
-                // The flash and its file no longer agree: the device stops
-                // answering rather than pretend the data was kept.
-                fault_ = error.what();
-                acknowledged = false;
-                std::fprintf(stderr, "simulated converter: %s; it answers no more\n", fault_.c_str());
-            }
-        }
-        record({BusTransaction::Kind::StreamI2C, {write.begin(), write.end()},
-                acknowledged ? std::vector<std::uint8_t>(read.begin(), read.end()) : std::vector<std::uint8_t>{}, 0,
-                acknowledged});
-        ++i2cCount_;
-        unplugNow = plugged_ && unplugAfter_ && i2cCount_ >= *unplugAfter_;
+        if (plugged_ && open_) transferUs_ += std::max(countBus(write.size(), read.size()), FastestRoundTripUs);
+        acknowledged = converse(write, read);
+        unplugNow = gone();
     }
     if (unplugNow) unplug();
     return acknowledged;
+}
+
+// Within a raw stream each transaction takes its bus time; the call as a
+// whole at least one round trip.
+void SimBridge::transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    transferUs_ += countBus(write.size(), read.size());
+    converse(write, read);
+}
+
+bool SimBridge::rawStream(std::span<const std::uint8_t> out, std::vector<std::vector<std::uint8_t>>& answers) {
+    using namespace ch341;
+    bool unplugNow = false;
+    bool clean = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!reachable()) return false;
+        const std::uint64_t startUs = transferUs_;
+        const std::size_t faultsBefore = decoder_.faults().size();
+        for (std::size_t at = 0; at < out.size() && !gone(); at += PacketSize) {
+            const std::span<const std::uint8_t> packet = out.subspan(at, std::min(PacketSize, out.size() - at));
+            if (packet[0] == I2cStream) {
+                decoder_.streamPacket(packet.subspan(1), answers);
+            } else if (packet[0] == GetStatus) {
+                answers.push_back({static_cast<std::uint8_t>(pins_), static_cast<std::uint8_t>(pins_ >> 8),
+                                   static_cast<std::uint8_t>(pins_ >> 16), 0, 0, 0});
+            } else {
+                decoder_.fault("a packet the raw stream calls do not carry");
+            }
+        }
+        unplugNow = gone();
+        if (unplugNow)
+            decoder_.abandon();
+        else
+            decoder_.endTransfer();
+        transferUs_ = std::max(transferUs_, startUs + FastestRoundTripUs);
+        clean = decoder_.faults().size() == faultsBefore;
+    }
+    if (unplugNow) unplug();
+    return clean && !unplugNow;
+}
+
+std::vector<std::string> SimBridge::rawStreamFaults() const {
+    std::lock_guard lock(mutex_);
+    return decoder_.faults();
 }
 
 bool SimBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {

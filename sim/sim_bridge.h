@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "ch341_stream_decoder.h"
 #include "platform/clock.h"
 #include "sim_converter.h"
 #include "sim_options.h"
@@ -23,6 +24,13 @@ struct BusTransaction {
     bool acknowledged = true;         // false when no device answered
 };
 
+// What went over the simulated I2C bus, for the benchmark.
+struct SimBusTraffic {
+    std::uint64_t busBytes = 0;  // address bytes included
+    double busTimeUs = 0;        // 9 clocks a byte at the clock set at the time
+    std::uint64_t pauseUs = 0;   // pauses asked for in raw streams
+};
+
 // A CH341 bridge with a simulated converter behind it, in this process. Plug
 // and unplug events reach the registered notify routine on the caller's thread.
 //
@@ -34,7 +42,7 @@ struct BusTransaction {
 // the bus (9 bits a byte at the selected I2C clock), but never less than one
 // USB round trip, so the flash's busy stretches pass only when the host
 // really waits or sends.
-class SimBridge final : public Bridge {
+class SimBridge final : public Bridge, private Ch341StreamTarget {
 public:
     static constexpr std::uint32_t ChipVersionAnswer = 0x30;
     static constexpr std::uint32_t ResetPin = 0x400;
@@ -58,6 +66,17 @@ public:
     bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
                         std::uint32_t data) override;
     void reload() override;
+
+    // The vendor library's raw stream calls: `out` is a stream of the chip's
+    // commands, taken as the chip over USB takes it (I2C stream packets and
+    // status requests, the same decoder), and `answers` gets the answer
+    // packets it produces. False when the bridge takes no calls, goes away
+    // in the middle, or the stream breaks the chip's rules; the faults say
+    // which rules.
+    bool rawStream(std::span<const std::uint8_t> out, std::vector<std::vector<std::uint8_t>>& answers);
+    std::vector<std::string> rawStreamFaults() const;
+    SimBusTraffic traffic() const;
+    void clearTraffic();
 
     // Device events: unplugging reports "removal pending" then "removed".
     void plug();
@@ -84,6 +103,21 @@ public:
 
 private:
     void record(BusTransaction transaction);
+    // One I2C transaction on the converter's bus, under the lock; whether it
+    // was acknowledged.
+    bool converse(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
+    std::uint64_t busUs(std::size_t bytes) const;
+    bool acknowledges(std::uint8_t address) const override;
+    void transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) override;
+    void pause(std::uint32_t microseconds) override {
+        transferUs_ += microseconds;
+        traffic_.pauseUs += microseconds;
+    }
+    // Bus time of a transaction, counted as traffic.
+    std::uint64_t countBus(std::size_t writeLength, std::size_t readLength);
+    void setSpeed(std::uint32_t speed) override { streamMode_ = (streamMode_ & ~3u) | speed; }
+    // The transaction count given by unplug-after has been reached.
+    bool gone() const override;
     void notify(std::uint32_t event);
     std::uint64_t nowUs() const;
     // Plugged in, opened and not silent: the bridge itself takes calls.
@@ -108,6 +142,8 @@ private:
     std::uint64_t i2cCount_ = 0;
     std::uint32_t pins_ = PowerOnPins;
     std::uint32_t streamMode_ = 0;
+    Ch341StreamDecoder decoder_{*this};
+    SimBusTraffic traffic_;
 };
 
 }  // namespace cv1::sim

@@ -33,7 +33,14 @@ struct FlippedBit {
 //   busy=MS                 each erase keeps the flash busy for MS milliseconds (default 150)
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
 //   flip=ADDR:BIT           that flash bit reads back inverted (ADDR decimal or 0x hex)
+//   raw-stream=wrong        the simulator's library answers its raw stream calls with
+//                           every answer byte off by one bit
+//   raw-stream=refused      it refuses them (they fail), as a library might that only
+//                           declares them
 // and the EDID words of EdidSimOptions.
+// How the simulator's library answers the vendor's raw stream calls.
+enum class RawStreamAnswers { Right, Wrong, Refused };
+
 struct SimOptions {
     Model model = Model::Emulator;
     std::optional<std::string> flashFile;
@@ -46,6 +53,7 @@ struct SimOptions {
     std::uint32_t eraseBusyMs = 150;
     std::optional<std::uint64_t> unplugAfter;
     std::vector<FlippedBit> flippedBits;
+    RawStreamAnswers rawStream = RawStreamAnswers::Right;
     EdidSimOptions edid;
 };
 

@@ -19,11 +19,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/utf8_path.h"
 
 #include "bridge/vendor_api.h"
 #include "sim_bridge.h"
+#include "sim_vendor_calls.h"
 
 #if defined(_WIN32)
 #define CV1_EXPORT extern "C" __declspec(dllexport)
@@ -46,6 +48,7 @@ public:
             const sim::SimOptions options = sim::parseSimOptions(words != nullptr ? words : "emulator");
             bridge_ = std::make_unique<sim::SimBridge>(options, clock_);
             stateFile_ = options.stateFile;
+            rawStream_ = options.rawStream;
             std::error_code missing;
             if (stateFile_ && std::filesystem::exists(platform::pathFromUtf8(*stateFile_), missing))
                 bridge_->loadState(*stateFile_);
@@ -66,71 +69,65 @@ public:
     }
 
     sim::SimBridge* bridge() { return bridge_.get(); }
+    sim::RawStreamAnswers rawStream() const { return rawStream_; }
 
 private:
     SystemClock clock_;
     std::unique_ptr<sim::SimBridge> bridge_;
     std::optional<std::string> stateFile_;
+    sim::RawStreamAnswers rawStream_ = sim::RawStreamAnswers::Right;
 };
 
-sim::SimBridge* simulator() {
+Device& device() {
     static std::once_flag once;
     static std::unique_ptr<Device> device;
     std::call_once(once, [] { device = std::make_unique<Device>(); });
-    return device->bridge();
+    return *device;
+}
+
+sim::SimBridge* simulator() { return device().bridge(); }
+
+// The entry points, answered by this image's device.
+const vendor::EntryPoints& entryPoints() {
+    static std::once_flag once;
+    std::call_once(once, [] { sim::serveVendorCalls(simulator(), device().rawStream()); });
+    return sim::simVendorEntryPoints();
 }
 
 }  // namespace
 
-CV1_EXPORT void* CV1_VENDOR_CALL CH341OpenDevice(ULong index) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge != nullptr && bridge->CH341OpenDevice(index)) return bridge;
-    return reinterpret_cast<void*>(~std::uintptr_t{0});
-}
+CV1_EXPORT void* CV1_VENDOR_CALL CH341OpenDevice(ULong index) { return entryPoints().openDevice(index); }
 
-CV1_EXPORT void CV1_VENDOR_CALL CH341CloseDevice(ULong index) {
-    if (sim::SimBridge* bridge = simulator()) bridge->CH341CloseDevice(index);
-}
+CV1_EXPORT void CV1_VENDOR_CALL CH341CloseDevice(ULong index) { entryPoints().closeDevice(index); }
 
-CV1_EXPORT ULong CV1_VENDOR_CALL CH341GetVerIC(ULong index) {
-    sim::SimBridge* bridge = simulator();
-    return bridge != nullptr ? bridge->CH341GetVerIC(index) : 0;
-}
+CV1_EXPORT ULong CV1_VENDOR_CALL CH341GetVerIC(ULong index) { return entryPoints().getVerIC(index); }
 
-CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetStream(ULong index, ULong mode) {
-    sim::SimBridge* bridge = simulator();
-    return bridge != nullptr && bridge->CH341SetStream(index, mode);
-}
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetStream(ULong index, ULong mode) { return entryPoints().setStream(index, mode); }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341StreamI2C(ULong index, ULong writeLength, void* writeBuffer, ULong readLength,
                                                void* readBuffer) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr) return 0;
-    if ((writeLength != 0 && writeBuffer == nullptr) || (readLength != 0 && readBuffer == nullptr)) return 0;
-    return bridge->CH341StreamI2C(index, {static_cast<const std::uint8_t*>(writeBuffer), writeLength},
-                                  {static_cast<std::uint8_t*>(readBuffer), readLength});
+    return entryPoints().streamI2C(index, writeLength, writeBuffer, readLength, readBuffer);
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteData(ULong index, void* buffer, ULong* ioLength) {
+    return entryPoints().writeData(index, buffer, ioLength);
+}
+
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341WriteRead(ULong index, ULong writeLength, void* writeBuffer, ULong readStep,
+                                               ULong readTimes, ULong* readLength, void* readBuffer) {
+    return entryPoints().writeRead(index, writeLength, writeBuffer, readStep, readTimes, readLength, readBuffer);
 }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341GetInput(ULong index, ULong* pinStates) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr || pinStates == nullptr) return 0;
-    std::uint32_t pins = *pinStates;
-    const bool ok = bridge->CH341GetInput(index, pins);
-    *pinStates = pins;
-    return ok;
+    return entryPoints().getInput(index, pinStates);
 }
 
 CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetOutput(ULong index, ULong enable, ULong directionMask, ULong data) {
-    sim::SimBridge* bridge = simulator();
-    return bridge != nullptr && bridge->CH341SetOutput(index, enable, directionMask, data);
+    return entryPoints().setOutput(index, enable, directionMask, data);
 }
 
-CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char*, NotifyRoutine routine) {
-    sim::SimBridge* bridge = simulator();
-    if (bridge == nullptr) return 0;
-    DeviceNotifyRoutine forward;
-    if (routine != nullptr) forward = [routine](std::uint32_t event) { routine(event); };
-    return bridge->CH341SetDeviceNotify(index, std::move(forward));
+CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char* deviceId, NotifyRoutine routine) {
+    return entryPoints().setDeviceNotify(index, deviceId, routine);
 }
 
 // Not a vendor entry point: plugs (non-zero) or unplugs (zero) the simulated

@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view SimPrefix = "sim:";
 constexpr std::string_view UsbSimPrefix = "usb-sim:";
+constexpr std::string_view SingleSuffix = ",single";
 
 // The words after `prefix`, when the spec has the prefix and some words.
 std::optional<std::string> wordsAfter(const std::string& spec, std::string_view prefix) {
@@ -54,15 +55,28 @@ std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 #endif
 }
 
+// The vendor library a `vendor` or `lib:PATH` spec names, or nothing.
+std::optional<std::string> vendorLibraryOf(const std::string& spec) {
+    if (spec == "vendor") return defaultVendorLibrary();
+    if (spec.starts_with("lib:") && spec.size() > 4) return spec.substr(4);
+    return std::nullopt;
+}
+
 std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock) {
-    if (spec == "vendor") return std::make_unique<VendorLibraryBridge>(defaultVendorLibrary());
-    if (spec.starts_with("lib:") && spec.size() > 4) return std::make_unique<VendorLibraryBridge>(spec.substr(4));
+    // `,single` keeps the vendor library at one call per access, for a
+    // library whose raw stream calls misbehave in a way the connection's
+    // check does not catch.
+    if (spec.ends_with(SingleSuffix)) {
+        if (const auto library = vendorLibraryOf(spec.substr(0, spec.size() - SingleSuffix.size())))
+            return std::make_unique<VendorLibraryBridge>(*library, false);
+    }
+    if (const auto library = vendorLibraryOf(spec)) return std::make_unique<VendorLibraryBridge>(*library);
     if (const auto words = wordsAfter(spec, SimPrefix))
         return std::make_unique<sim::SimBridge>(simOptions(*words), clock);
     if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
         return std::make_unique<usb::UsbBridge>(std::move(target->host), std::move(target->path));
     throw InputError("unknown bridge '" + spec +
-                                "' (expected vendor, lib:PATH, sim:split, sim:emulator, usb, usb:BUS-PORT, "
+                                "' (expected vendor, vendor,single, lib:PATH, lib:PATH,single, sim:split, sim:emulator, usb, usb:BUS-PORT, "
                                 "usb-sim:split or usb-sim:emulator)");
 }
 

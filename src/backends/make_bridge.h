@@ -31,6 +31,9 @@ struct BridgeOptions {
 // Builds the bridge a `--bridge` spec names:
 //   vendor            the vendor's library by its file name
 //   lib:PATH          a bridge library at PATH
+//   vendor,single, lib:PATH,single
+//                     the same, with one call per access even where the
+//                     library has the raw stream calls
 //   sim:WORDS         the simulated converter (split or emulator, then
 //                     optional words such as flash=FILE)
 //   usb               the only CH341 on the USB bus, through libusb (Linux)

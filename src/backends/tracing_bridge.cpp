@@ -151,4 +151,16 @@ std::uint64_t TracingBridge::takeUnansweredQueued() {
     return unanswered;
 }
 
+bool TracingBridge::combinesAccesses() const { return inner_->combinesAccesses(); }
+
+bool TracingBridge::offersCombined() const { return inner_->offersCombined(); }
+
+void TracingBridge::useCombined(bool use) {
+    inner_->useCombined(use);
+    line(std::string("useCombined ") + (use ? "on" : "off") + " -> " +
+         (inner_->combinesAccesses() ? "combined" : "one call per access"));
+}
+
+void TracingBridge::note(const std::string& text) { line("note " + text); }
+
 }  // namespace cv1

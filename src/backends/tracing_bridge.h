@@ -42,6 +42,10 @@ public:
     bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                         std::span<std::uint8_t> read) override;
     std::uint64_t takeUnansweredQueued() override;
+    bool combinesAccesses() const override;
+    bool offersCombined() const override;
+    void useCombined(bool use) override;
+    void note(const std::string& text) override;
 
 private:
     void line(const std::string& text);

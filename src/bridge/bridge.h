@@ -60,6 +60,19 @@ public:
     // last call.
     virtual std::uint64_t takeUnansweredQueued() { return 0; }
 
+    // Whether accesses are combined while an operation holds the bus: the
+    // transport in use, for the operator.
+    virtual bool combinesAccesses() const { return false; }
+    // A combined transport that has to prove itself on every connection
+    // before it is used; until useCombined(true) the bridge makes one call
+    // per access.
+    virtual bool offersCombined() const { return false; }
+    // Switches that transport on or off; what is queued goes out first.
+    virtual void useCombined(bool /*use*/) {}
+    // A line for the record of the bridge's calls (the --trace file), where
+    // there is one.
+    virtual void note(const std::string& /*text*/) {}
+
     // Unloads and reloads whatever stands behind the bridge (the vendor's
     // library re-reads the USB device list this way after an arrival). The
     // notify routine stays registered.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "bridge/transport_proof.h"
+
 namespace cv1 {
 
 void StartBridge(ConverterBus& bus) {
@@ -64,6 +66,7 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     change.indicator = IndicatorLook{"Connected 2", IndicatorLook::Colour::Blue};
     ApplySpeed(bus_, speedPosition);
     ReadFirmwareVersion(bus_, change.versionBytes);
+    ProveTransportAtConnect(bus_);
     VersionCaption version = BuildVersionCaption(bus_, baseCaption_, change.versionBytes);
     change.caption = std::move(version.caption);
     change.model = version.model;

@@ -9,8 +9,6 @@
 namespace cv1 {
 
 namespace {
-constexpr std::uint8_t FirstVersionRegister = 0x89;
-constexpr std::size_t VersionRegisterCount = 5;
 constexpr std::uint8_t SplitVersionRegister = 0x81;
 }  // namespace
 

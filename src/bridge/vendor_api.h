@@ -28,6 +28,29 @@ using StreamI2CFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong writeLength, void*
                                            void* readBuffer);
 using GetInputFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong* pinStates);
 using SetOutputFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong enable, ULong directionMask, ULong data);
+// The raw stream calls: a buffer of the chip's stream commands written as it
+// stands, and written then answered in `readTimes` reads of at most
+// `readStep` bytes each (one answer packet each), `readLength` set to the
+// bytes read.
+using WriteDataFn = Bool(CV1_VENDOR_CALL*)(ULong index, void* buffer, ULong* ioLength);
+using WriteReadFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong writeLength, void* writeBuffer, ULong readStep,
+                                           ULong readTimes, ULong* readLength, void* readBuffer);
 using SetDeviceNotifyFn = Bool(CV1_VENDOR_CALL*)(ULong index, const char* deviceId, NotifyRoutine routine);
+
+// Every entry point the program uses, as looked up in a library (or given
+// in process by the simulator, for the benchmark).
+struct EntryPoints {
+    OpenDeviceFn openDevice = nullptr;
+    CloseDeviceFn closeDevice = nullptr;
+    GetVerICFn getVerIC = nullptr;
+    SetStreamFn setStream = nullptr;
+    StreamI2CFn streamI2C = nullptr;
+    GetInputFn getInput = nullptr;
+    SetOutputFn setOutput = nullptr;
+    SetDeviceNotifyFn setDeviceNotify = nullptr;
+    // Optional: without them accesses are made one call each.
+    WriteDataFn writeData = nullptr;
+    WriteReadFn writeRead = nullptr;
+};
 
 }  // namespace cv1::vendor

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "ch341/ch341_commands.h"
+
 namespace cv1 {
 
 namespace {
@@ -32,7 +34,13 @@ bool lookUp(const platform::DynamicLibrary& library, const char* name, Fn& slot,
 
 }  // namespace
 
-VendorLibraryBridge::VendorLibraryBridge(std::string libraryName) : libraryName_(std::move(libraryName)) { load(); }
+VendorLibraryBridge::VendorLibraryBridge(std::string libraryName, bool allowCombined)
+    : libraryName_(std::move(libraryName)), allowCombined_(allowCombined) {
+    load();
+}
+
+VendorLibraryBridge::VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined)
+    : libraryName_(std::move(name)), entry_(entryPoints), inProcess_(true), allowCombined_(allowCombined) {}
 
 VendorLibraryBridge::~VendorLibraryBridge() {
     if (!notifyWanted_) return;
@@ -60,6 +68,8 @@ void VendorLibraryBridge::load() {
     lookUp(library_, "CH341SetOutput", entry_.setOutput, problem_);
     lookUp(library_, "CH341SetDeviceNotify", entry_.setDeviceNotify, problem_);
     if (!usable()) problem_ += " (" + libraryName_ + ")";
+    entry_.writeData = reinterpret_cast<vendor::WriteDataFn>(library_.symbol("CH341WriteData"));
+    entry_.writeRead = reinterpret_cast<vendor::WriteReadFn>(library_.symbol("CH341WriteRead"));
 }
 
 void VendorLibraryBridge::registerNotify() {
@@ -87,20 +97,38 @@ bool VendorLibraryBridge::CH341OpenDevice(std::uint32_t index) {
 }
 
 void VendorLibraryBridge::CH341CloseDevice(std::uint32_t index) {
-    if (usable()) entry_.closeDevice(index);
+    if (!usable()) return;
+    send(true);
+    entry_.closeDevice(index);
 }
 
 std::uint32_t VendorLibraryBridge::CH341GetVerIC(std::uint32_t index) {
-    return usable() ? entry_.getVerIC(index) : 0;
+    if (!usable()) return 0;
+    send(false);
+    return entry_.getVerIC(index);
 }
 
 bool VendorLibraryBridge::CH341SetStream(std::uint32_t index, std::uint32_t mode) {
-    return usable() && entry_.setStream(index, mode) != 0;
+    if (!usable()) return false;
+    send(false);
+    if (entry_.setStream(index, mode) == 0) return false;
+    // The stream needs the clock for the settling delays of the slowest one.
+    pending_.stream().setSpeed(mode);
+    pending_.stream().discard();
+    return true;
 }
 
 bool VendorLibraryBridge::CH341StreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                                          std::span<std::uint8_t> read) {
     if (!usable()) return false;
+    if (combining() && !write.empty()) {
+        // A write waits for the batch, and its caller is told it was done;
+        // whether anything acknowledged it is counted once it is sent.
+        if (read.empty()) return add(index, write, read, true);
+        directAcknowledged_ = true;
+        return add(index, write, read, false) && send(false) && directAcknowledged_;
+    }
+    send(false);
     // The library takes a non-const write buffer but does not change it.
     return entry_.streamI2C(index, static_cast<vendor::ULong>(write.size()), const_cast<std::uint8_t*>(write.data()),
                             static_cast<vendor::ULong>(read.size()), read.data()) != 0;
@@ -108,6 +136,7 @@ bool VendorLibraryBridge::CH341StreamI2C(std::uint32_t index, std::span<const st
 
 bool VendorLibraryBridge::CH341GetInput(std::uint32_t index, std::uint32_t& pinStates) {
     if (!usable()) return false;
+    send(false);
     vendor::ULong states = pinStates;
     const bool ok = entry_.getInput(index, &states) != 0;
     pinStates = states;
@@ -116,17 +145,91 @@ bool VendorLibraryBridge::CH341GetInput(std::uint32_t index, std::uint32_t& pinS
 
 bool VendorLibraryBridge::CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
                                          std::uint32_t data) {
-    return usable() && entry_.setOutput(index, enable, directionMask, data) != 0;
+    if (!usable()) return false;
+    send(false);
+    return entry_.setOutput(index, enable, directionMask, data) != 0;
 }
 
 void VendorLibraryBridge::reload() {
     if (notifyWanted_ && usable()) entry_.setDeviceNotify(0, nullptr, nullptr);
+    // Another library image is another connection: its raw stream calls
+    // have to prove themselves again.
+    pending_.discard();
+    combined_ = false;
     // Unload first: loading again while the old copy is held would only raise
     // its reference count and the library would never start afresh.
-    entry_ = {};
-    library_.unload();
-    load();
+    if (!inProcess_) {
+        entry_ = {};
+        library_.unload();
+        load();
+    }
     registerNotify();
 }
+
+bool VendorLibraryBridge::offersCombined() const {
+    return allowCombined_ && usable() && entry_.writeData != nullptr && entry_.writeRead != nullptr;
+}
+
+void VendorLibraryBridge::useCombined(bool use) {
+    if (!use) send(true);
+    combined_ = use && offersCombined();
+}
+
+bool VendorLibraryBridge::add(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read,
+                              bool queued) {
+    if (!pending_.roomFor(write.size(), read.size()) && !send(false)) return false;
+    streamIndex_ = index;
+    pending_.add(write, read, queued);
+    return true;
+}
+
+bool VendorLibraryBridge::send(bool waitForChip) {
+    if (pending_.empty()) return true;
+    // A status request answers only once the chip has worked through what
+    // came before it.
+    if (waitForChip && pending_.stream().answerLength() == 0) pending_.stream().status();
+    Ch341Exchange exchange = pending_.take();
+    const bool sent = sendThrough(exchange);
+    // A call that failed leaves no way to tell which of its transactions
+    // were done, so none counts as done.
+    const Ch341StreamOutcome outcome = sent ? exchange.settle() : exchange.lost();
+    unansweredQueued_ += outcome.unansweredQueued;
+    directAcknowledged_ = directAcknowledged_ && outcome.directAcknowledged;
+    return sent;
+}
+
+bool VendorLibraryBridge::sendThrough(Ch341Exchange& exchange) {
+    auto* out = exchange.out.data();
+    const auto outLength = static_cast<vendor::ULong>(exchange.out.size());
+    if (exchange.answer.empty()) {
+        vendor::ULong written = outLength;
+        return entry_.writeData(streamIndex_, out, &written) != 0 && written == outLength;
+    }
+    vendor::ULong got = 0;
+    return entry_.writeRead(streamIndex_, outLength, out, static_cast<vendor::ULong>(ch341::PacketSize),
+                            static_cast<vendor::ULong>(exchange.answerPackets), &got, exchange.answer.data()) != 0 &&
+           got == exchange.answer.size();
+}
+
+void VendorLibraryBridge::endBatch() {
+    if (usable()) send(true);
+    held_ = false;
+}
+
+void VendorLibraryBridge::flush() {
+    if (usable()) send(true);
+}
+
+void VendorLibraryBridge::pauseStream(std::uint32_t microseconds) {
+    if (combining() && usable()) pending_.stream().pause(microseconds);
+}
+
+bool VendorLibraryBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+                                         std::span<std::uint8_t> read) {
+    if (!combining() || write.empty()) return CH341StreamI2C(index, write, read);
+    return usable() && add(index, write, read, true);
+}
+
+std::uint64_t VendorLibraryBridge::takeUnansweredQueued() { return std::exchange(unansweredQueued_, 0); }
 
 }  // namespace cv1

@@ -4,6 +4,7 @@
 
 #include "bridge/bridge.h"
 #include "bridge/vendor_api.h"
+#include "ch341/ch341_stream_batch.h"
 #include "platform/dynamic_library.h"
 
 namespace cv1 {
@@ -12,9 +13,20 @@ namespace cv1 {
 // every entry point looked up by name. A library that cannot be loaded, or that
 // lacks any entry point, behaves as an absent bridge: CH341GetVerIC answers 0
 // and no call goes anywhere.
+//
+// With the library's raw stream calls (CH341WriteData, CH341WriteRead) the
+// bridge offers the combined transport: once switched on, and while an
+// operation holds the bus, its accesses go into the chip's command stream as
+// over USB, writes queued until a read, flush, pause or the end of the hold
+// sends them, each stream in one call that also reads back every
+// transaction's acknowledge status. A library without those calls, or a
+// bridge told `allowCombined` false, makes one call per access.
 class VendorLibraryBridge final : public Bridge {
 public:
-    explicit VendorLibraryBridge(std::string libraryName);
+    explicit VendorLibraryBridge(std::string libraryName, bool allowCombined = true);
+    // Entry points already in this process, with no library to load or
+    // unload (the simulator's, for the benchmark); `name` is for messages.
+    VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined = true);
     ~VendorLibraryBridge() override;
 
     bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override;
@@ -30,27 +42,44 @@ public:
     void reload() override;
     std::string loadProblem() const override { return problem_; }
 
+    void beginBatch() override { held_ = true; }
+    void endBatch() override;
+    void flush() override;
+    void pauseStream(std::uint32_t microseconds) override;
+    bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+                        std::span<std::uint8_t> read) override;
+    std::uint64_t takeUnansweredQueued() override;
+    bool combinesAccesses() const override { return combined_; }
+    bool offersCombined() const override;
+    void useCombined(bool use) override;
+
 private:
-    struct EntryPoints {
-        vendor::OpenDeviceFn openDevice = nullptr;
-        vendor::CloseDeviceFn closeDevice = nullptr;
-        vendor::GetVerICFn getVerIC = nullptr;
-        vendor::SetStreamFn setStream = nullptr;
-        vendor::StreamI2CFn streamI2C = nullptr;
-        vendor::GetInputFn getInput = nullptr;
-        vendor::SetOutputFn setOutput = nullptr;
-        vendor::SetDeviceNotifyFn setDeviceNotify = nullptr;
-    };
 
     void load();
     bool usable() const { return problem_.empty(); }
     void registerNotify();
+    bool combining() const { return combined_ && held_; }
+    // An access into the stream; false when what was queued had to go first
+    // and failed.
+    bool add(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued);
+    // Sends what is queued; with `waitForChip` the call returns only once the
+    // chip has worked through it.
+    bool send(bool waitForChip);
+    bool sendThrough(Ch341Exchange& exchange);
 
     std::string libraryName_;
     platform::DynamicLibrary library_;
-    EntryPoints entry_;
+    vendor::EntryPoints entry_;
+    bool inProcess_ = false;  // no library behind the entry points
     std::string problem_;
     bool notifyWanted_ = false;
+    bool allowCombined_;
+    bool combined_ = false;
+    bool held_ = false;  // an operation holds the bus
+    std::uint32_t streamIndex_ = 0;
+    Ch341StreamBatch pending_;
+    bool directAcknowledged_ = true;  // the last access sent at once was acknowledged
+    std::uint64_t unansweredQueued_ = 0;
 };
 
 }  // namespace cv1

@@ -26,13 +26,16 @@ void printStatus(const GlobalOptions& options, bool asJson) {
     const std::string model = modelName(session.cells().ModelFlag.load());
     const std::string caption = converter.connection.caption.value_or("");
     const auto& bytes = converter.connection.versionBytes;
+    const std::string transport =
+        session.bus().bridge().combinesAccesses() ? "combined" : "one call per access";
 
     if (asJson) {
         nlohmann::json status = {{"ChipVersion", chipVersion},
                                  {"caption", caption},
                                  {"model", model},
                                  {"FirmwareVersionBytes", {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]}},
-                                 {"ConverterAnswers", converterAnswers}};
+                                 {"ConverterAnswers", converterAnswers},
+                                 {"Transport", transport}};
         std::cout << status.dump() << '\n';
         if (!converterAnswers) throw std::runtime_error(ConverterSilentText);
         return;
@@ -45,7 +48,8 @@ void printStatus(const GlobalOptions& options, bool asJson) {
     if (!converterAnswers) throw std::runtime_error(ConverterSilentText);
     std::cout << "Caption: " << caption << '\n'
               << "Model: " << model << '\n'
-              << "Firmware version bytes: " << version << '\n';
+              << "Firmware version bytes: " << version << '\n'
+              << "Transport: " << transport << '\n';
 }
 
 }  // namespace
@@ -54,8 +58,8 @@ void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
     auto* status = app.add_subcommand("status", "Show whether a bridge answers, the converter's firmware version and model");
     auto asJson = std::make_shared<bool>(false);
     status->add_flag("--json", *asJson,
-                     "Print one JSON object with ChipVersion, caption, model, FirmwareVersionBytes and "
-                     "ConverterAnswers");
+                     "Print one JSON object with ChipVersion, caption, model, FirmwareVersionBytes, "
+                     "ConverterAnswers and Transport (combined or one call per access)");
     status->callback([&options, asJson] { printStatus(options, *asJson); });
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "usb/answer_queue.h"
-#include "usb/ch341_commands.h"
+#include "ch341/ch341_commands.h"
 
 namespace cv1::usb {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "bridge/state_cells.h"
-#include "usb/ch341_commands.h"
+#include "ch341/ch341_commands.h"
 
 namespace cv1::usb {
 
@@ -140,7 +140,7 @@ bool UsbBridge::CH341OpenDevice(std::uint32_t) {
 }
 
 bool UsbBridge::startClean() {
-    pending_.stopCondition();
+    pending_.stream().stopCondition();
     if (!send(false)) return false;
     std::array<std::uint8_t, ch341::PacketSize> stale{};
     for (int packet = 0; packet < MostStalePackets; ++packet) {
@@ -156,13 +156,10 @@ bool UsbBridge::startClean() {
     return false;
 }
 
-void UsbBridge::discardPending() {
-    pending_.discard();
-    transactions_.clear();
-}
-
-void UsbBridge::add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued) {
-    transactions_.push_back({pending_.transaction(write, read.size()), read, queued});
+bool UsbBridge::add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued) {
+    if (!pending_.roomFor(write.size(), read.size()) && !send(false)) return false;
+    pending_.add(write, read, queued);
+    return true;
 }
 
 void UsbBridge::CH341CloseDevice(std::uint32_t) {
@@ -170,7 +167,7 @@ void UsbBridge::CH341CloseDevice(std::uint32_t) {
     if (usable()) send(true);
     setOpenedPath({});
     device_.reset();
-    discardPending();
+    pending_.discard();
 }
 
 bool UsbBridge::usable() {
@@ -181,7 +178,7 @@ bool UsbBridge::usable() {
 void UsbBridge::lose() {
     setOpenedPath({});
     device_.reset();
-    discardPending();
+    pending_.discard();
     problem_ = "the CH341 bridge at port " + openPath_ + " was unplugged";
 }
 
@@ -197,34 +194,25 @@ void UsbBridge::fail(UsbResult result) {
 }
 
 std::uint32_t UsbBridge::timeoutMs() const {
-    const std::uint64_t busMs = std::uint64_t{pending_.busBytes()} * 9 * 1000 / ClockHz[speed_ & 3];
-    return static_cast<std::uint32_t>(BaseTimeoutMs + 2 * busMs + pending_.pausedUs() / 1000);
+    const Ch341CommandStream& stream = pending_.stream();
+    const std::uint64_t busMs = std::uint64_t{stream.busBytes()} * 9 * 1000 / ClockHz[speed_ & 3];
+    return static_cast<std::uint32_t>(BaseTimeoutMs + 2 * busMs + stream.pausedUs() / 1000);
 }
 
 bool UsbBridge::send(bool waitForChip) {
     if (pending_.empty()) return true;
-    if (waitForChip && pending_.answerLength() == 0) pending_.status();
-    answer_.assign(pending_.answerLength(), 0);
+    if (waitForChip && pending_.stream().answerLength() == 0) pending_.stream().status();
     const std::uint32_t timeout = timeoutMs();
-    const std::vector<std::uint8_t> out = pending_.take();
-    const std::vector<SentTransaction> sent = std::move(transactions_);
-    transactions_.clear();
-
-    const UsbResult result = device_->exchange(out, answer_, timeout);
+    Ch341Exchange exchange = pending_.take();
+    const UsbResult result = device_->exchange(exchange.out, exchange.answer, timeout);
     if (result != UsbResult::Ok) {
         fail(result);
         return false;
     }
-    for (const SentTransaction& transaction : sent) {
-        if ((answer_[transaction.acknowledgeAt] & ch341::NotAcknowledged) == 0) {
-            std::copy_n(answer_.begin() + static_cast<std::ptrdiff_t>(transaction.acknowledgeAt + 1),
-                        transaction.read.size(), transaction.read.begin());
-        } else if (transaction.queued) {
-            ++unansweredQueued_;
-        } else {
-            directAcknowledged_ = false;
-        }
-    }
+    const Ch341StreamOutcome outcome = exchange.settle();
+    unansweredQueued_ += outcome.unansweredQueued;
+    directAcknowledged_ = directAcknowledged_ && outcome.directAcknowledged;
+    answer_ = std::move(exchange.answer);
     return true;
 }
 
@@ -243,7 +231,7 @@ std::uint32_t UsbBridge::CH341GetVerIC(std::uint32_t) {
 bool UsbBridge::CH341SetStream(std::uint32_t, std::uint32_t mode) {
     std::lock_guard lock(mutex_);
     if (!usable()) return false;
-    pending_.setSpeed(mode);
+    pending_.stream().setSpeed(mode);
     const bool sent = send(false);
     if (sent) speed_ = mode & 3;
     return sent;
@@ -255,8 +243,8 @@ bool UsbBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
     // A write while batching waits for the batch, and its caller is told it
     // was done; whether anything acknowledged it is counted once it is sent.
     const bool queued = batching_ && read.empty();
-    add(write, read, queued);
-    if (queued) return pending_.size() < MaxTransfer || send(false);
+    if (!add(write, read, queued)) return false;
+    if (queued) return true;
     directAcknowledged_ = true;
     return send(false) && directAcknowledged_;
 }
@@ -267,9 +255,7 @@ bool UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t
         lock.unlock();
         return CH341StreamI2C(index, write, read);
     }
-    if (!usable() || write.empty()) return false;
-    add(write, read, true);
-    return pending_.size() < MaxTransfer || send(false);
+    return usable() && !write.empty() && add(write, read, true);
 }
 
 std::uint64_t UsbBridge::takeUnansweredQueued() {
@@ -280,7 +266,7 @@ std::uint64_t UsbBridge::takeUnansweredQueued() {
 bool UsbBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
     std::lock_guard lock(mutex_);
     if (!usable()) return false;
-    const std::size_t at = pending_.status();
+    const std::size_t at = pending_.stream().status();
     if (!send(false)) return false;
     pinStates = static_cast<std::uint32_t>(answer_[at] | (answer_[at + 1] << 8) | (answer_[at + 2] << 16));
     return true;
@@ -289,7 +275,7 @@ bool UsbBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {
 bool UsbBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_t directionMask, std::uint32_t data) {
     std::lock_guard lock(mutex_);
     if (!usable()) return false;
-    pending_.setOutput(enable, directionMask, data);
+    pending_.stream().setOutput(enable, directionMask, data);
     return send(false);
 }
 
@@ -299,7 +285,7 @@ void UsbBridge::reload() {
     std::lock_guard lock(mutex_);
     setOpenedPath({});
     device_.reset();
-    discardPending();
+    pending_.discard();
 }
 
 std::string UsbBridge::loadProblem() const {
@@ -325,7 +311,7 @@ void UsbBridge::flush() {
 
 void UsbBridge::pauseStream(std::uint32_t microseconds) {
     std::lock_guard lock(mutex_);
-    if (batching_ && usable()) pending_.pause(microseconds);
+    if (batching_ && usable()) pending_.stream().pause(microseconds);
 }
 
 }  // namespace cv1::usb

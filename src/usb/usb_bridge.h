@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "usb/ch341_command_stream.h"
+#include "ch341/ch341_stream_batch.h"
 #include "usb/usb_device.h"
 
 namespace cv1::usb {
@@ -58,24 +58,13 @@ public:
     bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                         std::span<std::uint8_t> read) override;
     std::uint64_t takeUnansweredQueued() override;
-
-    // Largest bulk OUT transfer a batch grows to before it is sent.
-    static constexpr std::size_t MaxTransfer = 4096;
+    bool combinesAccesses() const override { return combineTransfers_; }
 
 private:
-    // A transaction in the transfer being built: where its acknowledge
-    // status lies in the answer, where its read bytes go, and whether its
-    // caller has already been told it was done.
-    struct SentTransaction {
-        std::size_t acknowledgeAt;
-        std::span<std::uint8_t> read;
-        bool queued;
-    };
-
     bool usable();
     bool startClean();
-    void add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued);
-    void discardPending();
+    // False when the batch had to be sent first and that failed.
+    bool add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued);
     std::optional<UsbDeviceInfo> choose(std::vector<UsbDeviceInfo> devices);
     bool send(bool waitForChip);
     void lose();
@@ -95,8 +84,7 @@ private:
     std::atomic<bool> removed_{false};
     bool batching_ = false;
     std::uint32_t speed_ = 1;
-    Ch341CommandStream pending_;
-    std::vector<SentTransaction> transactions_;
+    Ch341StreamBatch pending_;
     std::vector<std::uint8_t> answer_;  // of the last transfer
     bool directAcknowledged_ = true;    // the last transaction sent at once was acknowledged
     std::uint64_t unansweredQueued_ = 0;

@@ -188,5 +188,26 @@ INSTANTIATE_TEST_SUITE_P(Libraries, UnusableLibraryTest,
                                                            "no entry point CH341OpenDevice"}),
                          [](const ::testing::TestParamInfo<UnusableLibrary>& info) { return std::string(info.param.name); });
 
+// Writes queued in the combined transport are reported done at once; the
+// ones nothing acknowledged are counted once their stream has gone out, as
+// over USB.
+TEST_F(VendorLibraryBridgeTest, CombinedWritesNothingAcknowledgedAreCountedWhenSent) {
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY);
+    ConverterBus bus(bridge, cells, clock);
+    StartBridge(bus);
+    ConnectionMonitor(bus, BaseCaptionText).tick(1);
+    ASSERT_TRUE(bridge.combinesAccesses());
+
+    ASSERT_TRUE(bus.SetResetLine(0));  // the converter answers nothing while held in reset
+    const std::uint64_t before = bus.unansweredTransfers();
+    {
+        const auto hold = bus.exclusive();
+        bus.WriteRegister(0x10, 0x55);
+        bus.WriteRegister(0x11, 0x66);
+        EXPECT_EQ(bus.unansweredTransfers(), before) << "the writes were not queued";
+    }
+    EXPECT_EQ(bus.unansweredTransfers(), before + 2);
+}
+
 }  // namespace
 }  // namespace cv1::test

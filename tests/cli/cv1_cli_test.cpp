@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -44,13 +45,25 @@ TEST(Cv1Status, SplitterAnswersWithTheDecimalCaption) {
     EXPECT_NE(text.out.find("Model: DP Split"), std::string::npos) << text.out;
 }
 
+// Everything but the transport, which differs by bridge by design: the
+// in-process simulator makes one call per access, the others combine.
+std::string withCombinedTransportRemoved(const std::string& out) {
+    static const std::regex combined(R"(Transport: combined\n|"Transport":"combined",?)");
+    return std::regex_replace(out, combined, "");
+}
+
+std::string withPerAccessTransportRemoved(const std::string& out) {
+    static const std::regex single(R"(Transport: one call per access\n|"Transport":"one call per access",?)");
+    return std::regex_replace(out, single, "");
+}
+
 TEST(Cv1Status, SimulatorLibraryAnswersLikeTheInProcessSimulator) {
     for (const char* model : {"emulator", "split"}) {
         setEnvironment("CV1_SIM", model);
         const CommandResult throughLibrary = cv1("--bridge " + quoted(std::string("lib:") + CV1_SIM_LIBRARY) + " status --json");
         const CommandResult inProcess = cv1(std::string("--bridge sim:") + model + " status --json");
         EXPECT_EQ(throughLibrary.exitCode, 0) << throughLibrary.err;
-        EXPECT_EQ(throughLibrary.out, inProcess.out);
+        EXPECT_EQ(withCombinedTransportRemoved(throughLibrary.out), withPerAccessTransportRemoved(inProcess.out));
     }
     setEnvironment("CV1_SIM", nullptr);
 }
@@ -61,7 +74,8 @@ TEST(Cv1Status, UsbBridgeOnTheChipModelAnswersLikeTheInProcessSimulator) {
             const CommandResult throughUsb = cv1(std::string("--bridge usb-sim:") + model + " " + command);
             const CommandResult inProcess = cv1(std::string("--bridge sim:") + model + " " + command);
             EXPECT_EQ(throughUsb.exitCode, 0) << throughUsb.err;
-            EXPECT_EQ(throughUsb.out, inProcess.out) << model << ' ' << command;
+            EXPECT_EQ(withCombinedTransportRemoved(throughUsb.out), withPerAccessTransportRemoved(inProcess.out))
+                << model << ' ' << command;
         }
     }
 }

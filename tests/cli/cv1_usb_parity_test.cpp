@@ -1,16 +1,19 @@
 // The device operations of cv1 through the USB bridge on the chip model
-// (writes combined into few transfers, flash steps paced) against the
-// in-process simulator: every step must end the same way, say the same and
-// leave the same flash behind.
+// (writes combined into few transfers, flash steps paced) and through the
+// simulator's build of the vendor library, combined through its raw stream
+// calls and one call per access, against the in-process simulator: every
+// step must end the same way, say the same and leave the same flash behind.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "environment.h"
 #include "hex_writer.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -25,6 +28,40 @@ CommandResult cv1(const std::string& arguments) { return runCommand(test::quoted
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The transport `status` names differs by path by design; the rest of what
+// it prints must not.
+std::string withoutTransport(const std::string& out) {
+    static const std::regex transport(R"(Transport: [^\n]*\n|"Transport":"[^"]*",?)");
+    return std::regex_replace(out, transport, "");
+}
+
+bool namesTransport(const std::string& out, const std::string& transport) {
+    return out.find("Transport: " + transport + "\n") != std::string::npos ||
+           out.find("\"Transport\":\"" + transport + "\"") != std::string::npos;
+}
+
+// The vendor-library path: the simulator's library, set up from CV1_SIM,
+// which the child inherits.
+struct LibraryPath {
+    const char* name;
+    std::string suffix;     // after lib:PATH
+    const char* transport;  // what status names once connected
+    // I2C transactions the connection adds: the combined transport's proof
+    // reads bank and version registers once more each way.
+    int proofTransactions;
+};
+
+const LibraryPath LibraryPaths[] = {{"combined", "", "combined", 12}, {"single", ",single", "one call per access", 0}};
+
+// unplug-after counts transactions, so the proof's come on top.
+std::string unplugAfterProof(const std::string& words, int proofTransactions) {
+    std::smatch match;
+    static const std::regex unplugAfter(R"(unplug-after=(\d+))");
+    if (!std::regex_search(words, match, unplugAfter)) return words;
+    return match.prefix().str() + "unplug-after=" + std::to_string(std::stoi(match[1].str()) + proofTransactions) +
+           match.suffix().str();
 }
 
 // How the two runs' standard error compare. Where no bridge answers, the
@@ -61,6 +98,8 @@ protected:
         return "--bridge " + test::quoted(kind + ":" + GetParam().words + step.moreWords + ",flash=" + flash);
     }
 
+    void TearDown() override { setEnvironment("CV1_SIM", nullptr); }
+
     ScratchFolder folder;
     std::string hex = (folder / "fw.hex").string();
     std::string edid = (folder / "edid.bin").string();
@@ -73,6 +112,8 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
 
     const std::string inProcessFlash = (folder / "in-process.bin").string();
     const std::string usbFlash = (folder / "usb.bin").string();
+    const std::string libraryFlash[] = {(folder / "library-combined.bin").string(),
+                                        (folder / "library-single.bin").string()};
     for (const Step& step : GetParam().steps) {
         SCOPED_TRACE(step.command);
         const std::string command = expand(step.command);
@@ -80,7 +121,7 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
         const CommandResult usb = cv1(bridge("usb-sim", step, usbFlash) + " " + command);
         ASSERT_EQ(inProcess.exitCode, step.exitCode) << inProcess.err;
         ASSERT_EQ(usb.exitCode, step.exitCode) << usb.err;
-        EXPECT_EQ(usb.out, inProcess.out);
+        EXPECT_EQ(withoutTransport(usb.out), withoutTransport(inProcess.out));
         if (step.errors == Errors::Same) {
             EXPECT_EQ(usb.err, inProcess.err);
         } else {
@@ -89,6 +130,24 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
             EXPECT_NE(usb.err.find("stopped answering"), std::string::npos) << usb.err;
         }
         ASSERT_EQ(readFile(usbFlash), readFile(inProcessFlash));
+
+        for (std::size_t i = 0; i < std::size(LibraryPaths); ++i) {
+            const LibraryPath& path = LibraryPaths[i];
+            SCOPED_TRACE(path.name);
+            const std::string words = std::string(GetParam().words) +
+                                      unplugAfterProof(step.moreWords, path.proofTransactions) + ",flash=" +
+                                      libraryFlash[i];
+            setEnvironment("CV1_SIM", words.c_str());
+            const CommandResult library =
+                cv1("--bridge " + test::quoted("lib:" + std::string(CV1_SIM_LIBRARY) + path.suffix) + " " + command);
+            ASSERT_EQ(library.exitCode, step.exitCode) << library.err;
+            EXPECT_EQ(withoutTransport(library.out), withoutTransport(inProcess.out));
+            if (step.exitCode == 0 && command.starts_with("status")) {
+                EXPECT_TRUE(namesTransport(library.out, path.transport)) << library.out;
+            }
+            EXPECT_EQ(library.err, inProcess.err);
+            ASSERT_EQ(readFile(libraryFlash[i]), readFile(inProcessFlash));
+        }
     }
 }
 

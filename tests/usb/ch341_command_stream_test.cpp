@@ -9,7 +9,7 @@
 
 #include "ch341_chip_model.h"
 #include "virtual_clock.h"
-#include "usb/ch341_command_stream.h"
+#include "ch341/ch341_command_stream.h"
 
 namespace cv1::test {
 namespace {
@@ -37,7 +37,7 @@ Bytes flashChunkRead() {
 class Ch341EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(Ch341EncodingTest, OneTransaction) {
-    usb::Ch341CommandStream stream;
+    Ch341CommandStream stream;
     stream.setSpeed(GetParam().speed);
     stream.discard();
     EXPECT_EQ(stream.transaction(GetParam().write, GetParam().readLength), 0u);
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Ch341CommandStream, PinsPausesAndStopAreEncodedAsTheChipTakesThem) {
     struct Case {
         const char* name;
-        std::function<void(usb::Ch341CommandStream&)> build;
+        std::function<void(Ch341CommandStream&)> build;
         Bytes encoded;
     };
     const std::vector<Case> cases = {
@@ -80,19 +80,19 @@ TEST(Ch341CommandStream, PinsPausesAndStopAreEncodedAsTheChipTakesThem) {
         // pins 15..8 are enabled, bit 4 of their data masked and of their
         // direction set.
         {"ResetLow",
-         [](usb::Ch341CommandStream& s) { s.setOutput(3, 0x400, 0x008000FF); },
+         [](Ch341CommandStream& s) { s.setOutput(3, 0x400, 0x008000FF); },
          {0xA1, 0x6A, 0x03, 0x00, 0x14, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00}},
         {"ResetHigh",
-         [](usb::Ch341CommandStream& s) { s.setOutput(3, 0x400, 0x008014FF); },
+         [](Ch341CommandStream& s) { s.setOutput(3, 0x400, 0x008014FF); },
          {0xA1, 0x6A, 0x03, 0x04, 0x14, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00}},
         // Pauses in whole milliseconds, rounded up, at most 15 a command.
-        {"PauseUnderAMillisecond", [](usb::Ch341CommandStream& s) { s.pause(628); }, {0xAA, 0x51, 0x00}},
-        {"PauseOfTwentyMilliseconds", [](usb::Ch341CommandStream& s) { s.pause(19'001); }, {0xAA, 0x5F, 0x55, 0x00}},
-        {"NoPause", [](usb::Ch341CommandStream& s) { s.pause(0); }, {}},
-        {"StopAlone", [](usb::Ch341CommandStream& s) { s.stopCondition(); }, {0xAA, 0x75, 0x00}},
+        {"PauseUnderAMillisecond", [](Ch341CommandStream& s) { s.pause(628); }, {0xAA, 0x51, 0x00}},
+        {"PauseOfTwentyMilliseconds", [](Ch341CommandStream& s) { s.pause(19'001); }, {0xAA, 0x5F, 0x55, 0x00}},
+        {"NoPause", [](Ch341CommandStream& s) { s.pause(0); }, {}},
+        {"StopAlone", [](Ch341CommandStream& s) { s.stopCondition(); }, {0xAA, 0x75, 0x00}},
     };
     for (const Case& c : cases) {
-        usb::Ch341CommandStream stream;
+        Ch341CommandStream stream;
         c.build(stream);
         EXPECT_EQ(stream.take(), c.encoded) << c.name;
     }
@@ -104,7 +104,7 @@ TEST(Ch341CommandStream, LongAndManyTransactionsSurviveThePacketBoundaries) {
     sim::SimOptions options;
     VirtualClock clock;
     sim::Ch341ChipModel chip(options, clock);
-    usb::Ch341CommandStream stream;
+    Ch341CommandStream stream;
 
     std::vector<Bytes> writes;
     Bytes page{0x9E, 0x59};
@@ -141,7 +141,7 @@ TEST(Ch341ChipModel, ReportsAnAddressNobodyAcknowledged) {
     options.noConverter = true;
     VirtualClock clock;
     sim::Ch341ChipModel chip(options, clock);
-    usb::Ch341CommandStream stream;
+    Ch341CommandStream stream;
     const std::size_t writeAt = stream.transaction(Bytes{0x9E, 0xFF, 0xE1}, 0);
     const std::size_t readAt = stream.transaction(Bytes{0x9E, 0x89}, 2);
     Bytes answer(stream.answerLength());

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace cv1::usb {
+namespace cv1 {
 
 // Builds the bytes of one bulk OUT transfer for the CH341: I2C transactions,
 // stream pauses and speed settings in 32-byte packets. A command never spans
@@ -41,6 +41,8 @@ public:
     std::size_t size() const { return bytes_.size(); }
     // IN bytes the commands will produce.
     std::size_t answerLength() const { return answerLength_; }
+    // IN packets they come in: one for each packet that asks for answer bytes.
+    std::size_t answerPackets() const { return answerPackets_; }
     // I2C bytes on the bus so far (each 9 clocks).
     std::size_t busBytes() const { return busBytes_; }
     // What the chip will spend in the pauses asked for.
@@ -67,9 +69,10 @@ private:
     std::size_t packetAnswer_ = 0;
     bool streamOpen_ = false;  // the current packet is an I2C stream packet with room
     std::size_t answerLength_ = 0;
+    std::size_t answerPackets_ = 0;
     std::size_t busBytes_ = 0;
     std::uint32_t pausedUs_ = 0;
     std::uint32_t speed_ = 1;  // the chip's I2C clock after power-on: 100 kHz
 };
 
-}  // namespace cv1::usb
+}  // namespace cv1

@@ -1,11 +1,11 @@
-#include "usb/ch341_command_stream.h"
+#include "ch341/ch341_command_stream.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "usb/ch341_commands.h"
+#include "ch341/ch341_commands.h"
 
-namespace cv1::usb {
+namespace cv1 {
 
 using namespace ch341;
 
@@ -38,6 +38,7 @@ void Ch341CommandStream::need(std::size_t bytes, std::size_t answerBytes) {
 }
 
 void Ch341CommandStream::answer(std::size_t bytes) {
+    if (packetAnswer_ == 0 && bytes != 0) ++answerPackets_;
     answerLength_ += bytes;
     packetAnswer_ += bytes;
 }
@@ -134,6 +135,7 @@ std::size_t Ch341CommandStream::status() {
     put(GetStatus);
     const std::size_t at = answerLength_;
     answerLength_ += StatusLength;
+    ++answerPackets_;
     return at;
 }
 
@@ -171,4 +173,4 @@ void Ch341CommandStream::discard() {
     speed_ = speed;
 }
 
-}  // namespace cv1::usb
+}  // namespace cv1

@@ -4,7 +4,7 @@
 
 // The CH341's command bytes as its public protocol description gives them.
 // Bulk OUT packets are at most 32 bytes; each begins with a command byte.
-namespace cv1::usb::ch341 {
+namespace cv1::ch341 {
 
 inline constexpr std::size_t PacketSize = 32;
 
@@ -36,4 +36,4 @@ inline constexpr std::uint8_t DelayMask = 0x0F;
 // before each start condition.
 inline constexpr std::uint8_t SlowClockSettleUs = 10;
 
-}  // namespace cv1::usb::ch341
+}  // namespace cv1::ch341
