@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "bridge/connection_monitor.h"
+#include "bridge/converter_session.h"
 #include "ch341_chip_model.h"
 #include "converter_workloads.h"
 #include "sim_usb_host.h"
@@ -76,16 +76,17 @@ struct Figures {
 Figures runOnce(const Workload& workload, bool combine, double rttMs, std::uint32_t speed) {
     sim::SimOptions options;
     options.model = workload.model;
-    ModelClock clock;
+    auto ownedClock = std::make_unique<ModelClock>();
+    ModelClock& clock = *ownedClock;
     auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
     double modelCpu = 0;
-    usb::UsbBridge bridge(std::make_unique<MeteredHost>(std::make_unique<sim::SimUsbHost>(chip, true), modelCpu),
-                          std::nullopt, combine);
-    StateCells cells;
-    ConverterBus bus(bridge, cells, clock);
-    StartBridge(bus);
-    ConnectionMonitor(bus, BaseCaptionText).tick(speed);
-    cells.ModelFlag.store(workload.model);
+    ConverterSession session(
+        std::move(ownedClock),
+        std::make_unique<usb::UsbBridge>(
+            std::make_unique<MeteredHost>(std::make_unique<sim::SimUsbHost>(chip, true), modelCpu), std::nullopt,
+            combine));
+    session.connect(speed);
+    ConverterBus& bus = session.bus();
 
     chip->clearTraffic();
     clock.waitedMs = 0;

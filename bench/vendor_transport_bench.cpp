@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "bench_clock.h"
-#include "bridge/connection_monitor.h"
+#include "bridge/converter_session.h"
 #include "bridge/vendor_library_bridge.h"
 #include "converter_workloads.h"
 #include "sim_vendor_calls.h"
@@ -98,16 +99,16 @@ struct Figures {
 Figures runOnce(const Workload& workload, bool combine, double callMs, std::uint32_t speed) {
     sim::SimOptions options;
     options.model = workload.model;
-    ModelClock clock;
+    auto ownedClock = std::make_unique<ModelClock>();
+    ModelClock& clock = *ownedClock;
     sim::SimBridge device(options, clock);
     sim::serveVendorCalls(&device, sim::RawStreamAnswers::Right);
     simulated = &sim::simVendorEntryPoints();
-    VendorLibraryBridge bridge(meteredEntryPoints(), "simulated library", combine);
-    StateCells cells;
-    ConverterBus bus(bridge, cells, clock);
-    StartBridge(bus);
-    ConnectionMonitor(bus, BaseCaptionText).tick(speed);
-    cells.ModelFlag.store(workload.model);
+    auto ownedBridge = std::make_unique<VendorLibraryBridge>(meteredEntryPoints(), "simulated library", combine);
+    const VendorLibraryBridge& bridge = *ownedBridge;
+    ConverterSession session(std::move(ownedClock), std::move(ownedBridge));
+    session.connect(speed);
+    ConverterBus& bus = session.bus();
     if (bridge.combinesAccesses() != combine) {
         std::fprintf(stderr, "the connection's check did not leave the %s transport\n", combine ? "combined" : "single");
         std::exit(1);
