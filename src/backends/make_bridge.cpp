@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view SimPrefix = "sim:";
 constexpr std::string_view UsbSimPrefix = "usb-sim:";
+constexpr std::string_view VendorPrefix = "vendor:";
 
 // The words after `prefix`, when the spec has the prefix and some words.
 std::optional<std::string> wordsAfter(const std::string& spec, std::string_view prefix) {
@@ -55,14 +56,14 @@ std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 }
 
 std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock) {
-    if (spec == "vendor") return std::make_unique<VendorLibraryBridge>(defaultVendorLibrary());
+    if (spec == "vendor" || vendorIndexOf(spec)) return std::make_unique<VendorLibraryBridge>(defaultVendorLibrary());
     if (spec.starts_with("lib:") && spec.size() > 4) return std::make_unique<VendorLibraryBridge>(spec.substr(4));
     if (const auto words = wordsAfter(spec, SimPrefix))
         return std::make_unique<sim::SimBridge>(simOptions(*words), clock);
     if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
         return std::make_unique<usb::UsbBridge>(std::move(target->host), std::move(target->path));
     throw InputError("unknown bridge '" + spec +
-                                "' (expected vendor, lib:PATH, sim:split, sim:emulator, usb, usb:BUS-PORT, "
+                                "' (expected vendor, vendor:N (N from 0 to 15), lib:PATH, sim:split, sim:emulator, usb, usb:BUS-PORT, "
                                 "usb-sim:split or usb-sim:emulator)");
 }
 
@@ -93,6 +94,16 @@ std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock
     }
     return std::nullopt;
 }
+
+std::optional<std::uint32_t> vendorIndexOf(const std::string& spec) {
+    const std::optional<std::string> digits = wordsAfter(spec, VendorPrefix);
+    if (!digits || !digitsRun(*digits, 0, digits->size())) return std::nullopt;
+    const int index = std::stoi(*digits);
+    if (index >= VendorIndexes) return std::nullopt;
+    return static_cast<std::uint32_t>(index);
+}
+
+std::uint32_t bridgeIndexOf(const std::string& spec) { return vendorIndexOf(spec).value_or(0); }
 
 bool isSimulatedBridge(const std::string& spec) {
     return wordsAfter(spec, SimPrefix).has_value() || wordsAfter(spec, UsbSimPrefix).has_value();

@@ -51,6 +51,7 @@ private:
     EntryPoints entry_;
     std::string problem_;
     bool notifyWanted_ = false;
+    std::uint32_t notifyIndex_ = 0;  // the device index the notify routine is registered for
 };
 
 }  // namespace cv1
