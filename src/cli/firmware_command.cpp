@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/device_session.h"
 #include "cli/line_command.h"
+#include "cli/line_update.h"
 #include "cli/progress_line.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_file.h"
@@ -114,57 +115,19 @@ FirmwareFile checkedUpdateFile(const UpdateOptions& options) {
     return file;
 }
 
-// Why `model`'s image may not go into a converter whose version shows
-// `reported`, or nothing.
-std::optional<std::string> modelRefusal(const std::optional<Model>& reported, Model model, const UpdateOptions& options) {
-    // The other model's image in this converter is no firmware it can run.
-    if (!reported || *reported == model || options.force) return std::nullopt;
-    return std::string("the converter reports itself as ") + modelName(*reported) + ", but --model " + options.model +
-           " asks for the " + modelName(model) + " image; nothing was sent (add --force to program it all the same)";
-}
-
-// Both models' images, built before any unit is touched: a unit gets the one
-// for its model, or the reason it cannot be built.
-struct LineImages {
-    std::optional<FirmwareImage> images[2];
-    std::string problems[2];
-};
-
-LineImages buildLineImages(const std::string& path, const std::string& text) {
-    LineImages built;
-    for (const Model model : {Model::Emulator, Model::Split}) {
-        const int slot = model == Model::Split ? 1 : 0;
-        try {
-            built.images[slot] = BuildFirmwareImage(text, model);
-        } catch (const HexFileError& error) {
-            built.problems[slot] = path + ": " + error.what();
-        }
-    }
-    return built;
+UpdateChoice updateChoice(const UpdateOptions& options) {
+    return {options.model.empty() ? std::nullopt : std::optional(modelFromWord(options.model)), options.model,
+            options.force};
 }
 
 void lineUpdate(const GlobalOptions& global, const UpdateOptions& options, const FirmwareFile& file) {
-    const LineImages built = buildLineImages(options.input, file.text);
+    const LineUpdate update = prepareLineUpdate(options.input, file.text, file.size, updateChoice(options));
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
     const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
-    const LineFile described = describeLineFile(options.input, bytes);
-    runLineCommand(global, "firmware update", described, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
-        const ConnectedConverter converter = connectUnit(unit, global, progress);
-        ConverterSession& session = *converter.session;
-        if (const auto refusal = UpdateRefusal(session.cells().DeviceNotifyState.load(), file.size))
-            return UnitEnd{UnitResult::Failed, *refusal};
-        const std::optional<Model> reported = converter.connection.model;
-        const Model model = options.model.empty() ? reported.value_or(session.cells().ModelFlag.load())
-                                                  : modelFromWord(options.model);
-        if (const auto refusal = modelRefusal(reported, model, options)) return UnitEnd{UnitResult::Failed, *refusal};
-        const int slot = model == Model::Split ? 1 : 0;
-        if (!built.images[slot]) return UnitEnd{UnitResult::Failed, built.problems[slot]};
-        const DeviceResult updated = RunFirmwareUpdate(session.bus(), model, *built.images[slot], progress, stop);
-        if (!updated.succeeded() && updated.text == UpdateStoppedText) return UnitEnd{UnitResult::NotStarted, updated.text};
-        UnitEnd end = finishUnit(session, progress, updated);
-        if (end.result == UnitResult::Succeeded) end.message = CompletedText;
-        return end;
-    });
+    runLineCommand(global, "firmware update", describeLineFile(options.input, bytes),
+                   [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
+                       return updateUnit(global, update, unit, progress, stop);
+                   });
 }
 
 void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
@@ -180,7 +143,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
         throw DeviceWorkFailed(*refusal);
     const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
                                               : modelFromWord(options.model);
-    if (const auto refusal = modelRefusal(change.model, model, options)) throw InputError(*refusal);
+    if (const auto refusal = modelRefusal(change.model, model, updateChoice(options))) throw InputError(*refusal);
     const FirmwareImage image = buildImage(options.input, file.text, model);
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
 
