@@ -34,4 +34,10 @@ std::vector<std::string> everyBridgeOf(const std::string& spec, const Clock& clo
     return {spec};
 }
 
+std::size_t bridgesOfKind(const std::string& spec, const Clock& clock) {
+    if (spec.starts_with("usb:") && isUsbPortPath(spec.substr(4))) return usbPorts(clock).size();
+    if (vendorIndexOf(spec)) return answeringVendorIndexes().size();
+    return everyBridgeOf(spec, clock).size();
+}
+
 }  // namespace cv1

@@ -14,4 +14,9 @@ namespace cv1 {
 // does.
 std::vector<std::string> everyBridgeOf(const std::string& spec, const Clock& clock);
 
+// How many bridges of the kind `spec` names are plugged in (usb and usb:PORT
+// count the CH341s on USB, vendor and vendor:N the device indexes that
+// answer); 1 for the other kinds, which name one bridge.
+std::size_t bridgesOfKind(const std::string& spec, const Clock& clock);
+
 }  // namespace cv1
