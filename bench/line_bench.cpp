@@ -40,9 +40,14 @@ double cpuSeconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// What the simulated devices spent of the process's CPU time: theirs, not
-// the tool's.
-std::atomic<std::int64_t> simulatorNanoseconds{0};
+// What the simulated devices and the bridge model's own waiting spent of the
+// process's CPU time: theirs, not the tool's.
+std::atomic<std::int64_t> modelNanoseconds{0};
+
+// A call that ends later than this after its deadline comes after one of the
+// protocol's own waits, and the model starts afresh from it; a smaller delay
+// is a late wake-up, made up by the next call.
+constexpr auto AfterAWait = std::chrono::milliseconds(2);
 
 // Passes every call to the simulated bridge and then waits, in real time,
 // until the call's modelled time has passed since the last one ended. The
@@ -75,13 +80,12 @@ private:
         const double modelledUs = roundTripUs_ + static_cast<double>(bytes) * BitsPerByte * 1e6 / I2cHz;
         modelledSeconds += modelledUs / 1e6;
         const auto now = std::chrono::steady_clock::now();
-        // Waits of the protocol's own (the clock's sleeps) passed since the last call.
-        if (deadline_ < now) deadline_ = now;
+        if (deadline_ + AfterAWait < now) deadline_ = now;
         deadline_ += std::chrono::microseconds(static_cast<std::int64_t>(modelledUs));
         const double before = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         auto result = call();
-        simulatorNanoseconds += static_cast<std::int64_t>((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before) * 1e9);
         std::this_thread::sleep_until(deadline_);
+        modelNanoseconds += static_cast<std::int64_t>((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before) * 1e9);
         return result;
     }
 
@@ -149,7 +153,7 @@ LineRun runLine(std::size_t unitCount, const firmware::FirmwareImage& image, dou
     std::vector<cli::LineUnit> units;
     for (std::size_t i = 0; i < unitCount; ++i) units.push_back({"unit " + std::to_string(i + 1)});
     std::atomic<std::int64_t> modelledMicroseconds{0};
-    simulatorNanoseconds = 0;
+    modelNanoseconds = 0;
     NoDisplay display;
     const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
@@ -173,7 +177,7 @@ LineRun runLine(std::size_t unitCount, const firmware::FirmwareImage& image, dou
     LineRun run;
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.modelledSeconds = static_cast<double>(modelledMicroseconds.load()) / 1e6;
-    run.toolCpuSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore - static_cast<double>(simulatorNanoseconds) / 1e9;
+    run.toolCpuSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore - static_cast<double>(modelNanoseconds) / 1e9;
     for (const cli::UnitRecord& record : records) run.allVerified = run.allVerified && record.result == cli::UnitResult::Succeeded;
     return run;
 }

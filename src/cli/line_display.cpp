@@ -46,7 +46,7 @@ void PlainLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t 
 }
 
 std::unique_ptr<LineDisplay> makeLineDisplay(std::FILE* out) {
-    if (platform::isTerminal(out)) return std::make_unique<TerminalLineDisplay>(out);
+    if (platform::acceptsCursorMoves(out)) return std::make_unique<TerminalLineDisplay>(out);
     return std::make_unique<PlainLineDisplay>(out);
 }
 

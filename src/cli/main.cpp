@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     // converter's command uses.
     app.parse_complete_callback([&options] {
         options.bridgeSpec = options.bridgeSpecs.empty() ? cv1::defaultBridgeSpec() : options.bridgeSpecs.front();
+        if (!options.reportFile.empty() && !options.line())
+            throw cv1::InputError("--report is for several converters (--bridge more than once, or --all)");
     });
     app.add_option("--trace", options.traceFile,
                    "Write every bridge call, with a timestamp, its arguments and result, into FILE");

@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineScenario{"Reset", "reset", {{"emulator", "ok", ""}, {"split", "ok", ""}}, 0},
         LineScenario{"FlashRead", "firmware read -o {out}", {{"emulator", "ok", ""}, {"split,unplug-after=40", "FAILED", "went away"}}, 1},
         LineScenario{"EdidSet", "edid set 1920x1080@60", {{"emulator,edid-never-ready", "FAILED", "was not written"}, {"split", "ok", "EDID OK"}}, 1},
-        LineScenario{"EdidExport", "edid export -o {out}", {{"emulator", "ok", ""}, {"split", "ok", ""}}, 0}),
+        LineScenario{"EdidExport", "edid export -o {out}", {{"emulator", "ok", ""}, {"split", "ok", ""}}, 0},
+        LineScenario{"Doctor", "doctor", {{"emulator,no-converter", "FAILED", "Fix: "}, {"split", "ok", ""}}, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Line, UpdateProgramsTheGoodUnitsAndLeavesNoOtherTouched) {
@@ -197,6 +198,9 @@ TEST_F(Line, InputIsRefusedBeforeAnyUnitIsTouched) {
         EXPECT_FALSE(fs::exists(flash(0)));
         EXPECT_FALSE(fs::exists(flash(1)));
     }
+    const CommandResult single = runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator status --report " +
+                                            arg((folder / "report.json").string()));
+    EXPECT_EQ(single.exitCode, 2) << "a report is for a line; one converter's output stays as it is";
     const CommandResult twice =
         runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator --bridge sim:emulator status");
     EXPECT_EQ(twice.exitCode, 2);
