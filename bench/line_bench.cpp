@@ -25,6 +25,8 @@
 #include "cli/line_runner.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "charged_bridge.h"
+#include "demo_hex.h"
 #include "sim_bridge.h"
 
 using namespace cv1;
@@ -49,32 +51,23 @@ std::atomic<std::int64_t> modelNanoseconds{0};
 // is a late wake-up, made up by the next call.
 constexpr auto AfterAWait = std::chrono::milliseconds(2);
 
+// The simulated converter a RealTimeBridge owns, made before the bridge that
+// passes calls to it.
+struct OwnedSimulator {
+    sim::SimBridge simulator;
+};
+
 // Passes every call to the simulated bridge and then waits, in real time,
 // until the call's modelled time has passed since the last one ended. The
 // deadline moves on by the modelled time, so a late wake-up is not charged
 // twice.
-class RealTimeBridge final : public Bridge {
+class RealTimeBridge final : private OwnedSimulator, public bench::ChargedBridge<RealTimeBridge> {
 public:
     RealTimeBridge(sim::SimOptions options, const Clock& clock, double roundTripUs)
-        : inner_(options, clock), roundTripUs_(roundTripUs) {}
-
-    bool CH341SetDeviceNotify(std::uint32_t i, DeviceNotifyRoutine r) override { return inner_.CH341SetDeviceNotify(i, r); }
-    bool CH341OpenDevice(std::uint32_t i) override { return charge(0, [&] { return inner_.CH341OpenDevice(i); }); }
-    void CH341CloseDevice(std::uint32_t i) override { charge(0, [&] { inner_.CH341CloseDevice(i); return true; }); }
-    std::uint32_t CH341GetVerIC(std::uint32_t i) override { return charge(0, [&] { return inner_.CH341GetVerIC(i); }); }
-    bool CH341SetStream(std::uint32_t i, std::uint32_t m) override { return charge(0, [&] { return inner_.CH341SetStream(i, m); }); }
-    bool CH341StreamI2C(std::uint32_t i, std::span<const std::uint8_t> w, std::span<std::uint8_t> r) override {
-        return charge(w.size() + r.size(), [&] { return inner_.CH341StreamI2C(i, w, r); });
-    }
-    bool CH341GetInput(std::uint32_t i, std::uint32_t& p) override { return charge(0, [&] { return inner_.CH341GetInput(i, p); }); }
-    bool CH341SetOutput(std::uint32_t i, std::uint32_t e, std::uint32_t d, std::uint32_t v) override {
-        return charge(0, [&] { return inner_.CH341SetOutput(i, e, d, v); });
-    }
-    void reload() override { inner_.reload(); }
+        : OwnedSimulator{sim::SimBridge(options, clock)}, ChargedBridge(simulator), roundTripUs_(roundTripUs) {}
 
     double modelledSeconds = 0;  // of the calls; the protocol's waits come on top
 
-private:
     template <typename Call>
     std::invoke_result_t<Call> charge(std::size_t bytes, Call call) {
         const double modelledUs = roundTripUs_ + static_cast<double>(bytes) * BitsPerByte * 1e6 / I2cHz;
@@ -89,7 +82,7 @@ private:
         return result;
     }
 
-    sim::SimBridge inner_;
+private:
     double roundTripUs_;
     std::chrono::steady_clock::time_point deadline_{};
 };
@@ -108,34 +101,6 @@ public:
 private:
     SystemClock inner_;
 };
-
-// Made-up firmware as an Intel HEX text, 32 data bytes a record.
-std::string demoHex(std::size_t size) {
-    std::string text;
-    char line[96];
-    std::uint32_t x = 12345;
-    for (std::size_t offset = 0; offset < size; offset += 32) {
-        if (offset % 0x10000 == 0) {
-            const unsigned upper = static_cast<unsigned>(offset >> 16) + 1;
-            std::snprintf(line, sizeof line, ":02000004%04X%02X\r\n", upper,
-                          (0x100 - ((2 + 4 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF);
-            text += line;
-        }
-        unsigned sum = 32 + ((offset >> 8) & 0xFF) + (offset & 0xFF);
-        std::snprintf(line, sizeof line, ":20%04X00", static_cast<unsigned>(offset & 0xFFFF));
-        text += line;
-        for (int i = 0; i < 32; ++i) {
-            x = x * 1103515245u + 12345u;
-            const unsigned byte = (x >> 16) & 0xFF;
-            sum += byte;
-            std::snprintf(line, sizeof line, "%02X", byte);
-            text += line;
-        }
-        std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        text += line;
-    }
-    return text + ":00000001FF\r\n";
-}
 
 class NoDisplay final : public cli::LineDisplay {
 public:
@@ -207,7 +172,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--round-trip-ms MS] [--units N (2 or more)]\n", argv[0]);
         return 2;
     }
-    const firmware::FirmwareImage image = firmware::BuildFirmwareImage(demoHex(0x8000), Model::Emulator);
+    const firmware::FirmwareImage image = firmware::BuildFirmwareImage(bench::demoHex(0x8000), Model::Emulator);
     std::printf("\"DP Emulator\" update, %zu-byte image; bridge model: %.3f ms a call, I2C at %.0f kHz, in real time\n",
                 image.size(), roundTripMs, I2cHz / 1000);
     const LineRun one = runLine(1, image, roundTripMs * 1000);
