@@ -153,7 +153,7 @@ TEST_F(VendorLibraryBridgeTest, AnEarlierBridgeGoingAwayLeavesTheLaterRegistrati
 
 // Sessions on different device indexes of one library each get the events of
 // their own device, also after a reload, and one going away leaves the other's
-// routine in place.
+// routine in place. A connection round opens the session's device again.
 TEST(VendorLibraryDevices, EachIndexReachesTheSessionThatOpenedIt) {
     VirtualClock clock;
     StateCells first;
@@ -181,6 +181,12 @@ TEST(VendorLibraryDevices, EachIndexReachesTheSessionThatOpenedIt) {
     thirdBridge.reload();
     ASSERT_TRUE(notify(3, 3));
     EXPECT_EQ(third.DeviceNotifyState, DeviceEvent::Arrived);
+
+    auto lastOpened = reinterpret_cast<std::uint32_t (*)()>(hook.symbol("FixtureLastOpened"));
+    ASSERT_NE(lastOpened, nullptr);
+    ConnectionMonitor monitor(thirdBus, BaseCaptionText);
+    EXPECT_TRUE(monitor.tick(1).acted);
+    EXPECT_EQ(lastOpened(), 3u) << "the arrival opened another device";
 }
 
 struct UnusableLibrary {
