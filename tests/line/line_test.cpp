@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "cli/line_command.h"
+#include "cli/line_display.h"
 #include "cli/line_report.h"
 #include "cli/line_update.h"
 #include "firmware/firmware_images.h"
@@ -205,6 +207,57 @@ TEST_F(Line, InputIsRefusedBeforeAnyUnitIsTouched) {
         runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator --bridge sim:emulator status");
     EXPECT_EQ(twice.exitCode, 2);
     EXPECT_NE(twice.err.find("named twice"), std::string::npos) << twice.err;
+}
+
+// ---- the display and the unit's files ----
+
+cli::UnitRecord record(const std::string& unit, const std::string& phase, std::int32_t percent) {
+    cli::UnitRecord r;
+    r.unit = unit;
+    r.model = "DP Split";
+    r.versionBefore = "V105";
+    r.phase = phase;
+    r.percent = percent;
+    return r;
+}
+
+std::string written(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    return text;
+}
+
+TEST(LineDisplay, TerminalRedrawsEveryUnitInPlace) {
+    std::FILE* out = std::tmpfile();
+    cli::TerminalLineDisplay display(out);
+    display.show({record("usb:1-1", "Upgrade by", 5), record("usb:1-2", "Connecting", -1)}, 0);
+    display.show({record("usb:1-1", "Upgrade by", 6), record("usb:1-2", "Connecting", -1)}, 0);
+    EXPECT_EQ(written(out),
+              "\r\x1b[2Kusb:1-1  DP Split  V105  Upgrade by 5%\n\r\x1b[2Kusb:1-2  DP Split  V105  Connecting\n"
+              "\x1b[2A\r\x1b[2Kusb:1-1  DP Split  V105  Upgrade by 6%\n\r\x1b[2Kusb:1-2  DP Split  V105  Connecting\n");
+    std::fclose(out);
+}
+
+TEST(LineDisplay, LogGetsALinePerEventAndEveryTenthOfTheWay) {
+    std::FILE* out = std::tmpfile();
+    cli::PlainLineDisplay display(out);
+    for (const std::int32_t percent : {0, 3, 9, 10, 11}) display.show({record("usb:1-1", "Verifying", percent)}, 0);
+    cli::UnitRecord ended = record("usb:1-1", "Verifying", 100);
+    ended.ended = true;
+    ended.result = UnitResult::Failed;
+    ended.message = "Upgrade failed";
+    display.show({ended}, 0);
+    EXPECT_EQ(written(out),
+              "usb:1-1  DP Split  V105  Verifying 0%\n"
+              "usb:1-1  DP Split  V105  Verifying 10%\n"
+              "usb:1-1  DP Split  V105  FAILED: Upgrade failed\n");
+    std::fclose(out);
+}
+
+TEST(LineUnits, AFileOfTheLineGetsTheUnitsName) {
+    EXPECT_EQ(cli::unitFilePath("/x/backup.bin", {"usb:1-4.2"}), "/x/backup-usb_1-4.2.bin");
+    EXPECT_EQ(cli::unitFilePath("edid.txt", {"vendor:3"}), "edid-vendor_3.txt");
 }
 
 // ---- in-process, with the stop injected ----
