@@ -82,6 +82,9 @@ struct LineScenario {
     int exitCode;
 };
 
+// Names the scenario in test listings instead of dumping its bytes.
+void PrintTo(const LineScenario& scenario, std::ostream* os) { *os << scenario.name; }
+
 std::string replaced(std::string text, const std::string& key, const std::string& value) {
     for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
     return text;
