@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 
 #include "backends/bridge_listing.h"
 #include "operator/device_result.h"
@@ -23,9 +24,10 @@ std::vector<LineUnit> lineUnits(const GlobalOptions& options, const Clock& clock
             units.push_back({one});
         }
     }
+    // Nothing plugged in is a device problem, as a single bridge that does not answer is.
     if (units.empty())
-        throw InputError("--all found no bridge of the kind " + options.bridgeSpec +
-                         "; check that the bridges are plugged in (cv1 doctor checks one)");
+        throw std::runtime_error("--all found no bridge of the kind " + options.bridgeSpec +
+                                 "; check that the bridges are plugged in (cv1 doctor checks one)");
     return units;
 }
 

@@ -16,7 +16,8 @@ struct LineUnit {
 
 // The converters the global options name: every --bridge as given, with
 // --all each expanded to every bridge of its kind that is plugged in. Throws
-// InputError when none is found or one is named twice.
+// InputError when a bridge is named twice, std::runtime_error when --all
+// finds none.
 std::vector<LineUnit> lineUnits(const GlobalOptions& options, const Clock& clock);
 
 // A file of the line's for one unit: `path` with the unit's name, kept to
