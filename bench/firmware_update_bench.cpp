@@ -24,9 +24,12 @@
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"
+#include "charged_bridge.h"
+#include "demo_hex.h"
 #include "sim_bridge.h"
 
 using namespace cv1;
+using cv1::bench::demoHex;
 
 namespace {
 
@@ -48,31 +51,16 @@ public:
 
 // Passes every call to the simulated bridge and charges it to the model:
 // a round trip per call, and nine bits per byte at the I2C clock.
-class ModelledBridge final : public Bridge {
+class ModelledBridge final : public bench::ChargedBridge<ModelledBridge> {
 public:
     ModelledBridge(sim::SimBridge& inner, ModelClock& clock, double roundTripUs, double clockHz)
-        : inner_(inner), clock_(clock), roundTripUs_(roundTripUs), clockHz_(clockHz) {}
-
-    bool CH341SetDeviceNotify(std::uint32_t i, DeviceNotifyRoutine r) override { return inner_.CH341SetDeviceNotify(i, r); }
-    bool CH341OpenDevice(std::uint32_t i) override { return charge(0, [&] { return inner_.CH341OpenDevice(i); }); }
-    void CH341CloseDevice(std::uint32_t i) override { charge(0, [&] { inner_.CH341CloseDevice(i); return true; }); }
-    std::uint32_t CH341GetVerIC(std::uint32_t i) override { return charge(0, [&] { return inner_.CH341GetVerIC(i); }); }
-    bool CH341SetStream(std::uint32_t i, std::uint32_t m) override { return charge(0, [&] { return inner_.CH341SetStream(i, m); }); }
-    bool CH341StreamI2C(std::uint32_t i, std::span<const std::uint8_t> w, std::span<std::uint8_t> r) override {
-        return charge(w.size() + r.size(), [&] { return inner_.CH341StreamI2C(i, w, r); });
-    }
-    bool CH341GetInput(std::uint32_t i, std::uint32_t& p) override { return charge(0, [&] { return inner_.CH341GetInput(i, p); }); }
-    bool CH341SetOutput(std::uint32_t i, std::uint32_t e, std::uint32_t d, std::uint32_t v) override {
-        return charge(0, [&] { return inner_.CH341SetOutput(i, e, d, v); });
-    }
-    void reload() override { inner_.reload(); }
+        : ChargedBridge(inner), clock_(clock), roundTripUs_(roundTripUs), clockHz_(clockHz) {}
 
     std::uint64_t calls = 0;
     std::uint64_t busBytes = 0;
     double busUs = 0;
     double simulatorSeconds = 0;  // spent inside the simulated device, not the tool
 
-private:
     template <typename Call>
     std::invoke_result_t<Call> charge(std::size_t bytes, Call call) {
         ++calls;
@@ -86,39 +74,11 @@ private:
         return result;
     }
 
-    sim::SimBridge& inner_;
+private:
     ModelClock& clock_;
     double roundTripUs_;
     double clockHz_;
 };
-
-// Made-up firmware as an Intel HEX text, 32 data bytes a record.
-std::string demoHex(std::size_t size) {
-    std::string text;
-    std::uint32_t x = 12345;
-    char line[96];
-    for (std::size_t offset = 0; offset < size; offset += 32) {
-        if (offset % 0x10000 == 0) {
-            const unsigned upper = static_cast<unsigned>(offset >> 16);
-            std::snprintf(line, sizeof line, ":02000004%04X%02X\r\n", upper,
-                          (0x100 - ((2 + 4 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF);
-            text += line;
-        }
-        unsigned sum = 32 + ((offset >> 8) & 0xFF) + (offset & 0xFF);
-        std::snprintf(line, sizeof line, ":20%04X00", static_cast<unsigned>(offset & 0xFFFF));
-        text += line;
-        for (int i = 0; i < 32; ++i) {
-            x = x * 1103515245u + 12345u;
-            const unsigned byte = (x >> 16) & 0xFF;
-            sum += byte;
-            std::snprintf(line, sizeof line, "%02X", byte);
-            text += line;
-        }
-        std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        text += line;
-    }
-    return text + ":00000001FF\r\n";
-}
 
 class NoReport final : public firmware::UpdateReport {
 public:

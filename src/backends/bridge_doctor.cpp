@@ -178,7 +178,7 @@ private:
     }
 
     void checkConverter(ConverterBus& bus) {
-        StartBridge(bus);
+        StartBridge(bus, bridgeIndexOf(options_.bridgeSpec));
         if (cells_.ChipVersion.load() == 0) {
             const std::string problem = bus.bridge().loadProblem();
             fail(ChipVersion, problem.empty() ? "the bridge gives no chip version" : problem,

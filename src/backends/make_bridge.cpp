@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view SimPrefix = "sim:";
 constexpr std::string_view UsbSimPrefix = "usb-sim:";
 constexpr std::string_view SingleSuffix = ",single";
+constexpr std::string_view VendorPrefix = "vendor:";
 
 // The words after `prefix`, when the spec has the prefix and some words.
 std::optional<std::string> wordsAfter(const std::string& spec, std::string_view prefix) {
@@ -57,7 +58,7 @@ std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 
 // The vendor library a `vendor` or `lib:PATH` spec names, or nothing.
 std::optional<std::string> vendorLibraryOf(const std::string& spec) {
-    if (spec == "vendor") return defaultVendorLibrary();
+    if (spec == "vendor" || vendorIndexOf(spec)) return defaultVendorLibrary();
     if (spec.starts_with("lib:") && spec.size() > 4) return spec.substr(4);
     return std::nullopt;
 }
@@ -76,7 +77,7 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
     if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
         return std::make_unique<usb::UsbBridge>(std::move(target->host), std::move(target->path));
     throw InputError("unknown bridge '" + spec +
-                                "' (expected vendor, vendor,single, lib:PATH, lib:PATH,single, sim:split, sim:emulator, usb, usb:BUS-PORT, "
+                                "' (expected vendor, vendor:N (N from 0 to 15), vendor,single, lib:PATH, lib:PATH,single, sim:split, sim:emulator, usb, usb:BUS-PORT, "
                                 "usb-sim:split or usb-sim:emulator)");
 }
 
@@ -107,6 +108,18 @@ std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock
     }
     return std::nullopt;
 }
+
+std::optional<std::uint32_t> vendorIndexOf(const std::string& spec) {
+    // "vendor:2,single" is device 2 at one call per access.
+    const std::string device = spec.ends_with(SingleSuffix) ? spec.substr(0, spec.size() - SingleSuffix.size()) : spec;
+    const std::optional<std::string> digits = wordsAfter(device, VendorPrefix);
+    if (!digits || !digitsRun(*digits, 0, digits->size())) return std::nullopt;
+    const int index = std::stoi(*digits);
+    if (index >= VendorIndexes) return std::nullopt;
+    return static_cast<std::uint32_t>(index);
+}
+
+std::uint32_t bridgeIndexOf(const std::string& spec) { return vendorIndexOf(spec).value_or(0); }
 
 bool isSimulatedBridge(const std::string& spec) {
     return wordsAfter(spec, SimPrefix).has_value() || wordsAfter(spec, UsbSimPrefix).has_value();

@@ -19,7 +19,7 @@ std::string defaultBridgeSpec();
 
 // What --bridge takes, for the help of both programs.
 inline constexpr char BridgeSpecHelp[] =
-    "vendor (the vendor's library; the default on Windows), lib:PATH, sim:split or sim:emulator (a sim: spec may "
+    "vendor (the vendor's library, device 0; the default on Windows), vendor:N (its device N, 0-15), lib:PATH, sim:split or sim:emulator (a sim: spec may "
     "add simulator words such as ,flash=FILE or ,sink1=FILE), usb (the only CH341 on USB; the default on Linux), "
     "usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or usb-sim:emulator (the USB bridge "
     "on a simulated CH341; words as for sim:)";
@@ -30,6 +30,7 @@ struct BridgeOptions {
 
 // Builds the bridge a `--bridge` spec names:
 //   vendor            the vendor's library by its file name
+//   vendor:N          the same library, its device index N (0-15)
 //   lib:PATH          a bridge library at PATH
 //   vendor,single, lib:PATH,single
 //                     the same, with one call per access even where the
@@ -57,6 +58,15 @@ struct UsbTarget {
 // The USB target of `spec`, or nothing for the other bridges. Throws as
 // makeBridge does.
 std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock);
+
+// How many device indexes the vendor's library has.
+inline constexpr int VendorIndexes = 16;
+
+// The device index a vendor:N spec names, or nothing for any other spec.
+std::optional<std::uint32_t> vendorIndexOf(const std::string& spec);
+
+// The device index the session opens for `spec`: N for vendor:N, else 0.
+std::uint32_t bridgeIndexOf(const std::string& spec);
 
 // True when `spec` names the simulated converter (sim:WORDS or usb-sim:WORDS),
 // which keeps the time of the clock it is given rather than real time.

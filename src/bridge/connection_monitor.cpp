@@ -6,13 +6,13 @@
 
 namespace cv1 {
 
-void StartBridge(ConverterBus& bus) {
+void StartBridge(ConverterBus& bus, std::uint32_t index) {
     auto lock = bus.exclusive();
     StateCells& cells = bus.cells();
     Bridge& bridge = bus.bridge();
-    bridge.CH341SetDeviceNotify(0, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
-    cells.BridgeIndex.store(0);
-    bridge.CH341OpenDevice(0);
+    bridge.CH341SetDeviceNotify(index, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
+    cells.BridgeIndex.store(index);
+    bridge.CH341OpenDevice(index);
     cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
     if (cells.ChipVersion.load() != 0) cells.DeviceNotifyState.store(DeviceEvent::Arrived);
 }
@@ -50,10 +50,10 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     Bridge& bridge = bus_.bridge();
     auto lock = bus_.exclusive();
 
+    // The device index stays the one StartBridge opened.
     bridge.CH341CloseDevice(cells.BridgeIndex.load());
     bridge.reload();
-    cells.BridgeIndex.store(0);
-    bridge.CH341OpenDevice(0);
+    bridge.CH341OpenDevice(cells.BridgeIndex.load());
 
     ConnectionChange change;
     change.indicator = IndicatorLook{"Connect", IndicatorLook::Colour::Black};

@@ -27,10 +27,12 @@ struct ConnectionChange {
     FirmwareVersionBytes versionBytes{};
 };
 
-// Registers the notification routine and opens bridge 0, as the program does
+// Registers the notification routine and opens device `index` of the bridge
+// (0 unless a line of several converters names another), as the program does
 // at start-up. When a bridge already answers, the device is marked arrived so
 // that the first tick of the monitor connects without waiting for an event.
-void StartBridge(ConverterBus& bus);
+// Later reopenings keep the index.
+void StartBridge(ConverterBus& bus, std::uint32_t index = 0);
 
 // Applies the selected I2C speed (the position in the speed list) while a
 // bridge answers.

@@ -7,8 +7,8 @@ namespace cv1 {
 ConverterSession::ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge)
     : clock_(std::move(clock)), bridge_(std::move(bridge)), bus_(*bridge_, cells_, *clock_) {}
 
-void ConverterSession::start(std::string baseCaption) {
-    StartBridge(bus_);
+void ConverterSession::start(std::string baseCaption, std::uint32_t index) {
+    StartBridge(bus_, index);
     monitor_.emplace(bus_, std::move(baseCaption));
 }
 
@@ -37,8 +37,8 @@ bool ConverterSession::applySpeed(std::uint32_t speedPosition) {
     return true;
 }
 
-ConnectionChange ConverterSession::connect(std::uint32_t speedPosition) {
-    start(BaseCaptionText);
+ConnectionChange ConverterSession::connect(std::uint32_t speedPosition, std::uint32_t index) {
+    start(BaseCaptionText, index);
     ConnectionChange change;
     if (cells_.ChipVersion.load() != 0) change = connectionRound(speedPosition);
     if (cells_.ChipVersion.load() == 0) {

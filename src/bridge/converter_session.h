@@ -40,11 +40,12 @@ public:
     // queued go out before a wait.
     Clock& clock() { return bus_.clock(); }
 
-    // Start-up as the program has always done it: the notify routine, bridge
-    // 0 opened and its answer kept; a bridge that answers now counts as
-    // arrived, so that the first connection round connects. `baseCaption` is
-    // what the firmware version is appended to.
-    void start(std::string baseCaption);
+    // Start-up as the program has always done it: the notify routine, device
+    // `index` of the bridge (0 unless one is named) opened and its answer
+    // kept; a bridge that answers now counts as arrived, so that the first
+    // connection round connects. `baseCaption` is what the firmware version
+    // is appended to.
+    void start(std::string baseCaption, std::uint32_t index = 0);
     // One round of the connection monitor (once a second in the window).
     // While other work holds the converter the round waits: it changes
     // nothing, and a later round catches up with the state.
@@ -56,9 +57,9 @@ public:
     bool applySpeed(std::uint32_t speedPosition);
 
     // What cv1 does before each command: start-up and one connection round at
-    // `speedPosition`, with the model the version showed. Throws NoBridgeError
-    // when no bridge answers.
-    ConnectionChange connect(std::uint32_t speedPosition);
+    // `speedPosition`, with the model the version showed, on device `index`.
+    // Throws NoBridgeError when no bridge answers.
+    ConnectionChange connect(std::uint32_t speedPosition, std::uint32_t index = 0);
 
     // The converter's reset pulse (low for 10 ms), for the Reset button and
     // `cv1 reset`. The caller holds the converter.

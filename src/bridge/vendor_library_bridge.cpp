@@ -1,5 +1,6 @@
 #include "bridge/vendor_library_bridge.h"
 
+#include <array>
 #include <mutex>
 #include <utility>
 
@@ -9,21 +10,30 @@ namespace cv1 {
 
 namespace {
 
-// The library's notify routine carries no context pointer, so the routine it
-// calls is a plain function that forwards to the one registered routine of the
-// process. A process talks to one vendor library at a time; the bridge that
+// The library's notify routine carries no context pointer, only the device
+// index it was registered for, so each index 0-15 gets a plain function of its
+// own that forwards to the routine registered for that index. Sessions on
+// different indexes each get their own events; for one index the bridge that
 // registered last owns the target, and only it may clear it.
+constexpr std::uint32_t NotifyIndexes = 16;
 std::mutex notifyMutex;
-DeviceNotifyRoutine notifyTarget;
-const void* notifyOwner = nullptr;
+std::array<DeviceNotifyRoutine, NotifyIndexes> notifyTargets;
+std::array<const void*, NotifyIndexes> notifyOwners{};
 
 // The call is made under the lock, so that once a bridge has cleared the
 // target no event can still be on its way into cells that are gone; the
 // routine only stores one value.
+template <std::uint32_t Index>
 void CV1_VENDOR_CALL forwardNotify(vendor::ULong eventStatus) {
     std::lock_guard lock(notifyMutex);
-    if (notifyTarget) notifyTarget(eventStatus);
+    if (notifyTargets[Index]) notifyTargets[Index](eventStatus);
 }
+
+template <std::uint32_t... Indexes>
+constexpr std::array<vendor::NotifyRoutine, NotifyIndexes> forwarders(std::integer_sequence<std::uint32_t, Indexes...>) {
+    return {&forwardNotify<Indexes>...};
+}
+constexpr auto notifyForwarders = forwarders(std::make_integer_sequence<std::uint32_t, NotifyIndexes>());
 
 template <typename Fn>
 bool lookUp(const platform::DynamicLibrary& library, const char* name, Fn& slot, std::string& problem) {
@@ -45,10 +55,10 @@ VendorLibraryBridge::VendorLibraryBridge(const vendor::EntryPoints& entryPoints,
 VendorLibraryBridge::~VendorLibraryBridge() {
     if (!notifyWanted_) return;
     std::lock_guard lock(notifyMutex);
-    if (notifyOwner != this) return;
-    if (usable()) entry_.setDeviceNotify(0, nullptr, nullptr);
-    notifyTarget = nullptr;
-    notifyOwner = nullptr;
+    if (notifyOwners[notifyIndex_] != this) return;
+    if (usable()) entry_.setDeviceNotify(notifyIndex_, nullptr, nullptr);
+    notifyTargets[notifyIndex_] = nullptr;
+    notifyOwners[notifyIndex_] = nullptr;
 }
 
 void VendorLibraryBridge::load() {
@@ -73,20 +83,22 @@ void VendorLibraryBridge::load() {
 }
 
 void VendorLibraryBridge::registerNotify() {
-    if (notifyWanted_ && usable()) entry_.setDeviceNotify(0, nullptr, &forwardNotify);
+    if (notifyWanted_ && usable()) entry_.setDeviceNotify(notifyIndex_, nullptr, notifyForwarders[notifyIndex_]);
 }
 
-bool VendorLibraryBridge::CH341SetDeviceNotify(std::uint32_t, DeviceNotifyRoutine routine) {
+bool VendorLibraryBridge::CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) {
+    if (index >= NotifyIndexes) return false;
     // An empty routine unregisters: the library then has no routine to call.
     const bool wanted = static_cast<bool>(routine);
     {
         std::lock_guard lock(notifyMutex);
-        notifyTarget = std::move(routine);
-        notifyOwner = wanted ? this : nullptr;
+        notifyTargets[index] = std::move(routine);
+        notifyOwners[index] = wanted ? this : nullptr;
     }
+    notifyIndex_ = index;
     notifyWanted_ = wanted;
     if (!usable()) return false;
-    return entry_.setDeviceNotify(0, nullptr, wanted ? &forwardNotify : nullptr) != 0;
+    return entry_.setDeviceNotify(index, nullptr, wanted ? notifyForwarders[index] : nullptr) != 0;
 }
 
 bool VendorLibraryBridge::CH341OpenDevice(std::uint32_t index) {

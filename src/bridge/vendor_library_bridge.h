@@ -80,6 +80,7 @@ private:
     Ch341StreamBatch pending_;
     bool directAcknowledged_ = true;  // the last access sent at once was acknowledged
     std::uint64_t unansweredQueued_ = 0;
+    std::uint32_t notifyIndex_ = 0;  // the device index the notify routine is registered for
 };
 
 }  // namespace cv1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -10,8 +11,14 @@ namespace cv1::cli {
 
 // What every command shares: the global options.
 struct GlobalOptions {
-    std::string bridgeSpec;  // main() starts it at the system's default bridge
+    std::string bridgeSpec;  // the first --bridge, or the system's default bridge
+    std::vector<std::string> bridgeSpecs;  // every --bridge as given
+    bool allBridges = false;  // --all: every bridge of the kind bridgeSpec names
     std::string traceFile;  // empty: no trace
+    std::string reportFile;  // --report: the line's results as JSON; empty for none
+
+    // Several converters at once: more than one --bridge, or --all.
+    bool line() const { return allBridges || bridgeSpecs.size() > 1; }
 };
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);

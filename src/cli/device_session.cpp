@@ -14,10 +14,14 @@ std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
 }  // namespace
 
 ConnectedConverter connectConverter(const GlobalOptions& options) {
-    std::unique_ptr<Clock> clock = clockFor(options.bridgeSpec);
-    std::unique_ptr<Bridge> bridge = makeBridge(options.bridgeSpec, *clock, {options.traceFile});
+    return connectConverter(options.bridgeSpec, options.traceFile);
+}
+
+ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile) {
+    std::unique_ptr<Clock> clock = clockFor(bridgeSpec);
+    std::unique_ptr<Bridge> bridge = makeBridge(bridgeSpec, *clock, {traceFile});
     ConnectedConverter converter{std::make_unique<ConverterSession>(std::move(clock), std::move(bridge)), {}};
-    converter.connection = converter.session->connect(DefaultSpeedPosition);
+    converter.connection = converter.session->connect(DefaultSpeedPosition, bridgeIndexOf(bridgeSpec));
     return converter;
 }
 

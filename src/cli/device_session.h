@@ -21,6 +21,8 @@ struct ConnectedConverter {
 // simulated time, so their waits pass at once. Throws NoBridgeError when no
 // bridge answers.
 ConnectedConverter connectConverter(const GlobalOptions& options);
+// The same for one bridge of a line, with its own trace file (none when empty).
+ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile);
 
 // Device work that did not end as asked; cv1 leaves with exit code 1 and its text.
 class DeviceWorkFailed : public std::runtime_error {

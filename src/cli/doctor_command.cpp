@@ -6,6 +6,7 @@
 
 #include "backends/bridge_doctor.h"
 #include "cli/commands.h"
+#include "cli/line_command.h"
 
 namespace cv1::cli {
 
@@ -43,11 +44,31 @@ struct DoctorArguments {
     std::uint32_t speed = 1;
 };
 
+std::vector<DoctorCheck> checksOf(const std::string& bridgeSpec, const std::string& traceFile, std::uint32_t speed) {
+    std::unique_ptr<Clock> clock = isSimulatedBridge(bridgeSpec) ? std::unique_ptr<Clock>(new SimulatedClock)
+                                                                 : std::unique_ptr<Clock>(new SystemClock);
+    return runDoctor({bridgeSpec, traceFile, speed}, *clock, usbTargetOf(bridgeSpec, *clock));
+}
+
+// On a line a converter's message is its first failed check, with its fix.
+void lineDoctor(const GlobalOptions& global, const DoctorArguments& arguments) {
+    if (arguments.asJson) throw InputError("--json shows one bridge; for several, --report FILE writes their records as JSON");
+    runLineCommand(global, "doctor", std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+        progress.phase("Checking");
+        const std::string trace = global.traceFile.empty() ? std::string() : unitFilePath(global.traceFile, unit);
+        for (const DoctorCheck& check : checksOf(unit.spec, trace, arguments.speed))
+            if (check.result == DoctorCheck::Result::Failed)
+                return UnitEnd{UnitResult::Failed, check.name + ": " + check.found + ". Fix: " + check.fix};
+        return UnitEnd{UnitResult::Succeeded, {}};
+    });
+}
+
 void runDoctorCommand(const GlobalOptions& global, const DoctorArguments& arguments) {
-    std::unique_ptr<Clock> clock = isSimulatedBridge(global.bridgeSpec) ? std::unique_ptr<Clock>(new SimulatedClock)
-                                                                        : std::unique_ptr<Clock>(new SystemClock);
-    const DoctorOptions options{global.bridgeSpec, global.traceFile, arguments.speed};
-    const std::vector<DoctorCheck> checks = runDoctor(options, *clock, usbTargetOf(global.bridgeSpec, *clock));
+    if (global.line()) {
+        lineDoctor(global, arguments);
+        return;
+    }
+    const std::vector<DoctorCheck> checks = checksOf(global.bridgeSpec, global.traceFile, arguments.speed);
     printChecks(checks, arguments.asJson);
     if (!allPassed(checks)) throw std::runtime_error("a check failed; its line says what to do");
 }

@@ -13,6 +13,7 @@
 #include "cli/device_session.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
+#include "cli/line_command.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
 #include "transfer/edid_export.h"
@@ -39,25 +40,51 @@ struct TransferOptions {
     bool hexPrefix = false;
 };
 
-// Connects as the main window does, applies a --model choice as the MODEL
-// list would, and runs `work` with the terminal as the operator.
-template <typename Work>
-void onConverter(const GlobalOptions& global, const TransferOptions& options, Work work) {
-    const ConnectedConverter converter = connectConverter(global);
-    ConverterSession& session = *converter.session;
+void applyModelChoice(ConverterSession& session, const TransferOptions& options) {
     if (!options.model.empty())
         session.cells().ModelFlag.store(options.model == "split" ? Model::Split : Model::Emulator);
-    ConsoleOperator console(std::cerr);
-    OperationContext context{session.bus(), session.cells(), console, console};
-    work(context);
 }
 
-// The EDID as the editor would show it: into FILE by the Save rules, or as
-// hex text on standard output. `source` names it in a note on a cut or
+// Connects as the main window does, applies a --model choice as the MODEL
+// list would, and runs `work` with the terminal as the operator and
+// options.output as where an EDID read goes. On a line each converter's
+// messages go to its record, and its EDID to a file of its own.
+template <typename Work>
+void onConverter(const GlobalOptions& global, const TransferOptions& options, const std::string& command, Work work) {
+    if (global.line()) {
+        runLineCommand(global, command, std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+            const ConnectedConverter converter = connectUnit(unit, global, progress);
+            ConverterSession& session = *converter.session;
+            applyModelChoice(session, options);
+            OperationContext context{session.bus(), session.cells(), progress, progress};
+            work(context, options.output.empty() ? std::string() : unitFilePath(options.output, unit));
+            return finishUnit(session, progress, DeviceResult::success());
+        });
+        return;
+    }
+    const ConnectedConverter converter = connectConverter(global);
+    ConverterSession& session = *converter.session;
+    applyModelChoice(session, options);
+    ConsoleOperator console(std::cerr);
+    OperationContext context{session.bus(), session.cells(), console, console};
+    work(context, options.output);
+}
+
+// What a line does with an EDID it reads: each converter's into a file of
+// its own, so -o is needed.
+void requireOutputOnLine(const GlobalOptions& global, const TransferOptions& options) {
+    if (global.line() && options.output.empty())
+        throw InputError("with several converters each EDID goes to a file of its own: add -o FILE (each "
+                         "converter's name is added to it)");
+}
+
+// The EDID as the editor would show it: into `output` by the Save rules, or
+// as hex text on standard output. `source` names it in a note on a cut or
 // filled binary file.
-void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options, const std::string& source) {
-    if (!options.output.empty()) {
-        saveEdidOutput(bytes, options.output, options.hexPrefix, source);
+void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options, const std::string& output,
+             const std::string& source) {
+    if (!output.empty()) {
+        saveEdidOutput(bytes, output, options.hexPrefix, source);
         return;
     }
     std::string text = edid::ShowEdidText(bytes, options.hexPrefix);
@@ -66,7 +93,7 @@ void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options
 }
 
 void set(const GlobalOptions& global, const TransferOptions& options) {
-    onConverter(global, options, [&](OperationContext& context) {
+    onConverter(global, options, "edid set", [&](OperationContext& context, const std::string&) {
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
         const edid::BuiltEdid built = edid::BuildEdidImage(choice);
@@ -79,7 +106,7 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     // What no converter takes is refused before connecting; what the
     // converter's model does not take, once the model is known.
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
-    onConverter(global, options, [&](OperationContext& context) {
+    onConverter(global, options, "edid write", [&](OperationContext& context, const std::string&) {
         if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
             throw InputError(*refusal);
         requireSuccess(transfer::WriteEditorEdid(context, bytes));
@@ -87,22 +114,23 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
 }
 
 void study(const GlobalOptions& global, const TransferOptions& options) {
-    onConverter(global, options, [&](OperationContext& context) {
+    requireOutputOnLine(global, options);
+    onConverter(global, options, "edid study", [&](OperationContext& context, const std::string& output) {
         const DeviceResult studied = transfer::StudyEdid(context, static_cast<std::uint8_t>(options.out - 1));
         // An EDID that failed its check is delivered all the same, as the
         // window loads it.
-        if (!studied.data.empty()) deliver(studied.data, options, "the monitor's EDID");
+        if (!studied.data.empty()) deliver(studied.data, options, output, "the monitor's EDID");
         requireSuccess(studied);
     });
 }
 
 void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
-    onConverter(global, options,
-                [&](OperationContext& context) {
-                    const DeviceResult exported = transfer::ExportEdid(context);
-                    requireSuccess(exported);
-                    deliver(exported.data, options, "the converter's EDID");
-                });
+    requireOutputOnLine(global, options);
+    onConverter(global, options, "edid export", [&](OperationContext& context, const std::string& output) {
+        const DeviceResult exported = transfer::ExportEdid(context);
+        requireSuccess(exported);
+        deliver(exported.data, options, output, "the converter's EDID");
+    });
 }
 
 void addModelOption(CLI::App& command, TransferOptions& options) {

@@ -12,6 +12,8 @@
 #include "operator/device_result.h"
 #include "cli/commands.h"
 #include "cli/device_session.h"
+#include "cli/line_command.h"
+#include "cli/line_update.h"
 #include "cli/progress_line.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_file.h"
@@ -98,10 +100,10 @@ bool confirmed() {
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
-void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
-    // The file is proven good, as far as it can be without knowing the model,
-    // before the converter hears anything.
-    const FirmwareFile file = readInput(options.input);
+// The file is proven good, as far as it can be without knowing the model,
+// before any converter hears anything.
+FirmwareFile checkedUpdateFile(const UpdateOptions& options) {
+    FirmwareFile file = readInput(options.input);
     if (file.size <= MinimumFileSize) throw InputError(options.input + ": " + FileErrorText);
     try {
         ReadHexRecords(file.text);
@@ -110,7 +112,30 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     }
     if (!options.yes && !platform::isTerminal(stdin))
         throw InputError("the update asks for confirmation, but standard input is not a terminal; add --yes");
+    return file;
+}
 
+UpdateChoice updateChoice(const UpdateOptions& options) {
+    return {options.model.empty() ? std::nullopt : std::optional(modelFromWord(options.model)), options.model,
+            options.force};
+}
+
+void lineUpdate(const GlobalOptions& global, const UpdateOptions& options, const FirmwareFile& file) {
+    const LineUpdate update = prepareLineUpdate(options.input, file.text, file.size, updateChoice(options));
+    if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
+    const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
+    runLineCommand(global, "firmware update", describeLineFile(options.input, bytes),
+                   [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
+                       return updateUnit(global, update, unit, progress, stop);
+                   });
+}
+
+void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
+    const FirmwareFile file = checkedUpdateFile(options);
+    if (global.line()) {
+        lineUpdate(global, options, file);
+        return;
+    }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
     const ConnectionChange& change = converter.connection;
@@ -118,11 +143,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
         throw DeviceWorkFailed(*refusal);
     const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
                                               : modelFromWord(options.model);
-    // The other model's image in this converter is no firmware it can run.
-    if (change.model && *change.model != model && !options.force)
-        throw InputError(std::string("the converter reports itself as ") + modelName(*change.model) +
-                                    ", but --model " + options.model + " asks for the " + modelName(model) +
-                                    " image; nothing was sent (add --force to program it all the same)");
+    if (const auto refusal = modelRefusal(change.model, model, updateChoice(options))) throw InputError(*refusal);
     const FirmwareImage image = buildImage(options.input, file.text, model);
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
 
@@ -155,25 +176,51 @@ std::uint32_t parseLength(const std::string& text) {
     return static_cast<std::uint32_t>(value);
 }
 
+// The flash of the session's converter from address 0: `asked` bytes, or the
+// model's whole image. Empty when the bridge went away during the read.
+std::vector<std::uint8_t> readConverterFlash(ConverterSession& session, std::optional<std::uint32_t> asked,
+                                             ProgressSink& progress) {
+    const Model model = session.cells().ModelFlag.load();
+    std::vector<std::uint8_t> bytes(asked.value_or(model == Model::Split ? SplitFlashLength : EmulatorFlashLength));
+    session.bus().ReadFlashBlock(0, bytes, progress);
+    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived) return {};
+    return bytes;
+}
+
+std::string bridgeGoneText(const std::string& output) {
+    return "the bridge went away during the read; " + output + " was not written";
+}
+
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     const std::optional<std::uint32_t> asked =
         options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
+    if (global.line()) {
+        runLineCommand(global, "firmware read", std::nullopt,
+                       [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+                           const ConnectedConverter converter = connectUnit(unit, global, progress);
+                           const std::string output = unitFilePath(options.output, unit);
+                           progress.phase("Reading flash", 0);
+                           const std::vector<std::uint8_t> bytes =
+                               readConverterFlash(*converter.session, asked, progress);
+                           if (bytes.empty()) return UnitEnd{UnitResult::Failed, bridgeGoneText(output)};
+                           writeOutput(output, bytes);
+                           return finishUnit(*converter.session, progress, DeviceResult::success());
+                       });
+        return;
+    }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
-    const Model model = session.cells().ModelFlag.load();
-    const std::uint32_t length = asked.value_or(model == Model::Split ? SplitFlashLength : EmulatorFlashLength);
-    std::vector<std::uint8_t> bytes(length);
+    std::vector<std::uint8_t> bytes;
     {
         ProgressLine progress(stderr, "Reading flash");
         progress.reportProgress(0);
-        session.bus().ReadFlashBlock(0, bytes, progress);
+        bytes = readConverterFlash(session, asked, progress);
         progress.reportProgress(100);
     }
-    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived)
-        throw DeviceWorkFailed("the bridge went away during the read; " + options.output + " was not written");
+    if (bytes.empty()) throw DeviceWorkFailed(bridgeGoneText(options.output));
     writeOutput(options.output, bytes);
-    std::fprintf(stderr, "%u bytes of %s flash from address 0 written to %s\n", length, modelName(model),
-                 options.output.c_str());
+    std::fprintf(stderr, "%zu bytes of %s flash from address 0 written to %s\n", bytes.size(),
+                 modelName(session.cells().ModelFlag.load()), options.output.c_str());
 }
 
 }  // namespace

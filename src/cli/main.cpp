@@ -26,10 +26,22 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     cv1::cli::GlobalOptions options;
-    options.bridgeSpec = cv1::defaultBridgeSpec();
-    app.add_option("--bridge", options.bridgeSpec,
-                   std::string("Bridge to use: ") + cv1::BridgeSpecHelp + "; the simulators' protocol waits take no time")
-        ->capture_default_str();
+    app.add_option("--bridge", options.bridgeSpecs,
+                   std::string("Bridge to use (default ") + cv1::defaultBridgeSpec() + "): " + cv1::BridgeSpecHelp +
+                       "; the simulators' protocol waits take no time. Given more than once, the command runs on "
+                       "each converter at once and ends with a table of them");
+    app.add_flag("--all", options.allBridges,
+                 "Run the command on every bridge plugged in: every CH341 on USB (usb), every device index of the "
+                 "vendor's library that answers (vendor)");
+    app.add_option("--report", options.reportFile,
+                   "With several converters: write each converter's result into FILE as JSON");
+    // Before any command runs: the first --bridge is the one a single
+    // converter's command uses.
+    app.parse_complete_callback([&options] {
+        options.bridgeSpec = options.bridgeSpecs.empty() ? cv1::defaultBridgeSpec() : options.bridgeSpecs.front();
+        if (!options.reportFile.empty() && !options.line())
+            throw cv1::InputError("--report is for several converters (--bridge more than once, or --all)");
+    });
     app.add_option("--trace", options.traceFile,
                    "Write every bridge call, with a timestamp, its arguments and result, into FILE");
 

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/device_session.h"
+#include "cli/line_command.h"
 
 namespace cv1::cli {
 
@@ -52,6 +53,17 @@ void printStatus(const GlobalOptions& options, bool asJson) {
               << "Transport: " << transport << '\n';
 }
 
+// On a line the table shows what status prints for one converter.
+void lineStatus(const GlobalOptions& options, bool asJson) {
+    if (asJson) throw InputError("--json shows one converter; for several, --report FILE writes their records as JSON");
+    runLineCommand(options, "status", std::nullopt, [&options](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+        const ConnectedConverter converter = connectUnit(unit, options, progress);
+        ConverterSession& session = *converter.session;
+        if (session.bus().unansweredTransfers() != 0) return UnitEnd{UnitResult::Failed, ConverterSilentText};
+        return finishUnit(session, progress, DeviceResult::success());
+    });
+}
+
 }  // namespace
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
@@ -60,7 +72,12 @@ void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
     status->add_flag("--json", *asJson,
                      "Print one JSON object with ChipVersion, caption, model, FirmwareVersionBytes, "
                      "ConverterAnswers and Transport (combined or one call per access)");
-    status->callback([&options, asJson] { printStatus(options, *asJson); });
+    status->callback([&options, asJson] {
+        if (options.line())
+            lineStatus(options, *asJson);
+        else
+            printStatus(options, *asJson);
+    });
 }
 
 }  // namespace cv1::cli

@@ -19,8 +19,10 @@ std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uin
     return std::nullopt;
 }
 
-DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report) {
+DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report,
+                               std::stop_token stop) {
     auto lock = bus.exclusive();
+    if (stop.stop_requested()) return Failed(report, UpdateStoppedText);
     report.setCaption(ProgrammingCaption);
     const FlashProgramming programmed =
         model == Model::Split ? ProgramSplitFlash(bus, image, report) : ProgramEmulatorFlash(bus, image, report);

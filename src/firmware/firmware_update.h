@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "bridge/converter_bus.h"
@@ -30,6 +31,11 @@ inline constexpr const char* VerifyingCaption = "Verifying";
 inline constexpr const char* ConverterSilentText =
     "The converter did not acknowledge the opening of its flash, so nothing was erased or programmed. Check that "
     "it is powered and its I2C cable sits on the bridge, then try again.";
+
+// Why an update ended before it began: a stop was asked for (Ctrl-C on a line
+// of converters) before the flash was opened.
+inline constexpr const char* UpdateStoppedText =
+    "The update was stopped before the converter's flash was opened; its firmware is as it was.";
 
 // The values an update leaves in `ProgressValue` when it ends.
 enum class UpdateEnd : std::int32_t { Verified = ProgressMark::Verified, Failed = ProgressMark::Failed };
@@ -62,7 +68,10 @@ private:
 // erased beyond the image, and an erase that never ends fails the update
 // before anything is programmed, as does a converter that does not
 // acknowledge the flash opening, before anything is erased. Reports its end;
-// a failed result carries the operator's text.
-DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report);
+// a failed result carries the operator's text. `stop` is looked at once,
+// before the flash is opened: an update that has begun erasing runs on to its
+// end, so no converter is left erased without its new firmware.
+DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report,
+                               std::stop_token stop = {});
 
 }  // namespace cv1::firmware

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backends/bridge_listing.h"
 #include "backends/make_bridge.h"
 #include "gui/app_state.h"
 #include "gui/compact_style.h"
@@ -82,14 +83,18 @@ int CZorvanCV1App::OnRun() {
     // the same time.
     auto clock = std::make_unique<SystemClock>();
     std::unique_ptr<Bridge> bridge;
+    std::size_t bridgesPresent = 1;
     try {
         bridge = makeBridge(bridgeChoice_, *clock, {traceFile_});
+        bridgesPresent = bridgesOfKind(bridgeChoice_, *clock);
     } catch (const std::exception& error) {
         Complain(error.what());
         return ExitUsage;
     }
     AppState state(std::move(bridge), std::move(clock));
     state.HubToolPath = hubTool_;
+    state.BridgeIndex = bridgeIndexOf(bridgeChoice_);
+    if (bridgesPresent > 1) state.BridgeName = bridgeChoice_;
     WxOperator op(GetAppName());
     CZorvanCV1Dlg window(state, op);
     // A missing library or a bridge that cannot be opened (no permission for

@@ -30,6 +30,11 @@ public:
     Clock& clock() { return session.clock(); }
 
     std::string BaseCaption;
+    // The device index of the bridge the session opens (vendor:N), and the
+    // bridge's name for the title when more than one is plugged in (empty
+    // otherwise).
+    std::uint32_t BridgeIndex = 0;
+    std::string BridgeName;
     // The hub tool named with --hub-tool; empty to look beside the program,
     // then on PATH.
     std::string HubToolPath;

@@ -73,11 +73,17 @@ void CZorvanCV1Dlg::OnInitDialog() {
 
     state_.cells.ModelFlag.store(Model::Emulator);
     state_.BaseCaption = GetTitle().utf8_string();
+    // With several bridges plugged in, the title says which converter this is.
+    if (!state_.BridgeName.empty()) {
+        state_.BaseCaption += " [" + state_.BridgeName + "]";
+        SetTitle(Utf8(state_.BaseCaption));
+    }
     connectionTimer_.Start(1000);
 
-    // Notification routine, bridge 0 opened, its answer kept; a bridge that
-    // answers now counts as arrived so that the first tick connects.
-    state_.session.start(state_.BaseCaption);
+    // Notification routine, the bridge's device opened, its answer kept; a
+    // bridge that answers now counts as arrived so that the first tick
+    // connects.
+    state_.session.start(state_.BaseCaption, state_.BridgeIndex);
     runner_ = std::make_unique<OperationRunner>(state_, op_, *progress_);
 
     std::fill(state_.EdidImage.begin(), state_.EdidImage.end(), 0);

@@ -151,6 +151,44 @@ TEST_F(VendorLibraryBridgeTest, AnEarlierBridgeGoingAwayLeavesTheLaterRegistrati
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }
 
+// Sessions on different device indexes of one library each get the events of
+// their own device, also after a reload, and one going away leaves the other's
+// routine in place. A connection round opens the session's device again.
+TEST(VendorLibraryDevices, EachIndexReachesTheSessionThatOpenedIt) {
+    VirtualClock clock;
+    StateCells first;
+    auto firstBridge = std::make_unique<VendorLibraryBridge>(CV1_INDEXED_LIBRARY);
+    ConverterBus firstBus(*firstBridge, first, clock);
+    StartBridge(firstBus, 0);
+    StateCells third;
+    VendorLibraryBridge thirdBridge(CV1_INDEXED_LIBRARY);
+    ConverterBus thirdBus(thirdBridge, third, clock);
+    StartBridge(thirdBus, 3);
+    ASSERT_EQ(third.BridgeIndex, 3u);
+
+    auto hook = platform::DynamicLibrary::load(CV1_INDEXED_LIBRARY);
+    auto notify = reinterpret_cast<int (*)(std::uint32_t, std::uint32_t)>(hook.symbol("FixtureNotify"));
+    ASSERT_NE(notify, nullptr);
+    ASSERT_EQ(first.DeviceNotifyState, DeviceEvent::Arrived);
+    ASSERT_EQ(third.DeviceNotifyState, DeviceEvent::Arrived);
+    ASSERT_TRUE(notify(3, 0));
+    EXPECT_EQ(third.DeviceNotifyState, DeviceEvent::Removed);
+    EXPECT_EQ(first.DeviceNotifyState, DeviceEvent::Arrived) << "the other device's event reached this session";
+    ASSERT_TRUE(notify(0, 0));
+    EXPECT_EQ(first.DeviceNotifyState, DeviceEvent::Removed);
+
+    firstBridge.reset();
+    thirdBridge.reload();
+    ASSERT_TRUE(notify(3, 3));
+    EXPECT_EQ(third.DeviceNotifyState, DeviceEvent::Arrived);
+
+    auto lastOpened = reinterpret_cast<std::uint32_t (*)()>(hook.symbol("FixtureLastOpened"));
+    ASSERT_NE(lastOpened, nullptr);
+    ConnectionMonitor monitor(thirdBus, BaseCaptionText);
+    EXPECT_TRUE(monitor.tick(1).acted);
+    EXPECT_EQ(lastOpened(), 3u) << "the arrival opened another device";
+}
+
 struct UnusableLibrary {
     const char* name;
     const char* path;

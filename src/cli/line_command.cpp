@@ -1,0 +1,73 @@
+#include "cli/line_command.h"
+
+#include <iostream>
+#include <string_view>
+
+#include "cli/interrupt_watch.h"
+#include "cli/line_display.h"
+
+namespace cv1::cli {
+
+namespace {
+
+constexpr char ConnectingPhase[] = "Connecting";
+
+// The caption without the window's title: "V01.02.0A.00.00." or "V105".
+std::string versionOf(const std::string& caption) {
+    std::string_view text = caption;
+    if (text.starts_with(BaseCaptionText)) text.remove_prefix(std::string_view(BaseCaptionText).size());
+    while (!text.empty() && (text.front() == ' ' || text.front() == '<')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '>')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace
+
+UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const DeviceResult& result) {
+    if (session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived) {
+        ConverterBus& bus = session.bus();
+        auto lock = bus.exclusive();
+        FirmwareVersionBytes bytes{};
+        ReadFirmwareVersion(bus, bytes);
+        progress.versionAfter(versionOf(BuildVersionCaption(bus, BaseCaptionText, bytes).caption));
+    }
+    return {result.succeeded() ? UnitResult::Succeeded : UnitResult::Failed, result.text};
+}
+
+ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress) {
+    progress.phase(ConnectingPhase);
+    const std::string trace = options.traceFile.empty() ? std::string() : unitFilePath(options.traceFile, unit);
+    ConnectedConverter converter = connectConverter(unit.spec, trace);
+    progress.converter(modelName(converter.session->cells().ModelFlag.load()),
+                       versionOf(converter.connection.caption.value_or("")));
+    return converter;
+}
+
+std::vector<UnitRecord> runLineUnits(const GlobalOptions& options, const UnitWork& work, LineDisplay& display,
+                                     std::stop_token stop) {
+    // Listing the bridges touches no converter.
+    SystemClock listingClock;
+    return runLine(lineUnits(options, listingClock), work, display, stop);
+}
+
+void runLineCommand(const GlobalOptions& options, const std::string& command, const std::optional<LineFile>& file,
+                    const UnitWork& work) {
+    std::stop_source stop;
+    std::vector<UnitRecord> records;
+    {
+        InterruptWatch watch(stop);
+        const std::unique_ptr<LineDisplay> display = makeLineDisplay(stderr);
+        records = runLineUnits(options, work, *display, stop.get_token());
+    }
+    printLineTable(std::cout, records);
+    std::cout << std::flush;
+    if (!options.reportFile.empty()) writeLineReport(options.reportFile, command, file, records);
+    std::size_t unsuccessful = 0;
+    for (const UnitRecord& record : records)
+        if (record.result != UnitResult::Succeeded) ++unsuccessful;
+    if (unsuccessful > 0)
+        throw DeviceWorkFailed(std::to_string(unsuccessful) + " of " + std::to_string(records.size()) +
+                               " converters did not succeed; the table says which and why");
+}
+
+}  // namespace cv1::cli

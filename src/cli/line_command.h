@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/device_session.h"
+#include "cli/line_report.h"
+#include "cli/line_runner.h"
+
+namespace cv1::cli {
+
+// A command on a line of converters: every unit the options name at once,
+// their progress lines on standard error, the table on standard output, the
+// report with --report. Ctrl-C stops units that have not started. Throws
+// DeviceWorkFailed, naming how many, unless every unit succeeded.
+void runLineCommand(const GlobalOptions& options, const std::string& command, const std::optional<LineFile>& file,
+                    const UnitWork& work);
+
+// The same with the stop and the display given, as a test drives it; returns
+// the records instead of printing them.
+std::vector<UnitRecord> runLineUnits(const GlobalOptions& options, const UnitWork& work, LineDisplay& display,
+                                     std::stop_token stop);
+
+// Connects one unit as connectConverter does (its trace in a file of its own)
+// and tells `progress` the model and firmware version found.
+ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress);
+
+// A unit's end after `result`: the firmware version its converter reports
+// now (while the bridge is there), and the result's text as its message.
+UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const DeviceResult& result);
+
+}  // namespace cv1::cli

@@ -1,0 +1,113 @@
+#include "cli/line_runner.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace cv1::cli {
+
+namespace {
+
+constexpr char NotStartedText[] = "not started: the line was stopped";
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void runUnit(const LineUnit& unit, const UnitWork& work, LineBoard& board, std::size_t index, std::stop_token stop) {
+    if (stop.stop_requested()) {
+        board.update(index, [](UnitRecord& record) {
+            record.ended = true;
+            record.message = NotStartedText;
+        });
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    UnitProgress progress(board, index);
+    UnitEnd end;
+    try {
+        end = work(unit, progress, stop);
+    } catch (const std::exception& error) {
+        end = {UnitResult::Failed, error.what()};
+    }
+    const double seconds = secondsSince(start);
+    board.update(index, [&](UnitRecord& record) {
+        record.ended = true;
+        record.result = end.result;
+        // A message the work showed on the way stands when its end adds none.
+        if (!end.message.empty()) record.message = end.message;
+        if (record.message.empty() && end.result == UnitResult::NotStarted) record.message = NotStartedText;
+        record.seconds = seconds;
+    });
+}
+
+}  // namespace
+
+void UnitProgress::converter(const std::string& model, const std::string& version) {
+    board_.update(index_, [&](UnitRecord& record) {
+        record.model = model;
+        record.versionBefore = version;
+    });
+}
+
+void UnitProgress::versionAfter(const std::string& version) {
+    board_.update(index_, [&](UnitRecord& record) { record.versionAfter = version; });
+}
+
+void UnitProgress::phase(const std::string& caption, std::int32_t percent) {
+    board_.update(index_, [&](UnitRecord& record) {
+        record.phase = caption;
+        record.percent = percent;
+    });
+}
+
+void UnitProgress::reportProgress(std::int32_t percent) {
+    // Values above 100 are an update's end, which the unit's result tells.
+    if (percent < 0 || percent > 100) return;
+    board_.update(index_, [&](UnitRecord& record) { record.percent = percent; });
+}
+
+void UnitProgress::ShowProgress(const std::string& text, std::int32_t percent) {
+    if (percent > 100) return;
+    phase(text, percent);
+}
+
+Answer UnitProgress::showMessage(const Message& message) {
+    board_.update(index_, [&](UnitRecord& record) { record.message = message.text; });
+    return message.buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
+}
+
+LineBoard::LineBoard(const std::vector<LineUnit>& units, LineDisplay& display) : display_(display) {
+    for (const LineUnit& unit : units) {
+        UnitRecord& record = records_.emplace_back();
+        record.unit = unit.spec;
+        record.phase = "Waiting";
+    }
+}
+
+std::vector<UnitRecord> LineBoard::records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+std::vector<UnitRecord> runLine(const std::vector<LineUnit>& units, const UnitWork& work, LineDisplay& display,
+                                std::stop_token stop) {
+    LineBoard board(units, display);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t index = 0; index < units.size(); ++index)
+            threads.emplace_back([&, index] { runUnit(units[index], work, board, index, stop); });
+    }
+    return board.records();
+}
+
+const char* resultWord(UnitResult result) {
+    switch (result) {
+        case UnitResult::Succeeded: return "ok";
+        case UnitResult::Failed: return "FAILED";
+        case UnitResult::NotStarted: return "not started";
+    }
+    return "FAILED";
+}
+
+}  // namespace cv1::cli

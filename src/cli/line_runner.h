@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "cli/line_units.h"
+#include "firmware/firmware_update.h"
+#include "operator/operator.h"
+
+namespace cv1::cli {
+
+enum class UnitResult { NotStarted, Succeeded, Failed };
+
+// What one unit of a line has reached, for its progress line, the table and
+// the report.
+struct UnitRecord {
+    std::string unit;  // the bridge spec
+    std::string model;  // empty until the converter answered
+    std::string versionBefore;
+    std::string versionAfter;  // what the converter reports once the work has ended
+    std::string phase;
+    std::int32_t percent = -1;  // -1: the phase has no share to show
+    bool ended = false;
+    UnitResult result = UnitResult::NotStarted;
+    std::string message;  // what the operator is to read about the unit's end
+    double seconds = 0;
+};
+
+// Where a line shows its units while they work. Called under the line's lock
+// from the units' threads, one call at a time.
+class LineDisplay {
+public:
+    virtual ~LineDisplay() = default;
+    virtual void show(const std::vector<UnitRecord>& records, std::size_t changed) = 0;
+};
+
+class LineBoard;
+
+// What a unit's work reports as it goes, from the unit's thread: the
+// converter it found, phases and shares done (as an update or a progress
+// window reports them), and the messages it would have shown in a box.
+class UnitProgress final : public firmware::UpdateReport, public ProgressDisplay, public Operator {
+public:
+    UnitProgress(LineBoard& board, std::size_t index) : board_(board), index_(index) {}
+
+    void converter(const std::string& model, const std::string& version);
+    void versionAfter(const std::string& version);
+    void phase(const std::string& caption, std::int32_t percent = -1);
+
+    void setCaption(const std::string& caption) override { phase(caption); }
+    void reportProgress(std::int32_t percent) override;
+    void ShowProgress(const std::string& text, std::int32_t percent) override;
+    // Nobody answers a box on a line: a question gets "no", a chooser is
+    // cancelled; the text becomes the unit's message.
+    Answer showMessage(const Message& message) override;
+    std::optional<std::string> chooseFileToOpen(const FileRequest&) override { return std::nullopt; }
+    std::optional<ChosenFile> chooseFileToSave(const FileRequest&) override { return std::nullopt; }
+
+private:
+    LineBoard& board_;
+    std::size_t index_;
+};
+
+struct UnitEnd {
+    UnitResult result;
+    std::string message;
+};
+
+// One unit's work, on the unit's own thread with its own session. A unit
+// that throws has failed with the exception's text.
+using UnitWork = std::function<UnitEnd(const LineUnit& unit, UnitProgress& progress, std::stop_token stop)>;
+
+// Runs `work` on every unit at once, each on a thread of its own, and returns
+// when all have ended. A unit that has not begun when `stop` is asked for is
+// not started; work that has begun decides itself what stop means for it.
+std::vector<UnitRecord> runLine(const std::vector<LineUnit>& units, const UnitWork& work, LineDisplay& display,
+                                std::stop_token stop);
+
+// The records of a line and the lock its units share: nothing else of theirs
+// is shared.
+class LineBoard {
+public:
+    LineBoard(const std::vector<LineUnit>& units, LineDisplay& display);
+
+    template <typename Change>
+    void update(std::size_t index, Change change) {
+        std::lock_guard lock(mutex_);
+        change(records_[index]);
+        display_.show(records_, index);
+    }
+    std::vector<UnitRecord> records() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<UnitRecord> records_;
+    LineDisplay& display_;
+};
+
+// The words the table and the report use for a result.
+const char* resultWord(UnitResult result);
+
+}  // namespace cv1::cli

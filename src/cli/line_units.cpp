@@ -1,0 +1,46 @@
+#include "cli/line_units.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+
+#include "backends/bridge_listing.h"
+#include "operator/device_result.h"
+#include "platform/utf8_path.h"
+
+namespace cv1::cli {
+
+std::vector<LineUnit> lineUnits(const GlobalOptions& options, const Clock& clock) {
+    std::vector<std::string> specs = options.bridgeSpecs;
+    if (specs.empty()) specs.push_back(options.bridgeSpec);
+    std::vector<LineUnit> units;
+    for (const std::string& spec : specs) {
+        const std::vector<std::string> found = options.allBridges ? everyBridgeOf(spec, clock) : std::vector{spec};
+        for (const std::string& one : found) {
+            // Two sessions on one bridge would fight over its bus.
+            if (std::any_of(units.begin(), units.end(), [&](const LineUnit& unit) { return unit.spec == one; }))
+                throw InputError("the bridge " + one + " is named twice; give each converter's bridge once");
+            units.push_back({one});
+        }
+    }
+    // Nothing plugged in is a device problem, as a single bridge that does not answer is.
+    if (units.empty())
+        throw std::runtime_error("--all found no bridge of the kind " + options.bridgeSpec +
+                                 "; check that the bridges are plugged in (cv1 doctor checks one)");
+    return units;
+}
+
+std::string unitFilePath(const std::string& path, const LineUnit& unit) {
+    std::string name = unit.spec;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-'; }, '_');
+    const std::filesystem::path original = platform::pathFromUtf8(path);
+    std::filesystem::path named = original;
+    named.replace_filename(platform::pathFromUtf8(platform::utf8FromPath(original.stem()) + "-" + name));
+    named += original.extension();
+    return platform::utf8FromPath(named);
+}
+
+}  // namespace cv1::cli

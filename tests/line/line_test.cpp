@@ -1,0 +1,352 @@
+// A line of simulated converters of both models with different faults: each
+// unit's result and message, the others unaffected, the table, the JSON report
+// and the exit codes through cv1 itself; a stop asked for mid-line, driven
+// in-process, leaves no converter between erase and program.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <latch>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/line_command.h"
+#include "cli/line_display.h"
+#include "cli/line_report.h"
+#include "cli/line_update.h"
+#include "firmware/firmware_images.h"
+#include "hex_writer.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+
+namespace cv1::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using cli::UnitResult;
+
+// One argument for the shell (std::quoted would be found for a std::string).
+std::string arg(const std::string& text) { return cv1::test::quoted(text); }
+
+Bytes readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool untouched(const fs::path& flash) {
+    if (!fs::exists(flash)) return true;
+    const Bytes bytes = readBytes(flash);
+    return std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xFF; });
+}
+
+// The firmware file and the flash files of up to five units.
+class Line : public ::testing::Test {
+protected:
+    std::string flash(int unit) const { return (folder / ("flash" + std::to_string(unit) + ".bin")).string(); }
+    // The image `model` would hold after an update, as its flash file shows it.
+    bool holdsImage(int unit, Model model) const {
+        const firmware::FirmwareImage image = firmware::BuildFirmwareImage(hexText, model);
+        const Bytes bytes = readBytes(flash(unit));
+        return bytes.size() >= image.size() && std::equal(image.begin(), image.end(), bytes.begin());
+    }
+
+    ScratchFolder folder;
+    Bytes data = patternBytes(0x8000, 7);
+    std::string hexText = HexWriter("\n").block(0x10000, data, 32).end().text();
+    std::string hexPath = [this] {
+        const std::string path = (folder / "fw.hex").string();
+        std::ofstream(path, std::ios::binary) << hexText;
+        return path;
+    }();
+};
+
+// ---- through cv1 ----
+
+struct UnitExpectation {
+    std::string words;  // the sim: words; ",flash=FILE" is added
+    std::string result;
+    std::string message;  // a part of the unit's message
+};
+
+struct LineScenario {
+    std::string name;
+    std::string command;  // {hex} is the firmware file, {out} a file in the folder
+    std::vector<UnitExpectation> units;
+    int exitCode;
+};
+
+// Names the scenario in test listings instead of dumping its bytes.
+void PrintTo(const LineScenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+std::string replaced(std::string text, const std::string& key, const std::string& value) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    return text;
+}
+
+class LineScenarios : public Line, public ::testing::WithParamInterface<LineScenario> {};
+
+TEST_P(LineScenarios, EachUnitEndsOnItsOwn) {
+    const LineScenario& scenario = GetParam();
+    std::string bridges;
+    for (std::size_t i = 0; i < scenario.units.size(); ++i)
+        bridges += " --bridge " + arg("sim:" + scenario.units[i].words + ",flash=" + flash(static_cast<int>(i)));
+    const std::string report = (folder / "report.json").string();
+    std::string command = replaced(scenario.command, "{hex}", arg(hexPath));
+    command = replaced(command, "{out}", arg((folder / "out.bin").string()));
+    const CommandResult result =
+        runCommand(arg(CV1_EXECUTABLE) + bridges + " " + command + " --report " + arg(report) + " < /dev/null");
+    ASSERT_EQ(result.exitCode, scenario.exitCode) << result.out << result.err;
+
+    std::ifstream in(report);
+    const nlohmann::json json = nlohmann::json::parse(in);
+    EXPECT_EQ(json["tool"], "cv1");
+    EXPECT_FALSE(json["toolVersion"].get<std::string>().empty());
+    ASSERT_EQ(json["units"].size(), scenario.units.size());
+    // The table follows whatever the units wrote, from its heading on.
+    const std::size_t heading = result.out.find("unit  ");
+    ASSERT_NE(heading, std::string::npos) << result.out;
+    std::istringstream table(result.out.substr(heading));
+    std::string line;
+    std::getline(table, line);
+    for (std::size_t i = 0; i < scenario.units.size(); ++i) {
+        const UnitExpectation& expected = scenario.units[i];
+        const nlohmann::json& unit = json["units"][i];
+        SCOPED_TRACE(expected.words);
+        EXPECT_EQ(unit["unit"].get<std::string>().rfind("sim:" + expected.words, 0), 0u);
+        EXPECT_EQ(unit["result"], expected.result);
+        EXPECT_NE(unit["message"].get<std::string>().find(expected.message), std::string::npos) << unit["message"];
+        // The table carries the same unit, result and message, in the same order.
+        ASSERT_TRUE(std::getline(table, line));
+        EXPECT_NE(line.find(expected.result), std::string::npos) << line;
+        EXPECT_NE(line.find(expected.message), std::string::npos) << line;
+    }
+    // The exit code is 0 exactly when every unit succeeded.
+    const bool allOk = std::all_of(scenario.units.begin(), scenario.units.end(),
+                                   [](const UnitExpectation& unit) { return unit.result == "ok"; });
+    EXPECT_EQ(scenario.exitCode == 0, allOk);
+}
+
+const char* const Failed = "Upgrade failed！！！";
+const char* const NoBridge = "no bridge answers";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cv1, LineScenarios,
+    ::testing::Values(
+        LineScenario{"UpdateWithFaults",
+                     "firmware update {hex} --yes",
+                     {{"emulator", "ok", "Upgrade completed."},
+                      {"split", "ok", "Upgrade completed."},
+                      {"emulator,flip=0x100:3", "FAILED", Failed},
+                      {"split,unplug-after=2000", "FAILED", Failed},
+                      {"emulator,absent", "FAILED", NoBridge}},
+                     1},
+        LineScenario{"UpdateAllGood", "firmware update {hex} --yes", {{"split", "ok", ""}, {"emulator", "ok", ""}}, 0},
+        LineScenario{"StatusOneAbsent", "status", {{"emulator", "ok", ""}, {"split", "ok", ""}, {"split,absent", "FAILED", NoBridge}}, 1},
+        LineScenario{"StatusConverterSilent", "status", {{"split,no-converter", "FAILED", "0x9E"}, {"emulator", "ok", ""}}, 1},
+        LineScenario{"Reset", "reset", {{"emulator", "ok", ""}, {"split", "ok", ""}}, 0},
+        LineScenario{"FlashRead", "firmware read -o {out}", {{"emulator", "ok", ""}, {"split,unplug-after=40", "FAILED", "went away"}}, 1},
+        LineScenario{"EdidSet", "edid set 1920x1080@60", {{"emulator,edid-never-ready", "FAILED", "was not written"}, {"split", "ok", "EDID OK"}}, 1},
+        LineScenario{"EdidExport", "edid export -o {out}", {{"emulator", "ok", ""}, {"split", "ok", ""}}, 0},
+        LineScenario{"Doctor", "doctor", {{"emulator,no-converter", "FAILED", "Fix: "}, {"split", "ok", ""}}, 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Line, UpdateProgramsTheGoodUnitsAndLeavesNoOtherTouched) {
+    const CommandResult result =
+        runCommand(arg(CV1_EXECUTABLE) + " --bridge " + arg("sim:emulator,flash=" + flash(0)) + " --bridge " +
+                   arg("sim:split,flash=" + flash(1)) + " --bridge " + arg("sim:emulator,absent,flash=" + flash(2)) +
+                   " firmware update " + arg(hexPath) + " --yes");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(holdsImage(0, Model::Emulator));
+    EXPECT_TRUE(holdsImage(1, Model::Split));
+    EXPECT_TRUE(untouched(flash(2)));
+}
+
+TEST_F(Line, ReportNamesTheFileItsSizeAndChecksum) {
+    const std::string report = (folder / "report.json").string();
+    const CommandResult result =
+        runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator --bridge sim:split firmware update " +
+                   arg(hexPath) + " --yes --report " + arg(report));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream in(report);
+    const nlohmann::json json = nlohmann::json::parse(in);
+    EXPECT_EQ(json["command"], "firmware update");
+    EXPECT_EQ(json["file"]["name"], hexPath);
+    EXPECT_EQ(json["file"]["size"], hexText.size());
+    // The CRC-32 of "123456789" is CBF43926; of the file, whatever it is, 8 hex digits.
+    EXPECT_EQ(json["file"]["crc32"].get<std::string>().size(), 8u);
+    EXPECT_EQ(cli::describeLineFile("check", std::vector<std::uint8_t>{'1', '2', '3', '4', '5', '6', '7', '8', '9'})
+                  .crc32,
+              0xCBF43926u);
+}
+
+// Input that cannot be used is refused with exit 2 before any converter is
+// touched, and no table is printed.
+TEST_F(Line, InputIsRefusedBeforeAnyUnitIsTouched) {
+    const std::string small = (folder / "small.hex").string();
+    std::ofstream(small, std::ios::binary) << HexWriter("\n").block(0x10000, patternBytes(0x100), 32).end().text();
+    const std::string bridges = " --bridge " + arg("sim:emulator,flash=" + flash(0)) + " --bridge " +
+                                arg("sim:split,flash=" + flash(1));
+    for (const std::string& command :
+         {"firmware update " + arg(small) + " --yes", "firmware update " + arg((folder / "none.hex").string()) + " --yes",
+          "firmware update " + arg(hexPath) + " < /dev/null", std::string("edid export"), std::string("status --json")}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = runCommand(arg(CV1_EXECUTABLE) + bridges + " " + command);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(fs::exists(flash(0)));
+        EXPECT_FALSE(fs::exists(flash(1)));
+    }
+    const CommandResult single = runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator status --report " +
+                                            arg((folder / "report.json").string()));
+    EXPECT_EQ(single.exitCode, 2) << "a report is for a line; one converter's output stays as it is";
+    const CommandResult twice =
+        runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator --bridge sim:emulator status");
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_NE(twice.err.find("named twice"), std::string::npos) << twice.err;
+}
+
+// ---- the display and the unit's files ----
+
+cli::UnitRecord record(const std::string& unit, const std::string& phase, std::int32_t percent) {
+    cli::UnitRecord r;
+    r.unit = unit;
+    r.model = "DP Split";
+    r.versionBefore = "V105";
+    r.phase = phase;
+    r.percent = percent;
+    return r;
+}
+
+std::string written(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    return text;
+}
+
+TEST(LineDisplay, TerminalRedrawsEveryUnitInPlace) {
+    std::FILE* out = std::tmpfile();
+    cli::TerminalLineDisplay display(out);
+    display.show({record("usb:1-1", "Upgrade by", 5), record("usb:1-2", "Connecting", -1)}, 0);
+    display.show({record("usb:1-1", "Upgrade by", 6), record("usb:1-2", "Connecting", -1)}, 0);
+    EXPECT_EQ(written(out),
+              "\r\x1b[2Kusb:1-1  DP Split  V105  Upgrade by 5%\n\r\x1b[2Kusb:1-2  DP Split  V105  Connecting\n"
+              "\x1b[2A\r\x1b[2Kusb:1-1  DP Split  V105  Upgrade by 6%\n\r\x1b[2Kusb:1-2  DP Split  V105  Connecting\n");
+    std::fclose(out);
+}
+
+TEST(LineDisplay, LogGetsALinePerEventAndEveryTenthOfTheWay) {
+    std::FILE* out = std::tmpfile();
+    cli::PlainLineDisplay display(out);
+    for (const std::int32_t percent : {0, 3, 9, 10, 11}) display.show({record("usb:1-1", "Verifying", percent)}, 0);
+    cli::UnitRecord ended = record("usb:1-1", "Verifying", 100);
+    ended.ended = true;
+    ended.result = UnitResult::Failed;
+    ended.message = "Upgrade failed";
+    display.show({ended}, 0);
+    EXPECT_EQ(written(out),
+              "usb:1-1  DP Split  V105  Verifying 0%\n"
+              "usb:1-1  DP Split  V105  Verifying 10%\n"
+              "usb:1-1  DP Split  V105  FAILED: Upgrade failed\n");
+    std::fclose(out);
+}
+
+TEST(LineUnits, AFileOfTheLineGetsTheUnitsName) {
+    EXPECT_EQ(cli::unitFilePath("/x/backup.bin", {"usb:1-4.2"}), "/x/backup-usb_1-4.2.bin");
+    EXPECT_EQ(cli::unitFilePath("edid.txt", {"vendor:3"}), "edid-vendor_3.txt");
+}
+
+// ---- in-process, with the stop injected ----
+
+class SilentDisplay final : public cli::LineDisplay {
+public:
+    void show(const std::vector<cli::UnitRecord>&, std::size_t) override {}
+};
+
+// Asks for the stop as soon as the first unit is programming.
+class StopOnProgramming final : public cli::LineDisplay {
+public:
+    explicit StopOnProgramming(std::stop_source& stop) : stop_(stop) {}
+    void show(const std::vector<cli::UnitRecord>& records, std::size_t changed) override {
+        const cli::UnitRecord& record = records[changed];
+        if (changed == 0 && record.phase == firmware::ProgrammingCaption && record.percent > 0) stop_.request_stop();
+    }
+
+private:
+    std::stop_source& stop_;
+};
+
+class LineStop : public Line {
+protected:
+    cli::GlobalOptions options() const {
+        cli::GlobalOptions global;
+        global.bridgeSpecs = {"sim:emulator,flash=" + flash(0), "sim:split,flash=" + flash(1),
+                              "sim:emulator,flash=" + flash(2)};
+        global.bridgeSpec = global.bridgeSpecs.front();
+        return global;
+    }
+    cli::LineUpdate update = cli::prepareLineUpdate(hexPath, hexText, static_cast<std::uint32_t>(hexText.size()), {});
+};
+
+TEST_F(LineStop, UnitsNotStartedWhenStoppedFirst) {
+    const cli::GlobalOptions global = options();
+    std::stop_source stop;
+    stop.request_stop();
+    SilentDisplay display;
+    const auto records = cli::runLineUnits(
+        global,
+        [&](const cli::LineUnit& unit, cli::UnitProgress& progress, const std::stop_token& token) {
+            return cli::updateUnit(global, update, unit, progress, token);
+        },
+        display, stop.get_token());
+    ASSERT_EQ(records.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].result, UnitResult::NotStarted);
+        EXPECT_FALSE(records[i].message.empty());
+        EXPECT_TRUE(untouched(flash(i)));
+    }
+}
+
+// The first unit is programming when the stop comes; the others have begun
+// their work but are held until then. The first runs to its verified end,
+// the others never open their flash.
+TEST_F(LineStop, AnUpdateUnderWayRunsToItsEnd) {
+    const cli::GlobalOptions global = options();
+    std::stop_source stop;
+    StopOnProgramming display(stop);
+    std::latch othersBegun(2);
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    const auto records = cli::runLineUnits(
+        global,
+        [&](const cli::LineUnit& unit, cli::UnitProgress& progress, const std::stop_token& token) {
+            if (unit.spec == global.bridgeSpecs.front()) {
+                othersBegun.wait();
+            } else {
+                othersBegun.count_down();
+                std::unique_lock lock(mutex);
+                stopped.wait(lock, token, [] { return false; });
+            }
+            return cli::updateUnit(global, update, unit, progress, token);
+        },
+        display, stop.get_token());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].result, UnitResult::Succeeded) << records[0].message;
+    EXPECT_EQ(records[0].message, firmware::CompletedText);
+    EXPECT_TRUE(holdsImage(0, Model::Emulator));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(records[i].result, UnitResult::NotStarted) << records[i].message;
+        EXPECT_EQ(records[i].message, firmware::UpdateStoppedText);
+        EXPECT_TRUE(untouched(flash(i)));
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test
