@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,20 @@ TEST(BridgeSpec, OnlyASpecThatBuildsTheSimulatorCountsAsSimulated) {
         EXPECT_THROW(makeBridge(spec, clock), std::invalid_argument) << spec;
     for (const char* spec : {"sim:split", "usb-sim:emulator,absent", "sim:,"})
         EXPECT_NE(makeBridge(spec, clock), nullptr) << spec;
+}
+
+// A vendor spec names the device index it opens, with or without ",single".
+TEST(BridgeSpec, VendorSpecsNameTheirDeviceIndex) {
+    struct Case {
+        const char* spec;
+        std::optional<std::uint32_t> index;
+    };
+    for (const Case& c : {Case{"vendor:2", 2u}, Case{"vendor:15,single", 15u}, Case{"vendor:0", 0u},
+                          Case{"vendor:16", std::nullopt}, Case{"vendor:", std::nullopt}, Case{"vendor:x", std::nullopt},
+                          Case{"vendor", std::nullopt}, Case{"sim:split", std::nullopt}}) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(vendorIndexOf(c.spec), c.index);
+    }
 }
 
 }  // namespace
