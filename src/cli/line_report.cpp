@@ -34,6 +34,26 @@ std::string hex32(std::uint32_t value) {
     return text;
 }
 
+// How many terminal columns `text` (UTF-8) takes: the full-width forms the
+// converter's messages use ("！", "？") and East Asian characters take two.
+std::size_t displayColumns(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t point = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        const bool wide = (point >= 0x1100 && point <= 0x115F) || (point >= 0x2E80 && point <= 0xA4CF) ||
+                          (point >= 0xAC00 && point <= 0xD7A3) || (point >= 0xF900 && point <= 0xFAFF) ||
+                          (point >= 0xFE30 && point <= 0xFE4F) || (point >= 0xFF00 && point <= 0xFF60) ||
+                          (point >= 0xFFE0 && point <= 0xFFE6);
+        columns += wide ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
 constexpr std::size_t Columns = 7;
 using Row = std::array<std::string, Columns>;
 
@@ -54,12 +74,12 @@ void printLineTable(std::ostream& out, const std::vector<UnitRecord>& records) {
     std::array<std::size_t, Columns> widths{};
     for (const Row& row : rows)
         for (std::size_t column = 0; column < Columns; ++column)
-            widths[column] = std::max(widths[column], row[column].size());
+            widths[column] = std::max(widths[column], displayColumns(row[column]));
     for (const Row& row : rows) {
         std::string line;
         for (std::size_t column = 0; column < Columns; ++column) {
             line += row[column];
-            if (column + 1 < Columns) line += std::string(widths[column] - row[column].size() + 2, ' ');
+            if (column + 1 < Columns) line += std::string(widths[column] - displayColumns(row[column]) + 2, ' ');
         }
         out << line << '\n';
     }

@@ -258,6 +258,33 @@ TEST(LineDisplay, LogGetsALinePerEventAndEveryTenthOfTheWay) {
     std::fclose(out);
 }
 
+// The converter's own texts end in full-width marks, two columns each on a
+// terminal; the table's columns stay in line.
+TEST(LineTable, ColumnsLineUpPastFullWidthText) {
+    cli::UnitRecord failed = record("usb:1-1", "Verifying", 100);
+    failed.ended = true;
+    failed.result = UnitResult::Failed;
+    failed.message = "Upgrade failed！！！";
+    cli::UnitRecord done = record("usb:1-2", "Verifying", 100);
+    done.ended = true;
+    done.result = UnitResult::Succeeded;
+    done.message = "Upgrade completed.";
+    std::stringstream table;
+    cli::printLineTable(table, {failed, done});
+    std::vector<std::size_t> secondsAt;
+    for (std::string line; std::getline(table, line);) {
+        // Columns as a terminal counts them: each full-width mark (3 bytes) takes 2.
+        std::size_t marks = 0;
+        for (std::size_t at = line.find("！"); at != std::string::npos; at = line.find("！", at + 1)) ++marks;
+        const std::size_t lastGap = line.rfind("  ");
+        ASSERT_NE(lastGap, std::string::npos) << line;
+        secondsAt.push_back(lastGap - marks);
+    }
+    ASSERT_EQ(secondsAt.size(), 3u);
+    EXPECT_EQ(secondsAt[1], secondsAt[0]);
+    EXPECT_EQ(secondsAt[2], secondsAt[0]);
+}
+
 TEST(LineUnits, AFileOfTheLineGetsTheUnitsName) {
     EXPECT_EQ(cli::unitFilePath("/x/backup.bin", {"usb:1-4.2"}), "/x/backup-usb_1-4.2.bin");
     EXPECT_EQ(cli::unitFilePath("edid.txt", {"vendor:3"}), "edid-vendor_3.txt");
