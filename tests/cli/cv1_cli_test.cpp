@@ -237,10 +237,15 @@ TEST_P(Cv1Doctor, NamesTheFailingCheckOnBothPaths) {
             }
         }
         EXPECT_EQ(failed, passes ? std::vector<std::string>{} : std::vector<std::string>{GetParam().failingCheck});
-        if (passes) EXPECT_EQ(checks.size(), 8u);
-        else EXPECT_EQ(checks.back()["check"], GetParam().failingCheck) << checks.dump();
+        if (passes) {
+            EXPECT_EQ(checks.size(), 8u);
+        } else {
+            EXPECT_EQ(checks.back()["check"], GetParam().failingCheck) << checks.dump();
+        }
         // Over USB a bridge that is not found is never opened, so it has no calls to trace.
-        if (GetParam().failingCheck != "bridge found" || kind == "sim:") EXPECT_GT(fs::file_size(trace), 0u);
+        if (GetParam().failingCheck != "bridge found" || kind == "sim:") {
+            EXPECT_GT(fs::file_size(trace), 0u);
+        }
     }
 }
 
