@@ -137,8 +137,8 @@ bool VendorLibraryBridge::CH341StreamI2C(std::uint32_t index, std::span<const st
         // A write waits for the batch, and its caller is told it was done;
         // whether anything acknowledged it is counted once it is sent.
         if (read.empty()) return add(index, write, read, true);
-        directAcknowledged_ = true;
-        return add(index, write, read, false) && send(false) && directAcknowledged_;
+        tally_.directAcknowledged = true;
+        return add(index, write, read, false) && send(false) && tally_.directAcknowledged;
     }
     send(false);
     // The library takes a non-const write buffer but does not change it.
@@ -197,16 +197,11 @@ bool VendorLibraryBridge::add(std::uint32_t index, std::span<const std::uint8_t>
 
 bool VendorLibraryBridge::send(bool waitForChip) {
     if (pending_.empty()) return true;
-    // A status request answers only once the chip has worked through what
-    // came before it.
-    if (waitForChip && pending_.stream().answerLength() == 0) pending_.stream().status();
-    Ch341Exchange exchange = pending_.take();
+    Ch341Exchange exchange = pending_.take(waitForChip);
     const bool sent = sendThrough(exchange);
     // A call that failed leaves no way to tell which of its transactions
     // were done, so none counts as done.
-    const Ch341StreamOutcome outcome = sent ? exchange.settle() : exchange.lost();
-    unansweredQueued_ += outcome.unansweredQueued;
-    directAcknowledged_ = directAcknowledged_ && outcome.directAcknowledged;
+    tally_ += sent ? exchange.settle() : exchange.lost();
     return sent;
 }
 
@@ -242,6 +237,6 @@ bool VendorLibraryBridge::queueStreamI2C(std::uint32_t index, std::span<const st
     return usable() && add(index, write, read, true);
 }
 
-std::uint64_t VendorLibraryBridge::takeUnansweredQueued() { return std::exchange(unansweredQueued_, 0); }
+std::uint64_t VendorLibraryBridge::takeUnansweredQueued() { return std::exchange(tally_.unansweredQueued, 0); }
 
 }  // namespace cv1

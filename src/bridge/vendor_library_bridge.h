@@ -78,8 +78,9 @@ private:
     bool held_ = false;  // an operation holds the bus
     std::uint32_t streamIndex_ = 0;
     Ch341StreamBatch pending_;
-    bool directAcknowledged_ = true;  // the last access sent at once was acknowledged
-    std::uint64_t unansweredQueued_ = 0;
+    // Queued writes nothing acknowledged, not yet taken; whether the last
+    // access sent at once was acknowledged.
+    Ch341StreamOutcome tally_;
     std::uint32_t notifyIndex_ = 0;  // the device index the notify routine is registered for
 };
 

@@ -51,10 +51,13 @@ void Ch341StreamBatch::add(std::span<const std::uint8_t> write, std::span<std::u
     transactions_.push_back({stream_.transaction(write, read.size()), read, queued});
 }
 
-Ch341Exchange Ch341StreamBatch::take() {
+Ch341Exchange Ch341StreamBatch::take(bool waitForChip) {
+    if (waitForChip && stream_.answerLength() == 0) stream_.status();
     Ch341Exchange exchange;
     exchange.answer.assign(stream_.answerLength(), 0);
     exchange.answerPackets = stream_.answerPackets();
+    exchange.busBytes = stream_.busBytes();
+    exchange.pausedUs = stream_.pausedUs();
     exchange.out = stream_.take();
     exchange.transactions = std::move(transactions_);
     transactions_.clear();

@@ -18,10 +18,17 @@ struct Ch341StreamTransaction {
     bool queued;
 };
 
-// What the transactions of one sent stream came to.
+// What the transactions of one sent stream came to; a bridge also keeps one
+// as its running tally of the streams it has sent.
 struct Ch341StreamOutcome {
     std::uint64_t unansweredQueued = 0;  // queued transactions nothing acknowledged
     bool directAcknowledged = true;      // every transaction whose caller waits was acknowledged
+
+    Ch341StreamOutcome& operator+=(const Ch341StreamOutcome& more) {
+        unansweredQueued += more.unansweredQueued;
+        directAcknowledged = directAcknowledged && more.directAcknowledged;
+        return *this;
+    }
 };
 
 // One command stream taken for sending: its bytes, room for the answer it
@@ -31,6 +38,9 @@ struct Ch341Exchange {
     std::vector<std::uint8_t> answer;
     std::size_t answerPackets = 0;
     std::vector<Ch341StreamTransaction> transactions;
+    // The I2C bytes and pauses of the stream, for how long it may take.
+    std::size_t busBytes = 0;
+    std::uint32_t pausedUs = 0;
 
     // The answer came back whole: each acknowledged transaction gets its
     // bytes; one nothing acknowledged leaves its read as it was.
@@ -56,8 +66,11 @@ public:
     // otherwise what is queued goes out first.
     bool roomFor(std::size_t writeLength, std::size_t readLength) const;
     void add(std::span<const std::uint8_t> write, std::span<std::uint8_t> read, bool queued);
-    // The stream as it stands, to send; the batch starts afresh.
-    Ch341Exchange take();
+    // The stream as it stands, to send; the batch starts afresh. With
+    // `waitForChip` a stream that asks for no answer gets a status request,
+    // which the chip answers only once it has worked through what came
+    // before it.
+    Ch341Exchange take(bool waitForChip);
     void discard();
 
 private:

@@ -193,25 +193,20 @@ void UsbBridge::fail(UsbResult result) {
     notify(eventCode(DeviceEvent::Removed));
 }
 
-std::uint32_t UsbBridge::timeoutMs() const {
-    const Ch341CommandStream& stream = pending_.stream();
-    const std::uint64_t busMs = std::uint64_t{stream.busBytes()} * 9 * 1000 / ClockHz[speed_ & 3];
-    return static_cast<std::uint32_t>(BaseTimeoutMs + 2 * busMs + stream.pausedUs() / 1000);
+std::uint32_t UsbBridge::timeoutMs(const Ch341Exchange& exchange) const {
+    const std::uint64_t busMs = std::uint64_t{exchange.busBytes} * 9 * 1000 / ClockHz[speed_ & 3];
+    return static_cast<std::uint32_t>(BaseTimeoutMs + 2 * busMs + exchange.pausedUs / 1000);
 }
 
 bool UsbBridge::send(bool waitForChip) {
     if (pending_.empty()) return true;
-    if (waitForChip && pending_.stream().answerLength() == 0) pending_.stream().status();
-    const std::uint32_t timeout = timeoutMs();
-    Ch341Exchange exchange = pending_.take();
-    const UsbResult result = device_->exchange(exchange.out, exchange.answer, timeout);
+    Ch341Exchange exchange = pending_.take(waitForChip);
+    const UsbResult result = device_->exchange(exchange.out, exchange.answer, timeoutMs(exchange));
     if (result != UsbResult::Ok) {
         fail(result);
         return false;
     }
-    const Ch341StreamOutcome outcome = exchange.settle();
-    unansweredQueued_ += outcome.unansweredQueued;
-    directAcknowledged_ = directAcknowledged_ && outcome.directAcknowledged;
+    tally_ += exchange.settle();
     answer_ = std::move(exchange.answer);
     return true;
 }
@@ -245,8 +240,8 @@ bool UsbBridge::CH341StreamI2C(std::uint32_t, std::span<const std::uint8_t> writ
     const bool queued = batching_ && read.empty();
     if (!add(write, read, queued)) return false;
     if (queued) return true;
-    directAcknowledged_ = true;
-    return send(false) && directAcknowledged_;
+    tally_.directAcknowledged = true;
+    return send(false) && tally_.directAcknowledged;
 }
 
 bool UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
@@ -260,7 +255,7 @@ bool UsbBridge::queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t
 
 std::uint64_t UsbBridge::takeUnansweredQueued() {
     std::lock_guard lock(mutex_);
-    return std::exchange(unansweredQueued_, 0);
+    return std::exchange(tally_.unansweredQueued, 0);
 }
 
 bool UsbBridge::CH341GetInput(std::uint32_t, std::uint32_t& pinStates) {

@@ -71,7 +71,7 @@ private:
     void fail(UsbResult result);
     void notify(std::uint32_t event);
     void setOpenedPath(std::string path);
-    std::uint32_t timeoutMs() const;
+    std::uint32_t timeoutMs(const Ch341Exchange& exchange) const;
 
     std::unique_ptr<UsbHost> host_;
     std::optional<std::string> path_;
@@ -86,8 +86,9 @@ private:
     std::uint32_t speed_ = 1;
     Ch341StreamBatch pending_;
     std::vector<std::uint8_t> answer_;  // of the last transfer
-    bool directAcknowledged_ = true;    // the last transaction sent at once was acknowledged
-    std::uint64_t unansweredQueued_ = 0;
+    // Queued writes nothing acknowledged, not yet taken; whether the last
+    // transaction sent at once was acknowledged.
+    Ch341StreamOutcome tally_;
 
     std::mutex notifyMutex_;
     DeviceNotifyRoutine notify_;
