@@ -70,6 +70,7 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     VersionCaption version = BuildVersionCaption(bus_, baseCaption_, change.versionBytes);
     change.caption = std::move(version.caption);
     change.model = version.model;
+    change.version = std::move(version.version);
     cells.StudyPrepPending.store(1);
     return change;
 }

@@ -24,6 +24,7 @@ struct ConnectionChange {
     std::optional<bool> updateEnabled;   // the firmware "Update" button
     std::optional<std::string> caption;  // the main window's caption
     std::optional<Model> model;          // the model the firmware version reveals
+    std::optional<std::string> version;  // the firmware version alone, as the caption shows it
     FirmwareVersionBytes versionBytes{};
 };
 

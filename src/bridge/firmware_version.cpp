@@ -20,22 +20,21 @@ void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
 }
 
 VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCaption, FirmwareVersionBytes& bytes) {
-    std::string caption = baseCaption + "   <V";
+    std::string version = "V";
     for (std::size_t i = 0; i < VersionRegisterCount; ++i) {
         char digits[4];
         std::snprintf(digits, sizeof digits, "%02X.", bytes[i]);
-        caption += digits;
+        version += digits;
     }
-    caption += ">";
     const auto nonZero = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
                                        [](std::uint8_t b) { return b != 0; });
-    if (nonZero >= 2) return {caption, Model::Emulator};
+    if (nonZero >= 2) return {baseCaption + "   <" + version + ">", Model::Emulator, version};
 
     auto lock = bus.exclusive();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
     bus.ReadRegisters(SplitVersionRegister, std::span(bytes).first(3));
-    return {baseCaption + "  <V" + std::to_string(bytes[0]) + std::to_string(bytes[1]) + std::to_string(bytes[2]) + ">",
-            Model::Split};
+    version = "V" + std::to_string(bytes[0]) + std::to_string(bytes[1]) + std::to_string(bytes[2]);
+    return {baseCaption + "  <" + version + ">", Model::Split, version};
 }
 
 }  // namespace cv1

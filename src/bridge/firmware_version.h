@@ -28,6 +28,7 @@ void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes);
 struct VersionCaption {
     std::string caption;
     Model model;
+    std::string version;  // the version alone: "V01.02.0A.00.00." or "V105"
 };
 
 // Builds the caption from `bytes` as ReadFirmwareVersion left them. Firmware of

@@ -1,7 +1,6 @@
 #include "cli/line_command.h"
 
 #include <iostream>
-#include <string_view>
 
 #include "cli/interrupt_watch.h"
 #include "cli/line_display.h"
@@ -12,15 +11,6 @@ namespace {
 
 constexpr char ConnectingPhase[] = "Connecting";
 
-// The caption without the window's title: "V01.02.0A.00.00." or "V105".
-std::string versionOf(const std::string& caption) {
-    std::string_view text = caption;
-    if (text.starts_with(BaseCaptionText)) text.remove_prefix(std::string_view(BaseCaptionText).size());
-    while (!text.empty() && (text.front() == ' ' || text.front() == '<')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '>')) text.remove_suffix(1);
-    return std::string(text);
-}
-
 }  // namespace
 
 UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const DeviceResult& result) {
@@ -29,7 +19,7 @@ UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const Devi
         auto lock = bus.exclusive();
         FirmwareVersionBytes bytes{};
         ReadFirmwareVersion(bus, bytes);
-        progress.versionAfter(versionOf(BuildVersionCaption(bus, BaseCaptionText, bytes).caption));
+        progress.versionAfter(BuildVersionCaption(bus, BaseCaptionText, bytes).version);
     }
     return {result.succeeded() ? UnitResult::Succeeded : UnitResult::Failed, result.text};
 }
@@ -39,7 +29,7 @@ ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& option
     const std::string trace = options.traceFile.empty() ? std::string() : unitFilePath(options.traceFile, unit);
     ConnectedConverter converter = connectConverter(unit.spec, trace);
     progress.converter(modelName(converter.session->cells().ModelFlag.load()),
-                       versionOf(converter.connection.caption.value_or("")));
+                       converter.connection.version.value_or(""));
     return converter;
 }
 

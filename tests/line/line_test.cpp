@@ -122,6 +122,10 @@ TEST_P(LineScenarios, EachUnitEndsOnItsOwn) {
         EXPECT_EQ(unit["unit"].get<std::string>().rfind("sim:" + expected.words, 0), 0u);
         EXPECT_EQ(unit["result"], expected.result);
         EXPECT_NE(unit["message"].get<std::string>().find(expected.message), std::string::npos) << unit["message"];
+        // A unit that connected and did its work shows the simulated firmware's
+        // version as the window's caption does (doctor makes its own checks).
+        if (expected.result == "ok" && scenario.command != "doctor")
+            EXPECT_EQ(unit["versionBefore"], expected.words.starts_with("split") ? "V105" : "V01.02.0A.00.00.");
         // The table carries the same unit, result and message, in the same order.
         ASSERT_TRUE(std::getline(table, line));
         EXPECT_NE(line.find(expected.result), std::string::npos) << line;
