@@ -6,12 +6,12 @@ namespace cv1::cli {
 
 namespace {
 constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
+}  // namespace
 
 std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
     if (isSimulatedBridge(bridgeSpec)) return std::make_unique<SimulatedClock>();
     return std::make_unique<SystemClock>();
 }
-}  // namespace
 
 ConnectedConverter connectConverter(const GlobalOptions& options) {
     return connectConverter(options.bridgeSpec, options.traceFile);

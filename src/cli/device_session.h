@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "bridge/converter_session.h"
 #include "cli/commands.h"
@@ -23,6 +24,10 @@ struct ConnectedConverter {
 ConnectedConverter connectConverter(const GlobalOptions& options);
 // The same for one bridge of a line, with its own trace file (none when empty).
 ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile);
+
+// The clock a command's protocol waits go through: simulated converters keep
+// simulated time, so their waits pass at once; real ones wait in real time.
+std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec);
 
 // Device work that did not end as asked; cv1 leaves with exit code 1 and its text.
 class DeviceWorkFailed : public std::runtime_error {

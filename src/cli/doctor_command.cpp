@@ -6,6 +6,7 @@
 
 #include "backends/bridge_doctor.h"
 #include "cli/commands.h"
+#include "cli/device_session.h"
 #include "cli/line_command.h"
 
 namespace cv1::cli {
@@ -45,8 +46,7 @@ struct DoctorArguments {
 };
 
 std::vector<DoctorCheck> checksOf(const std::string& bridgeSpec, const std::string& traceFile, std::uint32_t speed) {
-    std::unique_ptr<Clock> clock = isSimulatedBridge(bridgeSpec) ? std::unique_ptr<Clock>(new SimulatedClock)
-                                                                 : std::unique_ptr<Clock>(new SystemClock);
+    const std::unique_ptr<Clock> clock = clockFor(bridgeSpec);
     return runDoctor({bridgeSpec, traceFile, speed}, *clock, usbTargetOf(bridgeSpec, *clock));
 }
 
