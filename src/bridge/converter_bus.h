@@ -61,6 +61,12 @@ public:
     // since the bus was made, queued ones as soon as they have been sent: an operation that compares the count before and
     // after itself knows whether the converter took everything it sent.
     std::uint64_t unansweredTransfers() const { return unanswered_.load(); }
+    // Whether a bridge is there and nothing went unanswered since
+    // unansweredTransfers() gave `unansweredBefore`: the converter took part
+    // in everything sent in between.
+    bool answeredSince(std::uint64_t unansweredBefore) const {
+        return bridgePresent() && unanswered_.load() == unansweredBefore;
+    }
     // Sends what a combining bridge holds queued and returns
     // unansweredTransfers() with it counted, for work that must know the
     // converter took its writes before it goes on.

@@ -30,8 +30,7 @@ DeviceResult ExportEdid(OperationContext& context) {
     const bool restarted = model != Model::Split || context.bus.ResetPulse(model);
     // Bytes that were never read are no EDID of the converter's; showing them
     // would replace the editor's text with made-up content.
-    if (!context.bus.bridgePresent() || context.bus.unansweredTransfers() != unansweredBefore)
-        return DeviceResult::failure(ExportUnansweredText);
+    if (!context.bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ExportUnansweredText);
     if (!restarted) return DeviceResult::failure(ExportResetRefusedText);
 
     const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];

@@ -75,9 +75,7 @@ void RunClosingSequence(OperationContext& context) {
 bool FirmwareStored(OperationContext& context, std::span<const std::uint8_t> data, std::uint64_t unansweredBefore) {
     for (std::uint32_t waited = 0;; waited += LateStoreStepMs) {
         if (FlashHolds(context.bus, context.cells, EmulatorEdidAddress, data)) return true;
-        if (waited >= LateStoreGraceMs || !context.bus.bridgePresent() ||
-            context.bus.unansweredTransfers() != unansweredBefore)
-            return false;
+        if (waited >= LateStoreGraceMs || !context.bus.answeredSince(unansweredBefore)) return false;
         context.bus.clock().sleepMs(LateStoreStepMs);
     }
 }
@@ -210,7 +208,7 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
         RunClosingSequence(context);
         stored = FirmwareStored(context, data, unansweredBefore);
     }
-    if (stored && context.bus.unansweredTransfers() == unansweredBefore) return DeviceResult::success();
+    if (stored && context.bus.answeredSince(unansweredBefore)) return DeviceResult::success();
     context.op.tell(EdidErrText);
     return DeviceResult::failureTold(NotWrittenText);
 }
