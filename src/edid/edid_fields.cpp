@@ -27,8 +27,6 @@ const std::array<std::string_view, 4> ColorFormatItems = {"RGB 4:4:4", "RGB 4:4:
 
 namespace {
 
-// A 16-bit field holding value - 1.
-constexpr std::int32_t DisplayIdFieldMax = 0x10000;
 
 std::int32_t u16At(std::span<const std::uint8_t> image, std::size_t at) {
     return image[at] | (image[at + 1] << 8);
@@ -106,7 +104,6 @@ void decodeDetailedTiming(std::span<const std::uint8_t> image, EdidFields& f) {
     f.Refresh = static_cast<std::int32_t>(static_cast<double>(quotient) + 0.2);
 }
 
-std::uint8_t low8(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void encodeDisplayIdTiming(std::span<std::uint8_t> image, const EdidFields& f, std::int64_t p) {
     // Every field but the clock is stored as value - 1, over all 16 bits. A

@@ -5,6 +5,7 @@
 
 #include "edid/decimal_text.h"
 #include "edid/edid_checksums.h"
+#include "edid/edid_fields.h"
 #include "edid/edid_image.h"
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
@@ -16,7 +17,6 @@ namespace cv1::edid {
 namespace {
 
 constexpr std::int64_t DtdPixelClockMax = 0xFFFF;
-constexpr std::int64_t DisplayIdFieldMax = 0x10000;  // fields hold value - 1 in 16 bits
 
 struct Timing {
     std::int64_t width;   // already doubled for "DP Split"

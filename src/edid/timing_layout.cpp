@@ -4,8 +4,6 @@ namespace cv1::edid {
 
 namespace {
 
-std::uint8_t low8(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
-
 // Low byte first.
 void put16(std::span<std::uint8_t> image, std::size_t at, std::int64_t value) {
     image[at] = low8(value);

@@ -10,6 +10,9 @@
 
 namespace cv1::edid {
 
+// The low byte of a field value, as an EDID byte holds it.
+inline std::uint8_t low8(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
 // Pixel clocks are held in units of 10 kHz.
 inline constexpr std::int64_t PixelClockDivisor = 10000;
 inline constexpr std::int64_t DisplayIdPixelClockMax = 0xFFFFFF;
