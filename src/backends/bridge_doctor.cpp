@@ -28,6 +28,7 @@ constexpr char KernelDriver[] = "kernel driver";
 constexpr char ChipVersion[] = "the chip's version";
 constexpr char Acknowledge[] = "the converter acknowledges";
 constexpr char VersionRegisters[] = "the version registers";
+constexpr char FirmwareRuns[] = "the converter runs its firmware";
 constexpr char ResetLine[] = "the reset line";
 constexpr char FlashRead[] = "the flash reads alike twice";
 
@@ -189,7 +190,7 @@ private:
         std::snprintf(version, sizeof version, "0x%02X", cells_.ChipVersion.load());
         pass(ChipVersion, version);
         if (!checkAcknowledge(bus)) return;
-        checkVersionRegisters(bus);
+        if (!checkVersionRegisters(bus)) checkFirmwareRuns(bus);
         if (!checkResetLine(bus)) return;
         checkFlash(bus);
     }
@@ -213,7 +214,8 @@ private:
                     "check that the converter is powered and that SDA, SCL and ground run from the bridge to it");
     }
 
-    void checkVersionRegisters(ConverterBus& bus) {
+    // True when the registers told a version.
+    bool checkVersionRegisters(ConverterBus& bus) {
         const std::uint64_t before = bus.unansweredTransfers();
         FirmwareVersionBytes bytes{};
         ReadFirmwareVersion(bus, bytes);
@@ -227,9 +229,21 @@ private:
             fail(VersionRegisters, found + (answered ? " (no version)" : " (not all answered)"),
                  "the converter's firmware reports no version and may be missing or damaged; update it with cv1 "
                  "firmware update FILE --model MODEL");
-            return;
+            return false;
         }
         pass(VersionRegisters, found + ", " + modelName(caption.model));
+        pass(FirmwareRuns, "it reports its version");
+        return true;
+    }
+
+    // A converter that answers with every version register at 0 has only its
+    // boot loader running: the flash holds no complete firmware.
+    void checkFirmwareRuns(ConverterBus& bus) {
+        const ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+        if (reading.found == ConverterFound::NoFirmware)
+            fail(FirmwareRuns, "the converter answers, but registers 0x89..0x8D and 0x81..0x83 all read 0: only its "
+                               "boot loader runs",
+                 std::string(NoFirmwareText) + " (cv1 firmware update FILE --model split or emulator)");
     }
 
     bool checkResetLine(ConverterBus& bus) {

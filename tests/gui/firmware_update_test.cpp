@@ -3,6 +3,7 @@
 // and what the window refuses or puts off while an update runs.
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -113,6 +114,38 @@ TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
     op.chooseNext(std::nullopt);  // cancelled
     click(gui::MainId::Load);
     EXPECT_EQ(op.messages().size(), 1u);
+}
+
+// A converter whose last update did not finish: the window says so, leaves
+// the model to the operator, refuses EDID work at once, and an update of the
+// model chosen brings the firmware back, shown by the next connection round.
+TEST_F(FirmwareUpdateWindow, AConverterWithoutFirmwareIsBroughtBackByAnUpdate) {
+    start("emulator,blank-flash");
+    control<wxChoice>(gui::MainId::Model)->SetSelection(0);
+    tick();
+    auto* indicator = control<wxButton>(gui::MainId::Indicator);
+    EXPECT_EQ(indicator->GetLabel(), "No firmware");
+    EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10");
+    EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetSelection(), 0) << "the list stays the operator's";
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0].message.text, NoFirmwareText);
+
+    sim->clearTrace();
+    const std::uint64_t before = clock->nowMs;
+    click(gui::MainId::EdidExport);
+    ASSERT_EQ(op.messages().size(), 2u);
+    EXPECT_EQ(op.messages()[1].message.text, NoFirmwareText);
+    EXPECT_TRUE(sim->i2cTrace().empty());
+    EXPECT_EQ(clock->nowMs, before) << "refused without a wait";
+
+    select(gui::MainId::Model, 1);  // the operator knows it is a "DP Emulator"
+    load(write("fw.hex", hex));
+    updateWatchingTheErase();
+    EXPECT_EQ(op.messages().back().message.text, "Upgrade completed.");
+    EXPECT_TRUE(sim->converter().firmwareRuns());
+    tick();
+    EXPECT_EQ(indicator->GetLabel(), "Connected 2");
+    EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10   <V01.02.0A.00.00.>");
 }
 
 TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
