@@ -225,5 +225,41 @@ TEST(RecoveryLine, TheTableShowsNoFirmwareBeforeAndTheVersionAfter) {
         << rows[2];
 }
 
+// Neither a bridge without a converter nor a converter without firmware is
+// shown with a model or a version: status, its JSON, a line's table, doctor.
+TEST(ConverterStates, NoConverterAndNoFirmwareAreSaidAsSuch) {
+    CommandResult result = cv1("--bridge sim:emulator,no-converter status --json");
+    EXPECT_EQ(result.exitCode, 1);
+    nlohmann::json status = nlohmann::json::parse(result.out);
+    EXPECT_EQ(status["ConverterAnswers"], false);
+    EXPECT_EQ(status["FirmwareRuns"], false);
+    EXPECT_TRUE(status["model"].is_null()) << result.out;
+
+    result = cv1("--bridge sim:split,no-converter --bridge usb-sim:emulator,blank-flash --bridge sim:split status");
+    EXPECT_EQ(result.exitCode, 1);
+    std::istringstream table(result.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(table, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 4u) << result.out;
+    EXPECT_TRUE(std::regex_search(rows[1], std::regex(R"(^sim:split,no-converter +no converter +FAILED)")))
+        << rows[1];
+    EXPECT_TRUE(std::regex_search(rows[2], std::regex(R"(^usb-sim:emulator,blank-flash +no firmware +FAILED +The converter runs no firmware)")))
+        << rows[2];
+    EXPECT_TRUE(std::regex_search(rows[3], std::regex(R"(^sim:split +DP Split +V105 +V105 +ok)"))) << rows[3];
+
+    for (const char* path : {"sim", "usb-sim"}) {
+        SCOPED_TRACE(path);
+        result = cv1(std::string("doctor --json --bridge ") + path + ":split,blank-flash");
+        EXPECT_EQ(result.exitCode, 1);
+        const nlohmann::json report = nlohmann::json::parse(result.out);
+        std::map<std::string, std::string> results;
+        for (const auto& check : report["checks"]) results[check["check"]] = check["result"];
+        EXPECT_EQ(results["the version registers"], "ok");
+        EXPECT_EQ(results["the converter runs its firmware"], "FAILED");
+        EXPECT_EQ(results["the flash reads alike twice"], "ok") << "the flash controller answers without firmware";
+        EXPECT_NE(result.out.find("Choose its model and update it again."), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace cv1::test
