@@ -25,6 +25,22 @@ def demo_bytes(count, seed):
     return bytes(data)
 
 
+def crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x31) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def close_code_bank(data):
+    """The simulated "DP Split" starts firmware whose 64 KiB code bank ends in its CRC-8 at 0xFFFF."""
+    data = bytearray(data)
+    data[0xFFFF] = crc8(data[:0xFFFF])
+    return bytes(data)
+
+
 def record(record_type, address, payload):
     body = bytes([len(payload), (address >> 8) & 0xFF, address & 0xFF, record_type]) + payload
     checksum = (-sum(body)) & 0xFF
@@ -49,6 +65,8 @@ def main():
     args = parser.parse_args()
 
     data = demo_bytes(SIZES[args.model], seed=7 if args.model == "split" else 11)
+    if args.model == "split":
+        data = close_code_bank(data)
     end = {"crlf": "\r\n", "lf": "\n", "cr": "\r"}[args.line_end]
     with open(args.output, "w", newline="") as out:
         for line in hex_lines(data):

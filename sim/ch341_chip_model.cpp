@@ -23,7 +23,8 @@ Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
       pinsRefused_(options.pinsRefused),
       noConverter_(options.noConverter),
       converter_(options),
-      unplugAfter_(options.unplugAfter) {
+      unplugAfter_(options.unplugAfter),
+      powerCutAfter_(options.powerCutAfter) {
     if (options.staleAnswer) unread_.assign(std::begin(StaleAnswer), std::end(StaleAnswer));
 }
 
@@ -139,7 +140,9 @@ UsbResult Ch341ChipModel::controlIn(std::uint8_t request, std::span<std::uint8_t
 
 bool Ch341ChipModel::acknowledges(std::uint8_t address) const {
     // A converter held in reset answers nothing.
-    return address == ConverterAddress && !noConverter_ && (pins_ & SimBridge::ResetPin) != 0;
+    // Nor one whose power was cut.
+    const bool powered = !powerCutAfter_ || transactions_ < *powerCutAfter_;
+    return address == ConverterAddress && !noConverter_ && powered && (pins_ & SimBridge::ResetPin) != 0;
 }
 
 void Ch341ChipModel::transact(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {

@@ -115,6 +115,7 @@ private:
     std::uint64_t roundTripUs_ = 0;  // what short exchanges were made up to a round trip
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
+    std::optional<std::uint64_t> powerCutAfter_;
     std::uint64_t transactions_ = 0;
     bool unplugDue_ = false;
     std::uint32_t pins_ = SimBridge::PowerOnPins;

@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint8_t ConverterAddress = 0x9E;
 constexpr std::uint32_t BitsPerByte = 9;  // eight data bits and the acknowledge
 constexpr std::uint32_t ClockHz[] = {20'000, 100'000, 400'000, 750'000};
-constexpr char StateMagic[8] = {'C', 'V', '1', 'S', 'I', 'M', '0', '1'};
+constexpr char StateMagic[8] = {'C', 'V', '1', 'S', 'I', 'M', '0', '2'};
 
 BusTransaction call(BusTransaction::Kind kind, std::uint32_t value = 0, bool acknowledged = true) {
     BusTransaction transaction{kind, {}, {}, value, acknowledged};
@@ -28,6 +28,7 @@ SimBridge::SimBridge(const SimOptions& options, const Clock& clock)
     : clock_(clock),
       converter_(options),
       unplugAfter_(options.unplugAfter),
+      powerCutAfter_(options.powerCutAfter),
       silent_(options.silent),
       pinsRefused_(options.pinsRefused),
       noConverter_(options.noConverter),
@@ -37,7 +38,9 @@ std::uint64_t SimBridge::nowUs() const { return clock_.monotonicMs() * 1000 + tr
 
 bool SimBridge::reachable() const { return plugged_ && open_ && !silent_; }
 
-bool SimBridge::answers() const { return reachable() && fault_.empty() && !noConverter_; }
+bool SimBridge::answers() const { return reachable() && fault_.empty() && !noConverter_ && !powerCut(); }
+
+bool SimBridge::powerCut() const { return powerCutAfter_ && i2cCount_ >= *powerCutAfter_; }
 
 void SimBridge::record(BusTransaction transaction) { trace_.push_back(std::move(transaction)); }
 
@@ -289,6 +292,8 @@ void SimBridge::saveState(const std::string& file) const {
     putField(out, unplugAfter_.value_or(0));
     putField(out, i2cCount_);
     putField(out, pins_);
+    putField(out, powerCutAfter_.has_value());
+    putField(out, powerCutAfter_.value_or(0));
     converter_.save(out, nowUs());
     out.flush();
     if (!out) throw std::runtime_error("cannot write the device state file " + file);
@@ -309,6 +314,11 @@ void SimBridge::loadState(const std::string& file) {
     unplugAfter_ = hasUnplugAfter ? std::optional(unplugAfter) : std::nullopt;
     getField(in, i2cCount_);
     getField(in, pins_);
+    bool hasPowerCutAfter = false;
+    std::uint64_t powerCutAfter = 0;
+    getField(in, hasPowerCutAfter);
+    getField(in, powerCutAfter);
+    powerCutAfter_ = hasPowerCutAfter ? std::optional(powerCutAfter) : std::nullopt;
     converter_.load(in, nowUs());
 }
 

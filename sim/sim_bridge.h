@@ -118,6 +118,9 @@ private:
     void setSpeed(std::uint32_t speed) override { streamMode_ = (streamMode_ & ~3u) | speed; }
     // The transaction count given by unplug-after has been reached.
     bool gone() const override;
+    // The transaction count given by power-cut-after has been reached: the
+    // converter has no power and acknowledges nothing.
+    bool powerCut() const;
     void notify(std::uint32_t event);
     std::uint64_t nowUs() const;
     // Plugged in, opened and not silent: the bridge itself takes calls.
@@ -130,6 +133,7 @@ private:
     const Clock& clock_;
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
+    std::optional<std::uint64_t> powerCutAfter_;
     bool silent_;
     bool pinsRefused_;
     bool noConverter_;

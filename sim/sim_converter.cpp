@@ -1,8 +1,12 @@
 #include "sim_converter.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "boot_loader.h"
+#include "platform/utf8_path.h"
 #include "state_stream.h"
 
 namespace cv1::sim {
@@ -44,8 +48,15 @@ constexpr std::uint8_t CommandClose = 0x08;
 
 constexpr std::size_t DataBufferSize = 256;
 
+// A flash made here (in memory, or a file that did not exist) holds the
+// stand-in firmware, so a simulated converter runs firmware unless told to
+// start blank; a file that exists keeps what an earlier run left in it.
 FlashMemory makeFlash(const SimOptions& options) {
-    return options.flashFile ? FlashMemory(*options.flashFile) : FlashMemory();
+    std::error_code error;
+    const bool created = !options.flashFile || !std::filesystem::exists(platform::pathFromUtf8(*options.flashFile), error);
+    FlashMemory flash = options.flashFile ? FlashMemory(*options.flashFile) : FlashMemory();
+    if (created && !options.blankFlash) flash.program(0, StandInFirmware());
+    return flash;
 }
 
 }  // namespace
@@ -57,12 +68,15 @@ SimConverter::SimConverter(const SimOptions& options)
       edidWindow_(options.edid, sinks_[0]),
       sinkWindow_(sinks_),
       banks_(256) {
+    firmwareRuns_ = FirmwareImageComplete(flash_);
     powerOnRegisters();
 }
 
 void SimConverter::powerOnRegisters() {
     for (Bank& bank : banks_) bank.fill(0);
     bank_ = MainBank;
+    // The boot loader fills no version register.
+    if (!firmwareRuns_) return;
     Bank& main = banks_[MainBank];
     if (options_.model == Model::Emulator) {
         // Firmware version 01.02.0A.00.00 in registers 0x89..0x8D.
@@ -83,6 +97,7 @@ void SimConverter::powerOnRegisters() {
 
 void SimConverter::restart() {
     ++restarts_;
+    firmwareRuns_ = FirmwareImageComplete(flash_);
     powerOnRegisters();
     dataBuffer_.clear();
     writeEnabled_ = false;
@@ -99,8 +114,8 @@ bool SimConverter::isPort(std::uint8_t reg) const {
 
 void SimConverter::transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read,
                             std::uint64_t nowUs) {
-    if (options_.model == Model::Emulator) edidWindow_.catchUp(nowUs, banks_[MainBank], flash_);
-    if (options_.model == Model::Split) sinkWindow_.catchUp(nowUs, banks_[MainBank]);
+    if (firmwareRuns_ && options_.model == Model::Emulator) edidWindow_.catchUp(nowUs, banks_[MainBank], flash_);
+    if (firmwareRuns_ && options_.model == Model::Split) sinkWindow_.catchUp(nowUs, banks_[MainBank]);
     if (payload.empty()) return;
     std::uint8_t reg = payload[0];
     for (std::uint8_t value : payload.subspan(1)) {
@@ -124,8 +139,9 @@ void SimConverter::writeRegister(std::uint8_t reg, std::uint8_t value, std::uint
     }
     banks_[bank_][reg] = value;
     if (bank_ != MainBank) return;
-    if (options_.model == Model::Emulator) edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_, nowUs);
-    if (options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank], nowUs);
+    if (firmwareRuns_ && options_.model == Model::Emulator)
+        edidWindow_.afterWrite(reg, value, banks_[MainBank], flash_, nowUs);
+    if (firmwareRuns_ && options_.model == Model::Split) sinkWindow_.afterWrite(reg, value, banks_[MainBank], nowUs);
     const bool portsOnFlash = banks_[MainBank][FlashPortSelect] == PortsOnFlash;
     if (reg == FlashDataPort && portsOnFlash && dataBuffer_.size() < DataBufferSize) dataBuffer_.push_back(value);
     if (reg == FlashCommand) {
@@ -144,7 +160,8 @@ bool SimConverter::programsAllowed() const { return hostOwnsFlash() && programMo
 std::uint8_t SimConverter::readRegister(std::uint8_t reg, std::uint64_t nowUs) {
     if (reg == BankSelect) return bank_;
     if (bank_ == MainBank && reg == FlashReadPort) return readFlashPort(nowUs);
-    if (bank_ == MainBank && options_.model == Model::Emulator) edidWindow_.beforeRead(reg, banks_[MainBank], nowUs);
+    if (firmwareRuns_ && bank_ == MainBank && options_.model == Model::Emulator)
+        edidWindow_.beforeRead(reg, banks_[MainBank], nowUs);
     return banks_[bank_][reg];
 }
 
@@ -232,6 +249,7 @@ std::uint8_t SimConverter::readFlashPort(std::uint64_t nowUs) {
 void SimConverter::save(std::ostream& out, std::uint64_t nowUs) const {
     for (const Bank& bank : banks_) putField(out, bank);
     putField(out, bank_);
+    putField(out, firmwareRuns_);
     putBytes(out, dataBuffer_);
     putField(out, writeEnabled_);
     putField(out, pendingCommand_);
@@ -249,6 +267,7 @@ void SimConverter::save(std::ostream& out, std::uint64_t nowUs) const {
 void SimConverter::load(std::istream& in, std::uint64_t nowUs) {
     for (Bank& bank : banks_) getField(in, bank);
     getField(in, bank_);
+    getField(in, firmwareRuns_);
     getBytes(in, dataBuffer_, DataBufferSize);
     getField(in, writeEnabled_);
     getField(in, pendingCommand_);

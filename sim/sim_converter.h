@@ -45,7 +45,9 @@ namespace cv1::sim {
 // After an erase or a program the flash stays busy for a stretch of time and
 // ignores every command pulse meanwhile, so a host that does not wait loses
 // its erase or its data.
-// The EDID windows of each model are described with their classes.
+// The EDID windows of each model are described with their classes; they
+// and the version registers belong to the firmware, which runs only when the
+// boot loader found a complete image at the last power-up or restart.
 class SimConverter {
 public:
     explicit SimConverter(const SimOptions& options);
@@ -56,8 +58,12 @@ public:
     void transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read, std::uint64_t nowUs);
 
     // The reset line was released: the chip restarts with its registers at
-    // their power-on values; flash keeps its content.
+    // their power-on values; flash keeps its content. Its boot loader starts
+    // the firmware only from a complete image (boot_loader.h).
     void restart();
+    // Whether the firmware runs, or only the boot loader: without firmware
+    // the version registers read 0 and neither EDID window answers.
+    bool firmwareRuns() const { return firmwareRuns_; }
 
     // The device's state apart from the flash, and the flash too when it has
     // no file of its own, for a later simulator to carry on with. Times are
@@ -100,6 +106,7 @@ private:
     SinkEdidWindow sinkWindow_;
     std::vector<Bank> banks_;
     std::uint8_t bank_ = 0xE0;
+    bool firmwareRuns_ = false;
 
     std::vector<std::uint8_t> dataBuffer_;
     bool writeEnabled_ = false;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, no-converter, stale-answer, "
-    "busy=MS, unplug-after=N, flip=ADDR:BIT, raw-stream=wrong or raw-stream=refused";
+    "busy=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong or raw-stream=refused";
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -76,6 +76,10 @@ SimOptions parseSimOptions(const std::string& words) {
             options.eraseBusyMs = static_cast<std::uint32_t>(ms);
         } else if (key == "unplug-after" && hasValue) {
             options.unplugAfter = parseNumber(value, word);
+        } else if (key == "power-cut-after" && hasValue) {
+            options.powerCutAfter = parseNumber(value, word);
+        } else if (key == "blank-flash" && !hasValue) {
+            options.blankFlash = true;
         } else if (key == "raw-stream" && (value == "wrong" || value == "refused")) {
             options.rawStream = value == "wrong" ? RawStreamAnswers::Wrong : RawStreamAnswers::Refused;
         } else if (key == "flip" && hasValue) {

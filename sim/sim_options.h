@@ -18,7 +18,12 @@ struct FlippedBit {
 
 // How the simulated converter is set up, from comma-separated words:
 //   split | emulator        the model (default emulator)
-//   flash=FILE              keep the whole flash in FILE (created erased when missing)
+//   flash=FILE              keep the whole flash in FILE (created when missing, holding
+//                           the stand-in firmware unless blank-flash is given)
+//   blank-flash             a flash that is created (in memory, or a missing flash=FILE)
+//                           starts erased: the converter has no firmware to start and
+//                           stays in its boot loader (boot_loader.h); an existing file
+//                           keeps what it holds
 //   absent                  no bridge answers at all
 //   silent                  a bridge is plugged in and reported, but answers nothing:
 //                           no chip version, no I2C acknowledge, its pins refused
@@ -32,6 +37,10 @@ struct FlippedBit {
 //                           simulator's library is unloaded, and start from it when loaded
 //   busy=MS                 each erase keeps the flash busy for MS milliseconds (default 150)
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
+//   power-cut-after=N       the converter loses its power after the Nth I2C transaction
+//                           and answers nothing more; the bridge stays plugged in. A
+//                           later simulator over the same flash starts it again, as
+//                           switching the power back on would
 //   flip=ADDR:BIT           that flash bit reads back inverted (ADDR decimal or 0x hex)
 //   raw-stream=wrong        the simulator's library answers its raw stream calls with
 //                           every answer byte off by one bit
@@ -52,6 +61,8 @@ struct SimOptions {
     bool staleAnswer = false;
     std::uint32_t eraseBusyMs = 150;
     std::optional<std::uint64_t> unplugAfter;
+    std::optional<std::uint64_t> powerCutAfter;
+    bool blankFlash = false;
     std::vector<FlippedBit> flippedBits;
     RawStreamAnswers rawStream = RawStreamAnswers::Right;
     EdidSimOptions edid;

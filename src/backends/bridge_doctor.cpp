@@ -28,6 +28,7 @@ constexpr char KernelDriver[] = "kernel driver";
 constexpr char ChipVersion[] = "the chip's version";
 constexpr char Acknowledge[] = "the converter acknowledges";
 constexpr char VersionRegisters[] = "the version registers";
+constexpr char FirmwareRuns[] = "the converter runs its firmware";
 constexpr char ResetLine[] = "the reset line";
 constexpr char FlashRead[] = "the flash reads alike twice";
 
@@ -213,23 +214,30 @@ private:
                     "check that the converter is powered and that SDA, SCL and ground run from the bridge to it");
     }
 
+    // The version registers, and whether they show firmware that runs: a
+    // converter whose registers all read 0 (0x89..0x8D and 0x81..0x83)
+    // answers from its boot loader only, and its flash holds no complete
+    // firmware.
     void checkVersionRegisters(ConverterBus& bus) {
-        const std::uint64_t before = bus.unansweredTransfers();
-        FirmwareVersionBytes bytes{};
-        ReadFirmwareVersion(bus, bytes);
-        const VersionCaption caption = BuildVersionCaption(bus, BaseCaptionText, bytes);
-        const bool answered = bus.unansweredTransfers() == before;
-        const auto first = bytes.begin();
-        const bool blank = std::all_of(first, first + 5, [](std::uint8_t b) { return b == 0x00; }) ||
-                           std::all_of(first, first + 5, [](std::uint8_t b) { return b == 0xFF; });
-        const std::string found = hexBytes(bytes.data(), 5);
-        if (!answered || blank) {
+        const ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+        const bool answered = reading.found != ConverterFound::Nothing;
+        const auto first = reading.bytes.begin();
+        const bool allSet = std::all_of(first, first + 5, [](std::uint8_t b) { return b == 0xFF; });
+        const std::string found = hexBytes(reading.bytes.data(), 5);
+        if (reading.found == ConverterFound::NoFirmware) {
+            pass(VersionRegisters, found + " (all answered, all 0)");
+            fail(FirmwareRuns, "every version register reads 0: only the converter's boot loader runs",
+                 std::string(NoFirmwareText) + " (cv1 firmware update FILE --model split or --model emulator)");
+            return;
+        }
+        if (!answered || allSet) {
             fail(VersionRegisters, found + (answered ? " (no version)" : " (not all answered)"),
                  "the converter's firmware reports no version and may be missing or damaged; update it with cv1 "
                  "firmware update FILE --model MODEL");
             return;
         }
-        pass(VersionRegisters, found + ", " + modelName(caption.model));
+        pass(VersionRegisters, found + ", " + modelName(reading.version.model));
+        pass(FirmwareRuns, "it reports its version");
     }
 
     bool checkResetLine(ConverterBus& bus) {

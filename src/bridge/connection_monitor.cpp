@@ -28,13 +28,17 @@ ConnectionMonitor::ConnectionMonitor(ConverterBus& bus, std::string baseCaption)
 
 ConnectionChange ConnectionMonitor::tick(std::uint32_t speedPosition) {
     const DeviceEvent state = bus_.cells().DeviceNotifyState.load();
-    if (state == lastNotifyState_) return {};
+    // A converter restarted by an update that brought its firmware back is
+    // read again, as on an arrival.
+    const bool restarted = state == DeviceEvent::Arrived && bus_.cells().ConverterRestarted.exchange(false);
+    if (state == lastNotifyState_ && !restarted) return {};
 
     ConnectionChange change;
     if (state == DeviceEvent::Removed) {
         StateCells& cells = bus_.cells();
         cells.StudyPrepPending.store(0);
         cells.ConverterConnected.store(0);
+        cells.Found.store(ConverterFound::NotRead);
         change.indicator = IndicatorLook{"Connect...", IndicatorLook::Colour::Black};
         change.updateEnabled = false;
     } else if (state == DeviceEvent::Arrived) {
@@ -60,18 +64,31 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     change.updateEnabled = true;
 
     cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
+    cells.Found.store(ConverterFound::NotRead);
     if (cells.ChipVersion.load() == 0) return change;
 
     cells.ConverterConnected.store(1);
-    change.indicator = IndicatorLook{"Connected 2", IndicatorLook::Colour::Blue};
     ApplySpeed(bus_, speedPosition);
+    const std::uint64_t unansweredBefore = bus_.unansweredTransfers();
     ReadFirmwareVersion(bus_, change.versionBytes);
+    const bool registersBlank = VersionRegistersBlank(change.versionBytes);
     ProveTransportAtConnect(bus_);
     VersionCaption version = BuildVersionCaption(bus_, baseCaption_, change.versionBytes);
+    change.found = FoundFromVersion(bus_.answeredSince(unansweredBefore), registersBlank, change.versionBytes);
+    cells.Found.store(change.found);
+    cells.StudyPrepPending.store(1);
+    if (change.found != ConverterFound::Firmware) {
+        // No model and no version: registers that read nothing would look
+        // like a "DP Split"'s. The caption loses an earlier converter's version.
+        const bool silent = change.found == ConverterFound::Nothing;
+        change.indicator = IndicatorLook{silent ? NoConverterCaption : NoFirmwareCaption, IndicatorLook::Colour::Red};
+        change.caption = baseCaption_;
+        return change;
+    }
+    change.indicator = IndicatorLook{"Connected 2", IndicatorLook::Colour::Blue};
     change.caption = std::move(version.caption);
     change.model = version.model;
     change.version = std::move(version.version);
-    cells.StudyPrepPending.store(1);
     return change;
 }
 

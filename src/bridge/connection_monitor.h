@@ -11,8 +11,10 @@ namespace cv1 {
 
 // What the connection indicator shows.
 struct IndicatorLook {
-    enum class Colour { Black, Blue };
-    std::string caption;  // "Connect...", "Connect" or "Connected 2"
+    enum class Colour { Black, Blue, Red };
+    // "Connect...", "Connect", "Connected 2", or where the bridge answers
+    // without a converter that runs firmware, "No converter" or "No firmware"
+    std::string caption;
     Colour colour;
 };
 
@@ -26,7 +28,14 @@ struct ConnectionChange {
     std::optional<Model> model;          // the model the firmware version reveals
     std::optional<std::string> version;  // the firmware version alone, as the caption shows it
     FirmwareVersionBytes versionBytes{};
+    // What answered behind the bridge; NotRead when no bridge answered.
+    ConverterFound found = ConverterFound::NotRead;
 };
+
+// The indicator where the bridge answers but no converter does, and where the
+// converter answers from its boot loader only: neither is "Connected 2".
+inline constexpr char NoConverterCaption[] = "No converter";
+inline constexpr char NoFirmwareCaption[] = "No firmware";
 
 // Registers the notification routine and opens device `index` of the bridge
 // (0 unless a line of several converters names another), as the program does

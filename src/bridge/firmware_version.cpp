@@ -37,4 +37,33 @@ VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCap
     return {baseCaption + "  <" + version + ">", Model::Split, version};
 }
 
+bool VersionRegistersBlank(const FirmwareVersionBytes& bytes) {
+    return std::all_of(bytes.begin(), bytes.begin() + VersionRegisterCount, [](std::uint8_t b) { return b == 0; });
+}
+
+ConverterFound FoundFromVersion(bool answered, bool registersBlank, const FirmwareVersionBytes& afterCaption) {
+    if (!answered) return ConverterFound::Nothing;
+    const bool splitVersionBlank = std::all_of(afterCaption.begin(), afterCaption.begin() + 3, [](std::uint8_t b) { return b == 0; });
+    return registersBlank && splitVersionBlank ? ConverterFound::NoFirmware : ConverterFound::Firmware;
+}
+
+ConverterReading ReadConverter(ConverterBus& bus, const std::string& baseCaption) {
+    auto lock = bus.exclusive();
+    const std::uint64_t unansweredBefore = bus.unansweredTransfers();
+    ConverterReading reading;
+    ReadFirmwareVersion(bus, reading.bytes);
+    const bool registersBlank = VersionRegistersBlank(reading.bytes);
+    reading.version = BuildVersionCaption(bus, baseCaption, reading.bytes);
+    reading.found = FoundFromVersion(bus.answeredSince(unansweredBefore), registersBlank, reading.bytes);
+    return reading;
+}
+
+std::string VersionWord(const ConverterReading& reading) {
+    switch (reading.found) {
+        case ConverterFound::Nothing: return NoConverterWord;
+        case ConverterFound::NoFirmware: return NoFirmwareWord;
+        default: return reading.version.version;
+    }
+}
+
 }  // namespace cv1

@@ -38,4 +38,27 @@ struct VersionCaption {
 // decimal: "<base>  <V105>".
 VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCaption, FirmwareVersionBytes& bytes);
 
+// Whether registers 0x89..0x8D, as ReadFirmwareVersion left `bytes`, are all 0.
+bool VersionRegistersBlank(const FirmwareVersionBytes& bytes);
+
+// What a version read says about the converter. `answered`: every transfer
+// of the read was acknowledged. `registersBlank`: 0x89..0x8D read all 0, and
+// `afterCaption` are the bytes BuildVersionCaption left (0x81..0x83 in bytes
+// 0..2 when it read them). A converter whose firmware runs fills one of the
+// two sets; its boot loader leaves both at 0.
+ConverterFound FoundFromVersion(bool answered, bool registersBlank, const FirmwareVersionBytes& afterCaption);
+
+// The version read and caption of a connection round, with what they found:
+// for work that looks at the converter again after it has ended.
+struct ConverterReading {
+    ConverterFound found = ConverterFound::NotRead;
+    VersionCaption version;
+    FirmwareVersionBytes bytes{};
+};
+ConverterReading ReadConverter(ConverterBus& bus, const std::string& baseCaption);
+
+// The version as a line's table and cv1 show it: the version where firmware
+// runs, otherwise what was found instead ("no converter", "no firmware").
+std::string VersionWord(const ConverterReading& reading);
+
 }  // namespace cv1

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "bridge/converter_found.h"
+
 namespace cv1 {
 
 // Which register protocol the converter speaks (the `ModelFlag` values).
@@ -67,6 +69,11 @@ struct StateCells {
     std::atomic<Model> ModelFlag{Model::Emulator};
     std::atomic<std::int32_t> StudyPrepPending{0};
     std::atomic<std::int32_t> ProgressValue{0};
+    // What the last connection round found behind the bridge.
+    std::atomic<ConverterFound> Found{ConverterFound::NotRead};
+    // Set by work that restarted a converter which ran no firmware (an update
+    // that brought it back): the next connection round reads it again.
+    std::atomic<bool> ConverterRestarted{false};
     ProgressCaptionCell ProgressCaption;
 };
 

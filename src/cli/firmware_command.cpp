@@ -141,6 +141,8 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     const ConnectionChange& change = converter.connection;
     if (const auto refusal = UpdateRefusal(session.cells().DeviceNotifyState.load(), file.size))
         throw DeviceWorkFailed(*refusal);
+    if (options.model.empty() && change.found == ConverterFound::NoFirmware)
+        throw InputError(std::string(NoFirmwareText) + " (--model split or --model emulator)");
     const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
                                               : modelFromWord(options.model);
     if (const auto refusal = modelRefusal(change.model, model, updateChoice(options))) throw InputError(*refusal);
@@ -177,11 +179,13 @@ std::uint32_t parseLength(const std::string& text) {
 }
 
 // The flash of the session's converter from address 0: `asked` bytes, or the
-// model's whole image. Empty when the bridge went away during the read.
+// model's whole image; the larger area where no firmware tells the model.
+// Empty when the bridge went away during the read.
 std::vector<std::uint8_t> readConverterFlash(ConverterSession& session, std::optional<std::uint32_t> asked,
                                              ProgressSink& progress) {
-    const Model model = session.cells().ModelFlag.load();
-    std::vector<std::uint8_t> bytes(asked.value_or(model == Model::Split ? SplitFlashLength : EmulatorFlashLength));
+    const bool split = session.cells().ModelFlag.load() == Model::Split ||
+                       session.cells().Found.load() != ConverterFound::Firmware;
+    std::vector<std::uint8_t> bytes(asked.value_or(split ? SplitFlashLength : EmulatorFlashLength));
     session.bus().ReadFlashBlock(0, bytes, progress);
     if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived) return {};
     return bytes;

@@ -16,10 +16,7 @@ constexpr char ConnectingPhase[] = "Connecting";
 UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const DeviceResult& result) {
     if (session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived) {
         ConverterBus& bus = session.bus();
-        auto lock = bus.exclusive();
-        FirmwareVersionBytes bytes{};
-        ReadFirmwareVersion(bus, bytes);
-        progress.versionAfter(BuildVersionCaption(bus, BaseCaptionText, bytes).version);
+        progress.versionAfter(VersionWord(ReadConverter(bus, BaseCaptionText)));
     }
     return {result.succeeded() ? UnitResult::Succeeded : UnitResult::Failed, result.text};
 }
@@ -28,8 +25,11 @@ ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& option
     progress.phase(ConnectingPhase);
     const std::string trace = options.traceFile.empty() ? std::string() : unitFilePath(options.traceFile, unit);
     ConnectedConverter converter = connectConverter(unit.spec, trace);
-    progress.converter(modelName(converter.session->cells().ModelFlag.load()),
-                       converter.connection.version.value_or(""));
+    const ConnectionChange& found = converter.connection;
+    const std::string version = found.found == ConverterFound::Nothing      ? NoConverterWord
+                                : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
+                                                                            : found.version.value_or("");
+    progress.converter(found.model ? modelName(*found.model) : "", version);
     return converter;
 }
 

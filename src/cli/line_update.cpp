@@ -37,6 +37,8 @@ UnitEnd updateUnit(const GlobalOptions& options, const LineUpdate& update, const
     ConverterSession& session = *converter.session;
     if (const auto refusal = firmware::UpdateRefusal(session.cells().DeviceNotifyState.load(), update.fileSize))
         return {UnitResult::Failed, *refusal};
+    if (!update.choice.model && converter.connection.found == ConverterFound::NoFirmware)
+        return {UnitResult::Failed, std::string(NoFirmwareText) + " (--model split or --model emulator)"};
     const std::optional<Model> reported = converter.connection.model;
     const Model model = update.choice.model.value_or(reported.value_or(session.cells().ModelFlag.load()));
     if (const auto refusal = modelRefusal(reported, model, update.choice)) return {UnitResult::Failed, *refusal};

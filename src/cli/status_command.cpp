@@ -23,8 +23,10 @@ void printStatus(const GlobalOptions& options, bool asJson) {
     // The connection read the firmware version: anything unanswered there
     // means no converter took part.
     const bool converterAnswers = session.bus().unansweredTransfers() == 0;
+    const ConverterFound found = converter.connection.found;
     const std::uint32_t chipVersion = session.cells().ChipVersion.load();
-    const std::string model = modelName(session.cells().ModelFlag.load());
+    // Only firmware that runs tells the model.
+    const std::string model = converter.connection.model ? modelName(*converter.connection.model) : "";
     const std::string caption = converter.connection.caption.value_or("");
     const auto& bytes = converter.connection.versionBytes;
     const std::string transport =
@@ -33,12 +35,14 @@ void printStatus(const GlobalOptions& options, bool asJson) {
     if (asJson) {
         nlohmann::json status = {{"ChipVersion", chipVersion},
                                  {"caption", caption},
-                                 {"model", model},
+                                 {"model", model.empty() ? nlohmann::json() : nlohmann::json(model)},
                                  {"FirmwareVersionBytes", {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]}},
                                  {"ConverterAnswers", converterAnswers},
+                                 {"FirmwareRuns", found == ConverterFound::Firmware},
                                  {"Transport", transport}};
         std::cout << status.dump() << '\n';
         if (!converterAnswers) throw std::runtime_error(ConverterSilentText);
+        if (found == ConverterFound::NoFirmware) throw DeviceWorkFailed(NoFirmwareText);
         return;
     }
     char version[32];
@@ -47,6 +51,10 @@ void printStatus(const GlobalOptions& options, bool asJson) {
     std::snprintf(chip, sizeof chip, "0x%02X", chipVersion);
     std::cout << "Bridge: answers (ChipVersion " << chip << ")\n" << std::flush;
     if (!converterAnswers) throw std::runtime_error(ConverterSilentText);
+    if (found == ConverterFound::NoFirmware) {
+        std::cout << "Converter: answers, " << NoFirmwareWord << "\n" << std::flush;
+        throw DeviceWorkFailed(NoFirmwareText);
+    }
     std::cout << "Caption: " << caption << '\n'
               << "Model: " << model << '\n'
               << "Firmware version bytes: " << version << '\n'
@@ -60,6 +68,7 @@ void lineStatus(const GlobalOptions& options, bool asJson) {
         const ConnectedConverter converter = connectUnit(unit, options, progress);
         ConverterSession& session = *converter.session;
         if (session.bus().unansweredTransfers() != 0) return UnitEnd{UnitResult::Failed, ConverterSilentText};
+        if (converter.connection.found == ConverterFound::NoFirmware) return UnitEnd{UnitResult::Failed, NoFirmwareText};
         return finishUnit(session, progress, DeviceResult::success());
     });
 }
@@ -70,8 +79,8 @@ void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
     auto* status = app.add_subcommand("status", "Show whether a bridge answers, the converter's firmware version and model");
     auto asJson = std::make_shared<bool>(false);
     status->add_flag("--json", *asJson,
-                     "Print one JSON object with ChipVersion, caption, model, FirmwareVersionBytes, "
-                     "ConverterAnswers and Transport (combined or one call per access)");
+                     "Print one JSON object with ChipVersion, caption, model (null unless firmware runs), "
+                     "FirmwareVersionBytes, ConverterAnswers, FirmwareRuns and Transport (combined or one call per access)");
     status->callback([&options, asJson] {
         if (options.line())
             lineStatus(options, *asJson);

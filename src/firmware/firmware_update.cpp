@@ -1,5 +1,6 @@
 #include "firmware/firmware_update.h"
 
+#include "bridge/firmware_version.h"
 #include "firmware/flash_programming.h"
 
 namespace cv1::firmware {
@@ -9,6 +10,20 @@ namespace {
 DeviceResult Failed(UpdateReport& report, const std::string& text) {
     report.reportEnd(UpdateEnd::Failed);
     return DeviceResult::failure(text);
+}
+
+// A converter that ran no firmware goes on in its boot loader after the
+// update; only a restart starts the new firmware. It is reset, read again,
+// and the next connection round shows what it runs now. Firmware that does
+// not start although it was verified is no firmware for this converter.
+DeviceResult StartNewFirmware(ConverterBus& bus, Model model, UpdateReport& report) {
+    StateCells& cells = bus.cells();
+    if (!bus.ResetPulse(model)) return Failed(report, FirmwareNotRestartedText);
+    const ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+    cells.Found.store(reading.found);
+    cells.ConverterRestarted.store(true);
+    if (reading.found != ConverterFound::Firmware) return Failed(report, FirmwareDoesNotStartText);
+    return DeviceResult::success();
 }
 
 }  // namespace
@@ -39,6 +54,10 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
     bool good = VerifyFlash(bus, image, report);
     if (good && model == Model::Split) good = SplitAreaBeyondImageBlank(bus, image.size());
     if (!good) return Failed(report, FailedText);
+    if (bus.cells().Found.load() == ConverterFound::NoFirmware) {
+        DeviceResult started = StartNewFirmware(bus, model, report);
+        if (!started.succeeded()) return started;
+    }
     report.reportEnd(UpdateEnd::Verified);
     return DeviceResult::success();
 }

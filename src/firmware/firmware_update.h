@@ -37,6 +37,15 @@ inline constexpr const char* ConverterSilentText =
 inline constexpr const char* UpdateStoppedText =
     "The update was stopped before the converter's flash was opened; its firmware is as it was.";
 
+// Why an update of a converter that ran no firmware did not bring it back,
+// although its flash was verified.
+inline constexpr const char* FirmwareNotRestartedText =
+    "The firmware was written and verified, but the bridge refused to drive the reset line, so the converter has "
+    "not started it yet. Power the converter off and on again.";
+inline constexpr const char* FirmwareDoesNotStartText =
+    "The firmware was written and verified, but the converter does not start it: the file is no firmware for this "
+    "converter. Choose its model, load its firmware file and update it again.";
+
 // The values an update leaves in `ProgressValue` when it ends.
 enum class UpdateEnd : std::int32_t { Verified = ProgressMark::Verified, Failed = ProgressMark::Failed };
 
@@ -67,7 +76,9 @@ private:
 // holding the bus for the whole time; for "DP Split" also samples the area
 // erased beyond the image, and an erase that never ends fails the update
 // before anything is programmed, as does a converter that does not
-// acknowledge the flash opening, before anything is erased. Reports its end;
+// acknowledge the flash opening, before anything is erased. A converter the
+// connection round found running no firmware is reset after the read-back,
+// and the update succeeds only when its new firmware runs. Reports its end;
 // a failed result carries the operator's text. `stop` is looked at once,
 // before the flash is opened: an update that has begun erasing runs on to its
 // end, so no converter is left erased without its new firmware.

@@ -135,6 +135,15 @@ void CZorvanCV1Dlg::OnTimer(wxTimerEvent& event) {
     event.Skip();
 }
 
+wxColour CZorvanCV1Dlg::IndicatorColour(IndicatorLook::Colour colour) {
+    switch (colour) {
+        case IndicatorLook::Colour::Blue: return {0, 0, 255};
+        case IndicatorLook::Colour::Red: return {192, 0, 0};
+        case IndicatorLook::Colour::Black: break;
+    }
+    return {0, 0, 0};
+}
+
 void CZorvanCV1Dlg::OnConnectionTick() {
     // While other work holds the converter the round waits; the state is
     // compared, not counted, so a later tick catches up with whatever
@@ -145,8 +154,7 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     if (change.indicator) {
         auto* indicator = control<wxButton>(MainId::Indicator);
         indicator->SetLabel(Utf8(change.indicator->caption));
-        indicator->SetForegroundColour(change.indicator->colour == IndicatorLook::Colour::Blue ? wxColour(0, 0, 255)
-                                                                                                : wxColour(0, 0, 0));
+        indicator->SetForegroundColour(IndicatorColour(change.indicator->colour));
 #ifdef __WXGTK__
         // GTK themes draw a coloured label only on a face whose colour is
         // set too; keep the face as it was.
@@ -157,6 +165,9 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     if (change.caption) SetTitle(Utf8(*change.caption));
     if (change.model) ApplyModelMode(*change.model == Model::Emulator ? 1 : 0);
     Refresh();
+    // The indicator alone does not say what to do about it.
+    if (change.found == ConverterFound::NoFirmware)
+        op_.showMessage(Message{NoFirmwareText, {}, MessageButtons::Ok, MessageIcon::Warning});
 }
 
 void CZorvanCV1Dlg::OnUpdateStartTick() {

@@ -67,6 +67,9 @@ public:
     // The extra item of the system menu, appended to `menu` (see
     // InstallSystemMenuItem for where that menu is).
     static void AppendSystemMenuItem(wxMenu& menu);
+    // The indicator's text colour: black, blue for "Connected 2", red for a
+    // bridge without a converter that runs firmware.
+    static wxColour IndicatorColour(IndicatorLook::Colour colour);
     // Where the icon goes in a minimised window's client area.
     static wxPoint IconOrigin(wxSize client, wxSize icon);
 

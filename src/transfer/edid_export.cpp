@@ -5,6 +5,7 @@
 
 #include "edid/edid_image.h"
 #include "transfer/edid_write.h"
+#include "transfer/firmware_gate.h"
 #include "transfer/transfer_texts.h"
 
 namespace cv1::transfer {
@@ -19,6 +20,7 @@ std::uint32_t StoredEdidAddress(Model model) {
 }
 
 DeviceResult ExportEdid(OperationContext& context) {
+    if (auto refusal = NoFirmwareRefusal(context.cells)) return *refusal;
     auto lock = context.bus.exclusive();
     const Model model = context.cells.ModelFlag.load();
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();

@@ -1,6 +1,7 @@
 #include "transfer/edid_set.h"
 
 #include "transfer/edid_write.h"
+#include "transfer/firmware_gate.h"
 #include "transfer/transfer_texts.h"
 
 namespace cv1::transfer {
@@ -17,6 +18,7 @@ DeviceResult ResetAfterWrite(OperationContext& context) {
 }  // namespace
 
 DeviceResult SetEdid(OperationContext& context, std::span<const std::uint8_t, 256> image) {
+    if (auto refusal = NoFirmwareRefusal(context.cells)) return *refusal;
     auto lock = context.bus.exclusive();
     DeviceResult written = TransferEdid(context, image);
     // A failed write can leave the firmware in transfer mode; the reset ends it.
@@ -31,6 +33,7 @@ DeviceResult SetEdid(OperationContext& context, std::span<const std::uint8_t, 25
 }
 
 DeviceResult WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes) {
+    if (auto refusal = NoFirmwareRefusal(context.cells)) return *refusal;
     auto lock = context.bus.exclusive();
     DeviceResult written = TransferEdid(context, bytes);
     if (!written.succeeded()) return written;

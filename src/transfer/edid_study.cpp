@@ -7,6 +7,7 @@
 #include "edid/edid_image.h"
 #include "transfer/edid_command_window.h"
 #include "transfer/progress_hider.h"
+#include "transfer/firmware_gate.h"
 #include "transfer/transfer_texts.h"
 
 namespace cv1::transfer {
@@ -115,6 +116,7 @@ bool ReadEdidViaFirmware(OperationContext& context, std::span<std::uint8_t, Stud
 }
 
 DeviceResult StudyEdid(OperationContext& context, std::uint8_t output) {
+    if (auto refusal = NoFirmwareRefusal(context.cells)) return *refusal;
     auto lock = context.bus.exclusive();
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
     std::array<std::uint8_t, StudyBufferBytes> buffer{};

@@ -15,6 +15,7 @@
 #include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
+#include "stand_in_flash.h"
 
 namespace cv1::test {
 namespace {
@@ -150,12 +151,24 @@ protected:
     std::string path = (folder / "flash.bin").string();
 };
 
-TEST_F(Cv1FlashFile, MissingFlashFileIsCreatedErased) {
-    const CommandResult result = cv1("--bridge " + quoted("sim:split,flash=" + path) + " reset");
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string bytes = readFile(path);
-    ASSERT_EQ(bytes.size(), 0x80000u);
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) == 0xFF; }));
+// A missing flash file is made holding the stand-in firmware, or erased with
+// blank-flash.
+TEST_F(Cv1FlashFile, MissingFlashFileIsCreatedWithTheStandInFirmware) {
+    for (const bool blank : {false, true}) {
+        SCOPED_TRACE(blank ? "blank-flash" : "default");
+        std::filesystem::remove(path);
+        const CommandResult result =
+            cv1("--bridge " + quoted("sim:split,flash=" + path + (blank ? ",blank-flash" : "")) + " reset");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string text = readFile(path);
+        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        ASSERT_EQ(bytes.size(), 0x80000u);
+        if (blank) {
+            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; }));
+        } else {
+            EXPECT_TRUE(holdsOnlyStandInFirmware(bytes));
+        }
+    }
 }
 
 TEST_F(Cv1FlashFile, WronglySizedFlashFileIsRefusedAndUnchanged) {
@@ -237,7 +250,7 @@ TEST_P(Cv1Doctor, NamesTheFailingCheckOnBothPaths) {
         }
         EXPECT_EQ(failed, passes ? std::vector<std::string>{} : std::vector<std::string>{GetParam().failingCheck});
         if (passes) {
-            EXPECT_EQ(checks.size(), 8u);
+            EXPECT_EQ(checks.size(), 9u);
         } else {
             EXPECT_EQ(checks.back()["check"], GetParam().failingCheck) << checks.dump();
         }

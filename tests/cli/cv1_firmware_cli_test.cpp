@@ -14,6 +14,7 @@
 #include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
+#include "stand_in_flash.h"
 
 namespace cv1::test {
 namespace {
@@ -31,8 +32,7 @@ protected:
     std::string sim(const std::string& words) const { return "--bridge " + quoted("sim:" + words + ",flash=" + flash); }
     bool flashUntouched() const {
         if (!fs::exists(flash)) return true;
-        const Bytes bytes = readFileBytes(flash);
-        return std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xFF; });
+        return holdsOnlyStandInFirmware(readFileBytes(flash));
     }
 
     ScratchFolder folder;
@@ -104,6 +104,7 @@ TEST_F(Cv1Firmware, DeviceFaultsEndInFailure) {
     for (const char* words : {"emulator,flip=0x2000:3", "emulator,unplug-after=3000", "emulator,busy=1000000",
                               "split,flip=0x17FFF:7", "split,unplug-after=400", "split,busy=1000000"}) {
         SCOPED_TRACE(words);
+        fs::remove(flash);  // a converter that runs its firmware, not the one the case before left
         const CommandResult result = cv1(sim(words) + " firmware update " + quoted(input) + " --yes");
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.out.empty()) << result.out;

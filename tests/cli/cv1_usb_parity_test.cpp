@@ -106,7 +106,10 @@ protected:
 
 TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
     const Bytes data = patternBytes(0x8000, 5);
-    std::ofstream(hex, std::ios::binary) << HexWriter("\n").block(0x10000, data, 32).end().text();
+    // A "DP Split" starts its firmware only when the code bank ends in its
+    // CRC-8; the bank is erased here, whose check value is 0x66.
+    std::ofstream(hex, std::ios::binary)
+        << HexWriter("\n").linear(0).data(0xFFFF, {0x66}).block(0x10000, data, 32).end().text();
     ASSERT_EQ(cv1("edid generate 1280x720@60 -o " + test::quoted(edid)).exitCode, 0);
 
     const std::string inProcessFlash = (folder / "in-process.bin").string();
@@ -199,18 +202,21 @@ INSTANTIATE_TEST_SUITE_P(
                                "emulator,no-converter",
                                {{"status", 1}, {"edid export", 1}, {"firmware update {hex} --yes", 1}}},
                       // Unplugged in the middle of an update; the next run finds
-                      // the bridge plugged in again, the half-written flash as
-                      // the unplug left it, and updates it whole.
+                      // the bridge plugged in again and the converter without
+                      // firmware (the half-written flash as the unplug left
+                      // it), said alike, and an update of its model brings it back.
                       Scenario{"SplitUnplugAndReplug",
                                "split",
                                {{"firmware update {hex} --yes", 1, ",unplug-after=400"},
-                                {"status", 0},
-                                {"firmware update {hex} --yes", 0}}},
+                                {"status", 1},
+                                {"firmware update {hex} --model split --yes", 0},
+                                {"status", 0}}},
                       Scenario{"EmulatorUnplugAndReplug",
                                "emulator",
                                {{"firmware update {hex} --yes", 1, ",unplug-after=400"},
-                                {"edid set 1920x1080@60", 0},
-                                {"firmware update {hex} --yes", 0}}}),
+                                {"edid set 1920x1080@60", 1},
+                                {"firmware update {hex} --model emulator --yes", 0},
+                                {"edid set 1920x1080@60", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -97,6 +97,7 @@ protected:
         bridge.CH341SetStream(0, 1);  // 100 kHz, the program's default
         if (cells.ChipVersion.load() != 0) cells.DeviceNotifyState = DeviceEvent::Arrived;
         const Bytes old = oldFirmware();
+        for (std::uint32_t block = 0; block < 0x40000; block += 0x8000) bridge.converter().flash().eraseBlock(block);
         bridge.converter().flash().program(0, {old.begin(), old.end()});
         bridge.clearTrace();
     }

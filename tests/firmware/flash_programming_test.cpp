@@ -161,6 +161,7 @@ protected:
 
 TEST_F(SlowEraseSplit, AnEraseThatNeverEndsFailsTheUpdateBeforeAnyPage) {
     const Bytes old = patternBytes(0x20000, 7);
+    for (std::uint32_t block = 0; block < 0x20000; block += 0x8000) bridge.converter().flash().eraseBlock(block);
     bridge.converter().flash().program(0, old);
     EXPECT_FALSE(RunFirmwareUpdate(bus, Model::Split, patternBytes(0x8000, 8), report).succeeded());
     EXPECT_EQ(report.values.back(), ProgressMark::Failed);

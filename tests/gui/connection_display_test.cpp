@@ -13,6 +13,7 @@ namespace {
 
 const wxColour Black(0, 0, 0);
 const wxColour Blue(0, 0, 255);
+const wxColour Red(192, 0, 0);
 
 const char* const Title = "Zorvan USB V2.10";
 const char* const EmulatorTitle = "Zorvan USB V2.10   <V01.02.0A.00.00.>";
@@ -72,6 +73,12 @@ const Change Changes[] = {
      "Connected 2", Blue, true, EmulatorTitle, DeviceEvent::Arrived, 1, 1, "DP Emulator", Model::Emulator, 1, true},
     {"unplugged and plugged in again between two ticks: no change", "emulator", {Tick, Unplug, Plug, Mark, Tick},
      Marker, Blue, true, EmulatorTitle, DeviceEvent::Arrived, 1, 1, nullptr, Model::Emulator, 0, false, true},
+    {"a bridge without a converter: its own caption, the model list and the title as they were",
+     "emulator,no-converter", {ListShowsSplit, Tick},
+     "No converter", Red, true, Title, DeviceEvent::Arrived, 1, 1, "DP Split", Model::Emulator, 1},
+    {"a converter without firmware: its own caption, no model taken from the blank registers",
+     "split,blank-flash", {SpeedChosen, Tick},
+     "No firmware", Red, true, Title, DeviceEvent::Arrived, 1, 1, "DP Emulator", Model::Emulator, 2},
     {"the same state again: nothing done", "absent", {Tick, Mark, Tick},
      Marker, Black, false, Title, DeviceEvent::Removed, 0, 0, nullptr, Model::Emulator, 0, false, true},
 };
@@ -107,6 +114,7 @@ protected:
 TEST_F(ConnectionDisplay, EveryConnectionChangeShowsAsTheOperatorExpects) {
     for (const Change& change : Changes) {
         SCOPED_TRACE(change.name);
+        const std::size_t shownBefore = op.messages().size();
         closeWindow();
         start(change.words);
         for (Step step : change.steps) run(step);
@@ -129,6 +137,13 @@ TEST_F(ConnectionDisplay, EveryConnectionChangeShowsAsTheOperatorExpects) {
         }
         if (change.quiet) {
             EXPECT_TRUE(sim->trace().empty());
+        }
+        // Only a converter without firmware is told about, once, with what to do.
+        const auto shown = op.messages();
+        const bool noFirmware = std::string(change.caption) == "No firmware";
+        ASSERT_EQ(shown.size(), shownBefore + (noFirmware ? 1u : 0u));
+        if (noFirmware) {
+            EXPECT_EQ(shown.back().message.text, NoFirmwareText);
         }
     }
 }

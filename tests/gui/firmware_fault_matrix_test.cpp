@@ -69,6 +69,7 @@ protected:
         start(words);
         tick();
         window->ApplyModelMode(model == Model::Emulator ? 1 : 0);
+        for (std::uint32_t block = 0; block < 0x40000; block += 0x8000) sim->converter().flash().eraseBlock(block);
         sim->converter().flash().program(0, oldFirmware);
         op.chooseNext(path);
         click(gui::MainId::Load);

@@ -3,6 +3,7 @@
 // and what the window refuses or puts off while an update runs.
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <regex>
 
+#include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
@@ -113,6 +115,89 @@ TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
     op.chooseNext(std::nullopt);  // cancelled
     click(gui::MainId::Load);
     EXPECT_EQ(op.messages().size(), 1u);
+}
+
+// A converter whose last update did not finish: the window says so, leaves
+// the model to the operator, refuses EDID work at once, and an update of the
+// model chosen brings the firmware back, shown by the next connection round.
+TEST_F(FirmwareUpdateWindow, AConverterWithoutFirmwareIsBroughtBackByAnUpdate) {
+    start("emulator,blank-flash");
+    control<wxChoice>(gui::MainId::Model)->SetSelection(0);
+    tick();
+    auto* indicator = control<wxButton>(gui::MainId::Indicator);
+    EXPECT_EQ(indicator->GetLabel(), "No firmware");
+    EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10");
+    EXPECT_EQ(control<wxChoice>(gui::MainId::Model)->GetSelection(), 0) << "the list stays the operator's";
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0].message.text, NoFirmwareText);
+
+    sim->clearTrace();
+    const std::uint64_t before = clock->nowMs;
+    click(gui::MainId::EdidExport);
+    ASSERT_EQ(op.messages().size(), 2u);
+    EXPECT_EQ(op.messages()[1].message.text, NoFirmwareText);
+    EXPECT_TRUE(sim->i2cTrace().empty());
+    EXPECT_EQ(clock->nowMs, before) << "refused without a wait";
+
+    select(gui::MainId::Model, 1);  // the operator knows it is a "DP Emulator"
+    load(write("fw.hex", hex));
+    updateWatchingTheErase();
+    EXPECT_EQ(op.messages().back().message.text, "Upgrade completed.");
+    EXPECT_TRUE(sim->converter().firmwareRuns());
+    tick();
+    EXPECT_EQ(indicator->GetLabel(), "Connected 2");
+    EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10   <V01.02.0A.00.00.>");
+}
+
+// Two rows of the recovery table as the window shows them: the converter's
+// power cut in the middle of the pages fails the update; powered up again
+// the window says "No firmware"; an update of the model chosen brings it back.
+TEST_F(FirmwareUpdateWindow, AnUpdateCutByThePowerIsBroughtBackByTheNextOne) {
+    for (const Model model : {Model::Split, Model::Emulator}) {
+        SCOPED_TRACE(modelName(model));
+        const std::string word = model == Model::Split ? "split" : "emulator";
+        // A "DP Split" file carries its code bank's CRC-8 at 0xFFFF.
+        std::vector<std::uint8_t> bank(0x10000, 0xFF);
+        std::copy(data.begin(), data.end(), bank.begin());
+        const std::uint8_t check = firmware::Crc8(std::span(bank).first(0xFFFF));
+        const std::string path =
+            write(word + ".hex", HexWriter().block(0, data, 32).linear(0).data(0xFFFF, {check}).end().text());
+        const int position = model == Model::Split ? 0 : 1;
+        const auto updateAs = [&] {
+            select(gui::MainId::Model, position);
+            load(path);
+            updateWatchingTheErase();
+        };
+
+        // Where the pages fall, from a healthy update.
+        start(word + ",flash=" + (folder / (word + "-healthy.bin")).string());
+        tick();
+        updateAs();
+        std::vector<std::size_t> pages;
+        const auto trace = sim->i2cTrace();
+        for (std::size_t i = 0; i < trace.size(); ++i)
+            if (frames::isDataPort(trace[i])) pages.push_back(i + 1);
+        ASSERT_FALSE(pages.empty());
+        closeWindow();
+
+        const std::string flash = (folder / (word + ".bin")).string();
+        start(word + ",flash=" + flash + ",power-cut-after=" + std::to_string(pages[pages.size() / 2] - 1));
+        tick();
+        updateAs();
+        EXPECT_EQ(op.messages().back().message.text, "Upgrade failed！！！");
+        closeWindow();
+
+        start(word + ",flash=" + flash);
+        tick();
+        EXPECT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "No firmware");
+        EXPECT_EQ(op.messages().back().message.text, NoFirmwareText);
+        updateAs();
+        EXPECT_EQ(op.messages().back().message.text, "Upgrade completed.");
+        tick();
+        EXPECT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "Connected 2");
+        EXPECT_EQ(state->cells.ModelFlag.load(), model);
+        closeWindow();
+    }
 }
 
 TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {

@@ -107,6 +107,10 @@ const std::vector<Scene>& AllScenes() {
          [](W& w) { return PictureMainWhen(w, [&w] { return w.labelIs(M::Indicator, "Connect..."); }); }},
         {"main-emulator", "emulator", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
         {"main-split", "split", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
+        {"main-no-converter", "emulator,no-converter", {}, {}, {},
+         [](W& w) { return PictureMainWhen(w, [&w] { return w.labelIs(M::Indicator, NoConverterCaption); }); }},
+        // The connection round finds the converter in its boot loader and says so.
+        {"main-no-firmware", "split,blank-flash", {}, NoFirmwareText, {}, [](W&) { return std::vector<Step>{}; }},
         {"firmware-loaded", "emulator", {Demo}, {}, {},
          [](W& w) { return LoadFirmware(w, [&w] { w.picture(w.main); }); }},
         {"firmware-confirm", "emulator", {Demo}, firmware::ConfirmText, {}, StartUpdate},

@@ -24,6 +24,7 @@
 #include "hex_writer.h"
 #include "run_command.h"
 #include "scratch_folder.h"
+#include "stand_in_flash.h"
 
 namespace cv1::test {
 namespace {
@@ -42,8 +43,7 @@ Bytes readBytes(const fs::path& path) {
 
 bool untouched(const fs::path& flash) {
     if (!fs::exists(flash)) return true;
-    const Bytes bytes = readBytes(flash);
-    return std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xFF; });
+    return holdsOnlyStandInFirmware(readBytes(flash));
 }
 
 // The firmware file and the flash files of up to five units.
