@@ -53,6 +53,9 @@ fi
 configure_options=(
   --host="$triplet" --build="$(gcc -dumpmachine)"
   --disable-shared --enable-unicode
+  # Each library's files share one precompiled wx/wxprec.h (windows.h and
+  # the wx headers), which is most of what each of them compiles.
+  --enable-pch
   # Left out of Debian's source; the program's images are XPM, its settings
   # plain text, so none of them is needed.
   --without-libpng --without-libjpeg --without-libtiff --without-zlib
@@ -62,6 +65,12 @@ configure_options=(
   --disable-stc --disable-richtext --disable-propgrid --disable-ribbon
   --disable-aui --disable-svg --disable-sockets --disable-protocols
   --disable-url --disable-fs_inet --disable-tests
+  --disable-docview --disable-mdi --disable-mdidoc --disable-printarch
+  --disable-postscript --disable-help --disable-mshtmlhelp --disable-calendar
+  --disable-datepick --disable-timepick --disable-dataviewctrl --disable-treelist
+  --disable-animatectrl --disable-wizarddlg --disable-tipdlg --disable-splash
+  --disable-notifmsg --disable-richtooltip --disable-fswatcher --disable-joystick
+  --disable-sound --disable-ipc --disable-dialupman --disable-webrequest
 )
 options_hash=$(printf '%s\n' "${configure_options[@]}" | sha256sum | cut -c1-8)
 # A build's folder is named after what was built: the wx source release apt
