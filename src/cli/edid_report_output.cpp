@@ -111,6 +111,8 @@ nlohmann::json edidReportJson(const EdidReport& report, const std::string& sourc
                            {"v_front", t.vFront},
                            {"v_sync", t.vSync},
                            {"v_back", t.vBack},
+                           {"h_border", t.hBorder},
+                           {"v_border", t.vBorder},
                            {"h_polarity", std::string(1, t.hPolarity)},
                            {"v_polarity", std::string(1, t.vPolarity)},
                            {"native", t.native},

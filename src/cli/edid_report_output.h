@@ -11,6 +11,7 @@
 //                  "label": "DTD 1", "line": "1920x1080 60.000 Hz 16:9 67.500 kHz 148.500 MHz",
 //                  "h_active", "v_active", "interlaced", "refresh_hz", "aspect", "line_rate_khz",
 //                  "pixel_clock_mhz", "h_front", "h_sync", "h_back", "v_front", "v_sync", "v_back",
+//                  "h_border", "v_border" (each side),
 //                  "h_polarity": "P"|"N"|"?", "v_polarity", "native", "ycbcr420_only",
 //                  "image_mm": [W, H]}, ...],
 //    "findings": [{"level": "failure"|"warning", "block": N or null, "text": "..."}, ...],

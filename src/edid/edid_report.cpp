@@ -11,7 +11,7 @@ namespace cv1::edid {
 
 double EdidTiming::refreshHz() const {
     if (!hasBlanking() || pixelClockMHz <= 0) return refreshGivenHz;
-    const int vBlank = vFront + vSync + vBack;
+    const int vBlank = 2 * vBorder + vFront + vSync + vBack;
     // An interlaced frame is sent as two fields, each of half the lines plus
     // the blanking, half a line apart.
     const double lines = interlaced ? vActive / 2.0 + vBlank + 0.5 : static_cast<double>(vTotal());
@@ -24,6 +24,7 @@ double EdidTiming::lineRateKHz() const {
 }
 
 std::string EdidTiming::aspect() const {
+    if (!pictureAspect.empty()) return pictureAspect;
     if (hActive <= 0 || vActive <= 0) return "?";
     int d = std::gcd(hActive, vActive);
     int h = hActive / d;
@@ -53,7 +54,11 @@ std::string TimingBlankingText(const EdidTiming& t) {
     char text[160];
     std::snprintf(text, sizeof text, "Hfront %d Hsync %d Hback %d Hpol %c, Vfront %d Vsync %d Vback %d Vpol %c",
                   t.hFront, t.hSync, t.hBack, t.hPolarity, t.vFront, t.vSync, t.vBack, t.vPolarity);
-    return text;
+    std::string result = text;
+    if (t.hBorder || t.vBorder) {
+        result += ", borders " + std::to_string(t.hBorder) + " and " + std::to_string(t.vBorder);
+    }
+    return result;
 }
 
 const char* TimingKindTitle(TimingKind kind) {

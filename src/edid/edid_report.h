@@ -39,18 +39,22 @@ struct EdidTiming {
     // timing that is neither in DMT nor computable).
     int hFront = 0, hSync = 0, hBack = 0;
     int vFront = 0, vSync = 0, vBack = 0;
+    // A detailed timing's borders, on each side, outside the active picture.
+    int hBorder = 0, vBorder = 0;
     char hPolarity = '?', vPolarity = '?';  // 'P', 'N' or '?' when the signal has none
     double refreshGivenHz = 0;               // for timings without blanking
     int imageWidthMm = 0, imageHeightMm = 0;  // detailed timings only
     bool native = false;                      // VICs: the native mark
     bool ycbcr420Only = false;                // VICs from the 4:2:0 video data block
+    std::string pictureAspect;                // VICs: the picture's shape, whatever the pixels'
 
     bool hasBlanking() const { return hFront + hSync + hBack > 0; }
-    int hTotal() const { return hActive + hFront + hSync + hBack; }
-    int vTotal() const { return vActive + vFront + vSync + vBack; }
+    int hTotal() const { return hActive + 2 * hBorder + hFront + hSync + hBack; }
+    int vTotal() const { return vActive + 2 * vBorder + vFront + vSync + vBack; }
     double refreshHz() const;
     double lineRateKHz() const;
-    // "16:9", "4:3", or the reduced ratio when no usual one fits.
+    // The picture aspect a VIC states, else the pixel ratio reduced ("16:9",
+    // "16:10", "683:384").
     std::string aspect() const;
 };
 

@@ -54,10 +54,13 @@ EdidTiming fromDetailed(const di_edid_detailed_timing_def& d, int block, int num
     t.pixelClockMHz = d.pixel_clock_hz / 1e6;
     t.hFront = d.horiz_front_porch;
     t.hSync = d.horiz_sync_pulse;
-    t.hBack = d.horiz_blank - d.horiz_front_porch - d.horiz_sync_pulse;
+    // The blanking includes the borders on both sides of the picture.
+    t.hBorder = d.horiz_border;
+    t.vBorder = d.vert_border;
+    t.hBack = d.horiz_blank - d.horiz_front_porch - d.horiz_sync_pulse - 2 * d.horiz_border;
     t.vFront = d.vert_front_porch;
     t.vSync = d.vert_sync_pulse;
-    t.vBack = d.vert_blank - d.vert_front_porch - d.vert_sync_pulse;
+    t.vBack = d.vert_blank - d.vert_front_porch - d.vert_sync_pulse - 2 * d.vert_border;
     if (d.digital_separate) {
         t.hPolarity = polarity(d.digital_separate->sync_horiz_polarity == DI_EDID_DETAILED_TIMING_DEF_SYNC_POSITIVE);
         t.vPolarity = polarity(d.digital_separate->sync_vert_polarity == DI_EDID_DETAILED_TIMING_DEF_SYNC_POSITIVE);
@@ -85,6 +88,9 @@ EdidTiming fromDmt(const di_dmt_timing& d, TimingKind kind, int block) {
     t.vFront = d.vert_front_porch;
     t.vSync = d.vert_sync_pulse;
     t.vBack = d.vert_blank - d.vert_front_porch - d.vert_sync_pulse;
+    // DMT 0x04 (640x480 at 60 Hz) has borders outside its blanking.
+    t.hBorder = d.horiz_border;
+    t.vBorder = d.vert_border;
     t.refreshGivenHz = d.refresh_rate_hz;
     return t;
 }
@@ -110,6 +116,12 @@ EdidTiming fromVic(const di_cta_video_format& f, int block, bool native, bool on
     t.vPolarity = polarity(f.v_sync_polarity == DI_CTA_VIDEO_FORMAT_SYNC_POSITIVE);
     t.native = native;
     t.ycbcr420Only = only420;
+    switch (f.picture_aspect_ratio) {
+    case DI_CTA_VIDEO_FORMAT_PICTURE_ASPECT_RATIO_4_3: t.pictureAspect = "4:3"; break;
+    case DI_CTA_VIDEO_FORMAT_PICTURE_ASPECT_RATIO_16_9: t.pictureAspect = "16:9"; break;
+    case DI_CTA_VIDEO_FORMAT_PICTURE_ASPECT_RATIO_64_27: t.pictureAspect = "64:27"; break;
+    case DI_CTA_VIDEO_FORMAT_PICTURE_ASPECT_RATIO_256_135: t.pictureAspect = "256:135"; break;
+    }
     return t;
 }
 
@@ -174,6 +186,11 @@ EdidTiming fromStandard(const di_edid_standard_timing& s, int block, bool edid14
     return t;
 }
 
+// 0.2.0 skips only the code 01 01 as unused; a first byte of 00 (reserved)
+// or 01 (256 pixels, which no code can mean) marks an unused slot as well, as
+// monitors fill them with 00 00 or 01 00. Checked here by hand.
+bool usedStandardTiming(const di_edid_standard_timing& s) { return s.horiz_video > 256; }
+
 EdidTiming fromDisplayId(const di_displayid_type_i_ii_vii_timing& d, int block) {
     EdidTiming t;
     t.kind = TimingKind::DisplayId;
@@ -209,7 +226,7 @@ struct EstablishedTiming {
 
 constexpr EstablishedTiming EstablishedTable[] = {
     {&di_edid_established_timings_i_ii::has_720x400_70hz, "IBM", 720, 18, 108, 54, 400, 12, 2, 35, 28.32, 'N', 'P', false},
-    {&di_edid_established_timings_i_ii::has_720x400_88hz, "IBM", 720, 18, 108, 54, 400, 12, 2, 34, 35.5, 'N', 'P', false},
+    {&di_edid_established_timings_i_ii::has_720x400_88hz, "IBM", 720, 18, 108, 54, 400, 12, 2, 35, 35.5, 'N', 'P', false},
     {&di_edid_established_timings_i_ii::has_640x480_60hz, "DMT 0x04", 640, 16, 96, 48, 480, 10, 2, 33, 25.175, 'N', 'N', false},
     {&di_edid_established_timings_i_ii::has_640x480_67hz, "Apple", 640, 64, 64, 96, 480, 3, 3, 39, 30.24, 'N', 'N', false},
     {&di_edid_established_timings_i_ii::has_640x480_72hz, "DMT 0x05", 640, 24, 40, 128, 480, 9, 3, 28, 31.5, 'N', 'N', false},
@@ -541,6 +558,38 @@ void addLibraryFindings(const char* messages, EdidReport& report) {
     }
 }
 
+// 0.2.0 leaves out a range limits descriptor it finds faulty (a CVT part
+// that corrects the clock too much, say), but the descriptor is there all
+// the same; whether it is present is read from the bytes here.
+constexpr std::uint8_t RangeLimitsTag = 0xFD;
+
+bool hasDescriptorTag(const std::vector<std::uint8_t>& base, std::uint8_t tag) {
+    constexpr std::size_t Descriptors[] = {54, 72, 90, 108};
+    for (std::size_t at : Descriptors) {
+        if (base[at] == 0 && base[at + 1] == 0 && base[at + 2] == 0 && base[at + 3] == tag) return true;
+    }
+    return false;
+}
+
+// The limits of a range limits descriptor the library left out, read from
+// its bytes for the range rule: rates in Hz and kHz, 255 added where the
+// offset flags say so, the clock in 10 MHz steps.
+RangeLimits rangeLimitsFromBytes(const std::vector<std::uint8_t>& base) {
+    RangeLimits limits;
+    for (std::size_t at : {54u, 72u, 90u, 108u}) {
+        const std::uint8_t* d = &base[at];
+        if (d[0] != 0 || d[1] != 0 || d[2] != 0 || d[3] != RangeLimitsTag) continue;
+        const int offsets = d[4];
+        limits.minVerticalHz = d[5] + ((offsets & 0x03) == 0x03 ? 255 : 0);
+        limits.maxVerticalHz = d[6] + ((offsets & 0x02) ? 255 : 0);
+        limits.minHorizontalKHz = d[7] + ((offsets & 0x0C) == 0x0C ? 255 : 0);
+        limits.maxHorizontalKHz = d[8] + ((offsets & 0x08) ? 255 : 0);
+        limits.maxPixelClockMHz = d[9] * 10.0;
+        break;
+    }
+    return limits;
+}
+
 struct InfoDeleter {
     void operator()(di_info* info) const { di_info_destroy(info); }
 };
@@ -618,7 +667,7 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
 
     decodeEstablished(*di_edid_get_established_timings_i_ii(edid), report);
     for (auto p = di_edid_get_standard_timings(edid); p && *p; ++p) {
-        report.timings.push_back(fromStandard(**p, 0, edid14));
+        if (usedStandardTiming(**p)) report.timings.push_back(fromStandard(**p, 0, edid14));
     }
     std::optional<EdidSection> rangeSection;
     int number = 0;
@@ -659,7 +708,7 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
         }
         case DI_EDID_DISPLAY_DESCRIPTOR_STD_TIMING_IDS:
             for (auto s = di_edid_display_descriptor_get_standard_timings(d); s && *s; ++s) {
-                report.timings.push_back(fromStandard(**s, 0, edid14));
+                if (usedStandardTiming(**s)) report.timings.push_back(fromStandard(**s, 0, edid14));
             }
             break;
         case DI_EDID_DISPLAY_DESCRIPTOR_ESTABLISHED_TIMINGS_III:
@@ -676,6 +725,9 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
     report.sections.push_back(std::move(basic));
     report.sections.push_back(std::move(color));
     if (rangeSection) report.sections.push_back(std::move(*rangeSection));
+
+    facts.hasRangeLimitsDescriptor = facts.range.has_value() || hasDescriptorTag(decodable, RangeLimitsTag);
+    if (!facts.range && facts.hasRangeLimitsDescriptor) facts.range = rangeLimitsFromBytes(decodable);
 
     int block = 0;
     for (auto p = di_edid_get_extensions(edid); p && *p; ++p) {

@@ -31,6 +31,7 @@ struct DecodedFacts {
     int screenWidthCm = 0, screenHeightCm = 0;
     bool continuousFrequency = false;
     bool hasName = false;
+    bool hasRangeLimitsDescriptor = false;
     std::optional<RangeLimits> range;
     std::vector<CtaFacts> cta;
 };

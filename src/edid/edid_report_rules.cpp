@@ -2,6 +2,7 @@
 // monitors fail most. Each finding says what is inconsistent and why it
 // matters; none of them stops an EDID from being used.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -16,7 +17,7 @@ namespace {
 
 // The base block gives the screen in whole centimetres; a detailed timing's
 // image size in millimetres may differ from it by the rounding.
-constexpr int ImageSizeSlackMm = 10;
+constexpr int ImageSizeSlackMm = 9;
 // Range limits are whole hertz and kilohertz; a timing a rounding away from a
 // limit is inside it.
 constexpr double RefreshSlackHz = 0.5;
@@ -28,21 +29,32 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
     return text;
 }
 
+// An image larger than the screen in either direction is impossible; one
+// smaller in both directions leaves a border all round. Smaller in one
+// direction only is a picture of another shape, shown with bars.
 void imageSizeAgainstScreen(const DecodedFacts& facts, EdidReport& report) {
     if (facts.screenWidthCm == 0 || facts.screenHeightCm == 0) return;
     const int screenW = facts.screenWidthCm * 10;
     const int screenH = facts.screenHeightCm * 10;
+    const std::string screen = std::to_string(screenW) + " x " + std::to_string(screenH) + " mm";
     for (const EdidTiming& t : report.timings) {
-        if (t.kind != TimingKind::Detailed || (t.imageWidthMm == 0 && t.imageHeightMm == 0)) continue;
-        if (std::abs(t.imageWidthMm - screenW) < ImageSizeSlackMm &&
-            std::abs(t.imageHeightMm - screenH) < ImageSizeSlackMm) {
+        if (t.kind != TimingKind::Detailed) continue;
+        if (t.imageWidthMm == 0 && t.imageHeightMm == 0) {
+            report.findings.push_back({FindingLevel::Warning, t.block,
+                                       t.label + " gives no image size though the base block gives a screen of " +
+                                           screen + "; give both or neither."});
             continue;
         }
+        const int dw = t.imageWidthMm - screenW;
+        const int dh = t.imageHeightMm - screenH;
+        const bool larger = dw > ImageSizeSlackMm || dh > ImageSizeSlackMm;
+        const bool smaller = dw < -ImageSizeSlackMm && dh < -ImageSizeSlackMm;
+        if (!larger && !smaller) continue;
         report.findings.push_back(
             {FindingLevel::Warning, t.block,
              t.label + " gives an image of " + std::to_string(t.imageWidthMm) + " x " + std::to_string(t.imageHeightMm) +
-                 " mm but the base block a screen of " + std::to_string(screenW) + " x " + std::to_string(screenH) +
-                 " mm; programs that scale by size will use one or the other."});
+                 " mm but the base block a screen of " + screen +
+                 "; programs that scale by size will use one or the other."});
     }
 }
 
@@ -83,14 +95,22 @@ void firstDetailedAgainstFirstVic(const DecodedFacts& facts, EdidReport& report)
 void timingsWithinRangeLimits(const DecodedFacts& facts, EdidReport& report) {
     if (!facts.range) return;
     const RangeLimits& r = *facts.range;
+    // Limits of zero are no limits (the library reports them as reserved).
+    if (r.maxVerticalHz <= 0 || r.maxHorizontalKHz <= 0) return;
     int outside = 0;
     std::string example;
     for (const EdidTiming& t : report.timings) {
+        // A YCbCr 4:2:0-only format is sent at half the pixel rate under the
+        // HDMI data's own limits, not the base block's.
+        if (t.ycbcr420Only) continue;
         const double refresh = t.refreshHz();
         const double line = t.lineRateKHz();
         bool out = refresh > 0 && (refresh < r.minVerticalHz - RefreshSlackHz || refresh > r.maxVerticalHz + RefreshSlackHz);
         out = out || (line > 0 && (line < r.minHorizontalKHz - LineRateSlackKHz || line > r.maxHorizontalKHz + LineRateSlackKHz));
-        out = out || (r.maxPixelClockMHz > 0 && t.pixelClockMHz > r.maxPixelClockMHz);
+        // The clock limit is the base block's; a CTA-861 block's HDMI data
+        // states its own TMDS limit for the formats it lists.
+        const bool inCta = std::any_of(facts.cta.begin(), facts.cta.end(), [&](const CtaFacts& c) { return c.block == t.block; });
+        out = out || (!inCta && r.maxPixelClockMHz > 0 && t.pixelClockMHz > r.maxPixelClockMHz);
         if (!out) continue;
         if (++outside == 1) example = t.label + " " + TimingLine(t);
     }
@@ -111,7 +131,7 @@ void requiredDescriptors(const DecodedFacts& facts, EdidReport& report) {
                                    "EDID 1.3 requires a monitor name descriptor and there is none; "
                                    "operating systems will show the monitor without a name."});
     }
-    if (!facts.range && (edid13 || facts.continuousFrequency)) {
+    if (!facts.hasRangeLimitsDescriptor && (edid13 || facts.continuousFrequency)) {
         report.findings.push_back(
             {FindingLevel::Failure, 0,
              edid13 ? std::string("EDID 1.3 requires a range limits descriptor and there is none; sources cannot tell "
@@ -121,19 +141,22 @@ void requiredDescriptors(const DecodedFacts& facts, EdidReport& report) {
     }
 }
 
+// Sources pick the RGB quantization range by what this block says; without
+// it they guess.
 void videoCapabilityPresent(const DecodedFacts& facts, EdidReport& report) {
     for (const CtaFacts& cta : facts.cta) {
-        if (cta.revision < 3 || cta.hasVideoCapability) continue;
+        if (cta.hasVideoCapability) continue;
         report.findings.push_back({FindingLevel::Failure, cta.block,
                                    "This CTA-861 block has no video capability data block; without it sources "
                                    "guess the RGB quantization range and colors may look washed out."});
     }
 }
 
+// Across every CTA-861 block: a VIC is listed once in the whole EDID.
 void duplicateVics(const DecodedFacts& facts, EdidReport& report) {
+    std::set<int> seen;
+    std::set<int> reported;
     for (const CtaFacts& cta : facts.cta) {
-        std::set<int> seen;
-        std::set<int> reported;
         for (int vic : cta.vics) {
             if (seen.insert(vic).second || !reported.insert(vic).second) continue;
             report.findings.push_back({FindingLevel::Warning, cta.block,
