@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "edid/edid_report_text.h"
 #include "operator/device_result.h"
 
 namespace cv1::cli {
@@ -21,64 +22,26 @@ const char* kindKey(TimingKind kind) {
     return "";
 }
 
-std::string blockText(int block) { return block == WholeEdid ? "whole EDID" : "block " + std::to_string(block); }
-
 const char* levelText(FindingLevel level) { return level == FindingLevel::Failure ? "failure" : "warning"; }
-
-void printSection(std::ostream& out, const EdidSection& section) {
-    out << section.title;
-    if (section.block != 0) out << " (block " << section.block << ")";
-    out << '\n';
-    for (const EdidField& field : section.fields) out << "  " << field.name << ": " << field.value << '\n';
-}
-
-void printTimings(std::ostream& out, const EdidReport& report, TimingKind kind) {
-    bool any = false;
-    for (const EdidTiming& t : report.timings) {
-        if (t.kind != kind) continue;
-        if (!any) out << TimingKindTitle(kind) << '\n';
-        any = true;
-        out << "  " << t.label << ": " << TimingLine(t);
-        if (t.imageWidthMm || t.imageHeightMm) out << " (" << t.imageWidthMm << " mm x " << t.imageHeightMm << " mm)";
-        if (t.native) out << " native";
-        if (t.ycbcr420Only) out << " YCbCr 4:2:0 only";
-        if (t.block != 0) out << " [block " << t.block << "]";
-        out << '\n';
-        if (kind == TimingKind::Detailed || kind == TimingKind::DisplayId) {
-            out << "      " << TimingBlankingText(t) << '\n';
-        }
-    }
-}
 
 }  // namespace
 
 void printEdidFindings(std::ostream& out, const EdidReport& report, bool failuresOnly) {
     for (const EdidFinding& f : report.findings) {
         if (failuresOnly && f.level != FindingLevel::Failure) continue;
-        out << "  " << levelText(f.level) << ", " << blockText(f.block) << ": " << f.text << '\n';
+        out << "  " << FindingText(f) << '\n';
     }
 }
 
 void printEdidReport(std::ostream& out, const EdidReport& report) {
-    out << "Blocks (" << report.byteCount << " bytes)\n";
-    for (const EdidBlockInfo& b : report.blocks) {
-        out << "  Block " << b.index << ": " << b.name << ", checksum " << (b.checksumGood ? "good" : "wrong") << '\n';
+    for (const ReportLine& line : EdidReportLines(report)) {
+        switch (line.kind) {
+        case ReportLineKind::Heading: out << line.text << '\n'; break;
+        case ReportLineKind::Detail: out << "      " << line.text << '\n'; break;
+        case ReportLineKind::Verdict: out << "Verdict: " << line.text << '\n'; break;
+        default: out << "  " << line.text << '\n'; break;
+        }
     }
-    // The base block's sections, the timings, then the extensions' sections.
-    for (const EdidSection& s : report.sections) {
-        if (s.block == 0) printSection(out, s);
-    }
-    for (TimingKind kind : {TimingKind::Established, TimingKind::Standard, TimingKind::Detailed, TimingKind::Vic,
-                            TimingKind::DisplayId}) {
-        printTimings(out, report, kind);
-    }
-    for (const EdidSection& s : report.sections) {
-        if (s.block != 0) printSection(out, s);
-    }
-    out << "Findings\n";
-    if (report.findings.empty()) out << "  none\n";
-    printEdidFindings(out, report, false);
-    out << "Verdict: " << EdidVerdict(report) << '\n';
 }
 
 nlohmann::json edidReportJson(const EdidReport& report, const std::string& source) {
