@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
+
 #include "edid/edid_diff.h"
 #include "edid/edid_files.h"
 #include "edid/edid_input_bytes.h"
@@ -62,12 +64,15 @@ EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader 
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(source_, 0, wxEXPAND | wxALL, 6);
-    column->Add(tree_, 3, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    tree_->SetMinSize(ConvertDialogToPixels(wxSize(WidthDu - 10, 150)));
+    comparison_->SetMinSize(ConvertDialogToPixels(wxSize(WidthDu - 10, 70)));
+    column->Add(tree_, 2, wxEXPAND | wxLEFT | wxRIGHT, 6);
     column->Add(summary_, 0, wxEXPAND | wxALL, 6);
     column->Add(comparison_, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
     column->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(column);
     SetClientSize(ConvertDialogToPixels(wxSize(WidthDu, HeightDu)));
+    Layout();
     const int third = ConvertDialogToPixels(wxSize(WidthDu, 0)).x / 3;
     for (int c = 0; c < 3; ++c) comparison_->SetColumnWidth(c, third - 8);
 
@@ -93,14 +98,25 @@ void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::st
         tree_->SetItemTextColour(line, FailureColour);
         return;
     }
-    source_->SetLabel(Utf8(source + ": " + edid::EdidVerdict(*report_)));
+    const std::size_t failures = report_->count(edid::FindingLevel::Failure);
+    const std::size_t warnings = report_->count(edid::FindingLevel::Warning);
+    source_->SetLabel(Utf8(source + ": " + std::to_string(failures) + (failures == 1 ? " failure, " : " failures, ") +
+                           std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings")));
     source_->SetForegroundColour(report_->hasFailures() ? FailureColour
                                  : report_->findings.empty() ? SoundColour
                                                              : WarningColour);
 
+    // The findings and the verdict first, where the operator looks first;
+    // then the sections in the report's order.
+    std::vector<edid::ReportLine> lines = edid::EdidReportLines(*report_);
+    const auto findings = std::find_if(lines.begin(), lines.end(), [](const edid::ReportLine& line) {
+        return line.kind == edid::ReportLineKind::Heading && line.text == "Findings";
+    });
+    std::rotate(lines.begin(), findings, lines.end());
+
     wxTreeItemId section = root;
     wxTreeItemId timing = root;
-    for (const edid::ReportLine& line : edid::EdidReportLines(*report_)) {
+    for (const edid::ReportLine& line : lines) {
         switch (line.kind) {
         case edid::ReportLineKind::Heading:
             section = tree_->AppendItem(root, Utf8(line.text));
