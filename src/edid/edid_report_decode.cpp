@@ -388,6 +388,7 @@ void decodeCta(const di_edid_cta* cta, int block, EdidReport& report, DecodedFac
     add(section, "YCbCr 4:4:4", yesNo(flags->ycc444));
     add(section, "YCbCr 4:2:2", yesNo(flags->ycc422));
     add(section, "Native detailed timings", std::to_string(flags->native_dtds));
+    ctaFacts.nativeDetailedTimings = flags->native_dtds;
 
     int audioCount = 0;
     for (auto p = di_edid_cta_get_data_blocks(cta); p && *p; ++p) {
@@ -425,6 +426,9 @@ void decodeCta(const di_edid_cta* cta, int block, EdidReport& report, DecodedFac
             add(section, "VICs also in YCbCr 4:2:0", indexes.empty() ? "none" : indexes);
             break;
         }
+        case DI_CTA_DATA_BLOCK_VIDEO_FORMAT_PREF:
+            ctaFacts.hasFormatPreference = true;
+            break;
         case DI_CTA_DATA_BLOCK_AUDIO:
             for (auto s = di_cta_data_block_get_sads(data); s && *s; ++s) {
                 add(section, "Audio " + std::to_string(++audioCount), audioText(**s));

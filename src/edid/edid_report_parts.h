@@ -22,6 +22,8 @@ struct CtaFacts {
     int block = 0;
     int revision = 0;
     bool hasVideoCapability = false;
+    int nativeDetailedTimings = 0;
+    bool hasFormatPreference = false;  // a video format preference data block
     std::vector<int> vics;  // every VIC of the video data blocks, in order
 };
 

@@ -69,16 +69,25 @@ void firstDetailedAgainstFirstVic(const DecodedFacts& facts, EdidReport& report)
     if (!firstDetailed) return;
     for (const CtaFacts& cta : facts.cta) {
         if (cta.vics.empty()) continue;
+        // A block that declares native detailed timings keeps the first
+        // detailed timing preferred; with none declared, sources take the
+        // first VIC as preferred, and the two must then agree.
+        // A video format preference data block says the preference outright.
+        if (cta.nativeDetailedTimings > 0 || cta.hasFormatPreference) return;
         const di_cta_video_format* first = di_cta_video_format_from_vic(static_cast<std::uint8_t>(cta.vics.front()));
         if (!first) return;
         const EdidTiming& d = *firstDetailed;
-        // Same picture and rate (a 59.94 Hz detailed timing matches a 60 Hz VIC).
+        // The same timing: picture, clock and every porch (a 59.94 Hz
+        // detailed timing is the 60 Hz VIC's at the clock's 1000/1001).
         const double vicRefresh = static_cast<double>(first->pixel_clock_hz) /
                                   ((first->h_active + first->h_front + first->h_sync + first->h_back) *
                                    (first->interlaced ? first->v_active / 2.0 + first->v_front + first->v_sync + first->v_back + 0.5
                                                       : first->v_active + first->v_front + first->v_sync + first->v_back));
+        const double vicClockMHz = static_cast<double>(first->pixel_clock_hz) / 1e6;
         const bool same = d.hActive == first->h_active && d.vActive == first->v_active &&
-                          d.interlaced == first->interlaced && std::abs(d.refreshHz() - vicRefresh) < 0.5;
+                          d.interlaced == first->interlaced && std::abs(d.pixelClockMHz - vicClockMHz) <= vicClockMHz * 0.0011 &&
+                          d.hFront == first->h_front && d.hSync == first->h_sync && d.hBack == first->h_back &&
+                          d.vFront == first->v_front && d.vSync == first->v_sync && d.vBack == first->v_back;
         if (!same) {
             report.findings.push_back(
                 {FindingLevel::Warning, cta.block,
@@ -86,7 +95,8 @@ void firstDetailedAgainstFirstVic(const DecodedFacts& facts, EdidReport& report)
                      std::to_string(d.vActive) + format(" %.3f Hz", d.refreshHz()) + ") is not the first VIC (VIC " +
                      std::to_string(first->vic) + ", " + std::to_string(first->h_active) + "x" +
                      std::to_string(first->v_active) + format(" %.3f Hz", vicRefresh) +
-                     "); sources that take the first VIC as preferred pick another mode."});
+                     ") and the block declares no native detailed timing; sources that take the first VIC as "
+                     "preferred then send another timing."});
         }
         return;
     }

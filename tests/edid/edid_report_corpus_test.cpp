@@ -24,8 +24,6 @@ using namespace cv1::edid;
 namespace fs = std::filesystem;
 
 // One consistency rule: how our finding reads and how edid-decode's does.
-// The rule on the first detailed timing against the first VIC is left out:
-// edid-decode asks it only when the CTA-861 block declares no native timing.
 struct Rule {
     const char* name;
     const char* ours;
@@ -40,6 +38,7 @@ const Rule Rules[] = {
     {"missing range limits", "range limits descriptor", "Missing Display Range Limits Descriptor"},
     {"missing VCDB", "no video capability data block", "Missing VCDB"},
     {"duplicate VIC", "is listed more than once", "Duplicate VIC"},
+    {"first VIC", "is not the first VIC", "overriding the first detailed timings"},
 };
 
 // Where the two disagree on purpose: corpus file, what differs, and why.
