@@ -66,7 +66,8 @@ std::vector<std::uint8_t> readInput(const std::string& name) {
         bytes = readLimited(file);
     }
     if (bytes.size() > EdidInputMaxBytes) {
-        throw NotAnEdid("The input is larger than 64 KiB; an EDID is at most 256 blocks of 128 bytes.");
+        throw NotAnEdid("The input holds more than 65536 bytes; an EDID is at most 256 blocks of 128 bytes "
+                        "(32768 bytes), so it is no EDID.");
     }
     return EdidBytesFromInput(bytes);
 }
