@@ -28,6 +28,8 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options);
 void addEdidEditorCommands(CLI::App& edid);
 // set, write, study and export under `cv1 edid`.
 void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
+// info and diff under `cv1 edid`: the EDID report.
+void addEdidReportCommands(CLI::App& edid, const GlobalOptions& options);
 void addFirmwareCommand(CLI::App& app, const GlobalOptions& options);
 void addHubCommand(CLI::App& app);
 // The step-by-step check of bridge and converter for first contact with hardware.

@@ -193,6 +193,7 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
 
     addEdidEditorCommands(*edid);
     addEdidTransferCommands(*edid, options);
+    addEdidReportCommands(*edid, options);
 }
 
 }  // namespace cv1::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "edid/edid_input_bytes.h"
 #include "edid/edid_text.h"
 #include "operator/device_result.h"
 #include "platform/utf8_path.h"
@@ -15,8 +16,11 @@ std::vector<std::uint8_t> readEdidInput(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     reportingFileErrors([&] {
         const std::vector<std::uint8_t> file = ReadEdidFile(platform::pathFromUtf8(path));
-        bytes = ImportEdidBytes(file, path);
-        if (!IsBinaryEdidFileName(path)) {
+        // A file that starts with the EDID header is raw bytes whatever its
+        // name; the name decides only for the rest.
+        const bool binary = IsBinaryEdidFileName(path) || StartsWithEdidHeader(file);
+        bytes = ImportEdidBytes(file, binary ? "raw.bin" : path);
+        if (!binary) {
             const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
             const std::string text(file.begin(), end);
             if (const auto fault = EdidTextFault(text)) throw InputError(path + ": " + *fault);

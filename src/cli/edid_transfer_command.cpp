@@ -13,6 +13,7 @@
 #include "cli/device_session.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
+#include "cli/edid_report_output.h"
 #include "cli/line_command.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
@@ -31,6 +32,8 @@ struct TransferOptions {
     std::string choice;
     std::vector<std::string> custom;
     bool down = true;
+    // set, write: refuse an EDID with failures
+    bool strict = false;
     // write
     std::string input;
     // study
@@ -97,6 +100,7 @@ void set(const GlobalOptions& global, const TransferOptions& options) {
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
         const edid::BuiltEdid built = edid::BuildEdidImage(choice);
+        checkEdidBeforeWrite(built.bytes, options.strict);
         requireSuccess(transfer::SetEdid(context, built.bytes));
     });
 }
@@ -106,6 +110,7 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     // What no converter takes is refused before connecting; what the
     // converter's model does not take, once the model is known.
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
+    checkEdidBeforeWrite(bytes, options.strict);
     onConverter(global, options, "edid write", [&](OperationContext& context, const std::string&) {
         if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
             throw InputError(*refusal);
@@ -138,6 +143,11 @@ void addModelOption(CLI::App& command, TransferOptions& options) {
         ->check(CLI::IsMember({"split", "emulator"}));
 }
 
+void addStrictOption(CLI::App& command, TransferOptions& options) {
+    command.add_flag("--strict", options.strict,
+                     "Refuse to write an EDID with failures (without it they are listed and the EDID is written)");
+}
+
 void addOutputOptions(CLI::App& command, TransferOptions& options) {
     command.add_option("-o,--output", options.output,
                        "Save the EDID to FILE: 256 raw bytes when the name ends in \"bin\", else hex text "
@@ -159,6 +169,7 @@ void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& global) {
     choiceOption->excludes(customOption);
     setCmd->add_flag("--down,!--no-down", options->down, "The \"Down\" check box (checked unless --no-down)");
     addModelOption(*setCmd, *options);
+    addStrictOption(*setCmd, *options);
     setCmd->callback([&global, options] { set(global, *options); });
 
     auto* writeCmd = edid.add_subcommand(
@@ -166,6 +177,7 @@ void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& global) {
     writeCmd->add_option("FILE", options->input, "EDID file (hex text, or raw bytes when the name ends in \"bin\")")
         ->required();
     addModelOption(*writeCmd, *options);
+    addStrictOption(*writeCmd, *options);
     writeCmd->callback([&global, options] { write(global, *options); });
 
     auto* studyCmd = edid.add_subcommand("study", "Read the EDID of the monitor attached to the converter (\"EDID Study\")");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/make_bridge.h"
+#include "cli/command_exit.h"
 #include "cli/commands.h"
 #include "operator/device_result.h"
 #include "platform/command_line.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const cv1::cli::CommandExit& exit) {
+        return exit.code();
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {

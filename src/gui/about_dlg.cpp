@@ -19,6 +19,7 @@ wxBEGIN_EVENT_TABLE(CAboutDlg, TemplateDialog)
     EVT_BUTTON(EdidEditorId::Save, CAboutDlg::OnSave)
     EVT_BUTTON(EdidEditorId::Refresh, CAboutDlg::OnRefresh)
     EVT_BUTTON(EdidEditorId::EdidWrite, CAboutDlg::OnEdidWrite)
+    EVT_BUTTON(EdidEditorId::Details, CAboutDlg::OnDetails)
     EVT_CHECKBOX(EdidEditorId::HexPrefix, CAboutDlg::OnHexPrefix)
     EVT_CHECKBOX(EdidEditorId::DivCheck, CAboutDlg::OnDiv)
 wxEND_EVENT_TABLE()
@@ -72,6 +73,16 @@ std::string ToBytes(const wxString& text) {
 CAboutDlg::CAboutDlg(wxWindow* parent, AppState& state, Operator& op, CAboutDlg* home)
     : state_(state), op_(op), home_(home) {
     CreateFromTemplate(parent, resources::EdidEditorTemplate());
+    // GTK knows an edit box's frame only once the window is up, so the boxes
+    // are fitted again then.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown()) FitFieldBoxes();
+        event.Skip();
+    });
+}
+
+void CAboutDlg::FitFieldBoxes() {
+    for (const FieldBox& box : FieldBoxes) FitEditToText(box.id);
 }
 
 void CAboutDlg::FillLists() {
@@ -118,6 +129,7 @@ edid::EdidEditorView CAboutDlg::View() const {
 void CAboutDlg::PutFields(const edid::EdidFieldTexts& fields) {
     // ChangeValue and SetValue raise no events, so nothing here runs a command.
     for (const FieldBox& box : FieldBoxes) control<wxTextCtrl>(box.id)->ChangeValue(Utf8(fields.*box.text));
+    FitFieldBoxes();
     for (const FieldList& list : FieldLists) {
         auto* choice = control<wxChoice>(list.id);
         const std::int32_t index = fields.*list.selection;
@@ -217,6 +229,25 @@ void CAboutDlg::OnSave(wxCommandEvent&) {
 void CAboutDlg::OnEdidWrite(wxCommandEvent&) {
     MessageOwnerScope owner(op_, this);
     if (home().edidWriteAction_) home().edidWriteAction_();
+}
+
+}  // namespace cv1::gui
+
+namespace cv1::gui {
+
+// The report of the EDID the text holds, in this instance's details window;
+// it compares with the converter's EDID through the modeless editor's reader.
+void CAboutDlg::OnDetails(wxCommandEvent&) {
+    if (details_ == nullptr) {
+        details_ = new EdidDetailsDlg(this, op_, [this]() -> std::optional<std::vector<std::uint8_t>> {
+            if (!home().storedEdidReader_) return std::nullopt;
+            return home().storedEdidReader_();
+        });
+    }
+    const std::string text = home().Text();
+    details_->ShowEdid(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), "The editor's EDID");
+    details_->Show();
+    details_->Raise();
 }
 
 }  // namespace cv1::gui

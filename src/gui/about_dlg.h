@@ -7,6 +7,7 @@
 
 #include "edid/edid_editor.h"
 #include "gui/app_state.h"
+#include "gui/edid_details_dlg.h"
 #include "gui/template_dialog.h"
 #include "operator/operator.h"
 
@@ -49,9 +50,16 @@ public:
     // transfer runs on its operation runner. A second instance uses the one
     // of the modeless editor.
     void SetEdidWriteAction(std::function<void()> action) { edidWriteAction_ = std::move(action); }
+    // How "EDID details" reads the converter's EDID to compare with; the
+    // main window supplies it, as it does the write.
+    void SetStoredEdidReader(EdidDetailsDlg::StoredEdidReader reader) { storedEdidReader_ = std::move(reader); }
+    // The "EDID details" window of this instance, once "Details..." opened it.
+    EdidDetailsDlg* details() const { return details_; }
 
 private:
     void PutFields(const edid::EdidFieldTexts& fields);
+    // Every field box as wide as its text needs, at least its template box.
+    void FitFieldBoxes();
     void PutTextAndShow(const std::string& text);
     // The editor whose controls the commands read and write.
     CAboutDlg& home() { return home_ != nullptr ? *home_ : *this; }
@@ -64,11 +72,14 @@ private:
     void OnDiv(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnEdidWrite(wxCommandEvent& event);
+    void OnDetails(wxCommandEvent& event);
 
     AppState& state_;
     Operator& op_;
     CAboutDlg* home_;
     std::function<void()> edidWriteAction_;
+    EdidDetailsDlg::StoredEdidReader storedEdidReader_;
+    EdidDetailsDlg* details_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

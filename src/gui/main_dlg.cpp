@@ -58,6 +58,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
     progress_ = new DialogProgress(this);
     editor_ = new CAboutDlg(this, state_, op_);
     editor_->SetEdidWriteAction([this] { WriteEditorEdid(); });
+    editor_->SetStoredEdidReader([this] { return ReadStoredEdid(); });
     usb30_ = new CUsb30Dllg(this, state_, op_, *progress_, [this](const Operation& work) {
         if (auto hold = BeginWork(ConverterWork::HubToolRun, "The hub tool")) runner_->run(std::move(*hold), work);
     });

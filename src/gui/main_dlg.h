@@ -56,6 +56,10 @@ public:
     void ShowProgress(const wxString& text, std::int32_t percent);
     // The editor's "EDID Write": its text's bytes into the converter.
     void WriteEditorEdid();
+    // The EDID the converter keeps, read as "EDID Export" reads it but
+    // loaded nowhere: for "EDID details" to compare with. Nothing when the
+    // read failed or the converter is busy (the operator has been told).
+    std::optional<std::vector<std::uint8_t>> ReadStoredEdid();
 
     DialogProgress& progressWindow() { return *progress_; }
     CAboutDlg& editor() { return *editor_; }

@@ -105,6 +105,14 @@ void CZorvanCV1Dlg::ShowReadEdid(std::span<const std::uint8_t> bytes) {
     }
 }
 
+std::optional<std::vector<std::uint8_t>> CZorvanCV1Dlg::ReadStoredEdid() {
+    std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Export");
+    if (!hold) return std::nullopt;
+    DeviceResult exported = RunEdidOperation(std::move(*hold), transfer::ExportEdid);
+    if (!exported.succeeded()) return std::nullopt;
+    return std::move(exported.data);
+}
+
 void CZorvanCV1Dlg::OnEdidExport(wxCommandEvent&) {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Export");
     if (!hold) return;

@@ -164,6 +164,19 @@ void TemplateDialog::FitListToEntries(int id) {
     }
 }
 
+void TemplateDialog::FitEditToText(int id) {
+    auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    const auto entry = std::find_if(layout().controls.begin(), layout().controls.end(),
+                                    [id](const ControlTemplate& c) { return c.id == id; });
+    if (box == nullptr || box->IsMultiLine() || entry == layout().controls.end()) return;
+    const wxRect templateBox(ConvertDialogToPixels(wxPoint(entry->x, entry->y)),
+                             ConvertDialogToPixels(wxSize(entry->w, entry->h)));
+    const int needed = box->GetSizeFromTextSize(box->GetTextExtent(box->GetValue()).x).x;
+    const int width = std::max(templateBox.width, needed);
+    const int x = std::clamp(templateBox.x, 0, std::max(0, GetClientSize().x - width));
+    box->SetSize(x, templateBox.y, width, templateBox.height);
+}
+
 void TemplateDialog::OnOk(wxCommandEvent&) { EndDialogOrHide(OkId); }
 void TemplateDialog::OnCancel(wxCommandEvent&) { EndDialogOrHide(CancelId); }
 void TemplateDialog::OnClose(wxCloseEvent&) { EndDialogOrHide(CancelId); }

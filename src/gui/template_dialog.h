@@ -38,6 +38,11 @@ public:
     // one (under Wine's font "100KHz" lost its last letters), growing to the
     // right and staying inside the window.
     void FitListToEntries(int id);
+    // Once the single-line edit box with template id `id` holds its text:
+    // back to its template box, wider where our font needs more room for the
+    // text (GTK cut the editor's "DisplayPort4K" in the Name box), growing to
+    // the right and staying inside the window.
+    void FitEditToText(int id);
 
 protected:
     TemplateDialog() = default;

@@ -129,6 +129,9 @@ constexpr std::array EditorControls = std::to_array<ControlTemplate>({
     {NoId, K::StaticText, "V Front:", 85, 234, 36, 8, S::None, Normal},
     {NoId, K::StaticText, "V Sync:", 85, 248, 36, 8, S::None, Normal},
     {NoId, K::StaticText, "Name:", 7, 263, 34, 8, S::None, Normal},
+    // Added after the others, in the room right of "DIV": every control
+    // above keeps its place.
+    {E::Details, K::Button, "Details...", 199, 259, 55, 14, S::None, Normal},
 });
 
 // USB 3.0 dialog, resource 136.

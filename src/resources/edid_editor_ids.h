@@ -31,6 +31,7 @@ enum : int {
     InterfaceList = 1052,
     ColorFormatList = 1053,
     SrgbCheck = 1041,
+    Details = 1060,        // opens "EDID details": the whole report of the text's EDID
 };
 }  // namespace EdidEditorId
 

@@ -8,6 +8,8 @@
 
 #include "edid/edid_files.h"
 #include "firmware/firmware_update.h"
+#include "gui/edid_details_dlg.h"
+#include "resources/edid_editor_ids.h"
 #include "resources/usb30_dialog_ids.h"
 #include "transfer/transfer_texts.h"
 
@@ -145,6 +147,24 @@ const std::vector<Scene>& AllScenes() {
                                        }},
                                       {[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
                                        [&w] { w.picture(w.main.editor()); }}};
+         }},
+        {"edid-details", "split", {}, {}, {},
+         [](W& w) {
+             return std::vector<Step>{
+                 {[&w] { return w.connected(); },
+                  [&w] {
+                      w.select(M::OutPort, "Out2");
+                      w.click(M::EdidStudy);
+                  }},
+                 {[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
+                  [&w] { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }},
+                 {[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
+                  [&w] { w.clickOn(*w.main.editor().details(), gui::EdidDetailsId::CompareStored); }},
+                 {[&w] {
+                      return w.main.editor().details()->ComparisonSummary().rfind("Compared", 0) == 0 &&
+                             !w.state.session.arbiter().busy();
+                  },
+                  [&w] { w.picture(*w.main.editor().details()); }}};
          }},
         {"edid-export", "emulator", {}, {}, {},
          [](W& w) {

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Builds libdisplay-info 0.2.0 for Windows (a static library) with the
+# MinGW-w64 cross compiler and meson, from Debian's libdisplay-info source
+# package, into a cache folder outside the clone, so that every later build
+# and every clone on this machine reuses it. Its PNP id table is made from
+# Debian's hwdata package (/usr/share/hwdata/pnp.ids), as on Linux.
+#
+# Usage: build-libdisplay-info-msw.sh [--print-prefix] [TRIPLET]
+#   TRIPLET          x86_64-w64-mingw32 (default) or i686-w64-mingw32
+#   --print-prefix   only print where the finished build for TRIPLET lives,
+#                    without building (exit 1 when there is none)
+#
+# The Windows CMake build finds it with pkg-config: point PKG_CONFIG_LIBDIR at
+# PREFIX/lib/pkgconfig (PKG_CONFIG_LIBDIR, not PKG_CONFIG_PATH, so that the
+# build machine's own libdisplay-info.pc is not taken instead).
+#
+# The folder is $CV1_LIBDISPLAY_INFO_MSW_CACHE, else
+# $XDG_CACHE_HOME/cv1-libdisplay-info-msw, else ~/.cache/cv1-libdisplay-info-msw;
+# in it one folder per source release, target, compiler version and build
+# options. A folder holds a finished build only: it is moved into place after
+# "meson install" succeeded. Delete it to build again.
+set -euo pipefail
+
+print_only=0
+if [ "${1:-}" = "--print-prefix" ]; then
+  print_only=1
+  shift
+fi
+triplet=${1:-x86_64-w64-mingw32}
+case $triplet in
+  x86_64-w64-mingw32) cpu=x86_64 ;;
+  i686-w64-mingw32) cpu=x86 ;;
+  *)
+    echo "build-libdisplay-info-msw.sh: unknown target '$triplet' (use x86_64-w64-mingw32 or i686-w64-mingw32)" >&2
+    exit 2
+    ;;
+esac
+version=0.2.0
+
+# The "-posix" compilers, like the project's tool chain files.
+cc=$(command -v "$triplet-gcc-posix" || command -v "$triplet-gcc" || true)
+if [ -z "$cc" ]; then
+  echo "build-libdisplay-info-msw.sh: the MinGW-w64 compiler for $triplet is missing (Debian package gcc-mingw-w64-${triplet%%-*})" | sed 's/x86_64/x86-64/' >&2
+  exit 1
+fi
+for tool in meson ninja python3; do
+  command -v "$tool" >/dev/null || { echo "build-libdisplay-info-msw.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+[ -f /usr/share/hwdata/pnp.ids ] || { echo "build-libdisplay-info-msw.sh: /usr/share/hwdata/pnp.ids is missing (Debian package hwdata)" >&2; exit 1; }
+compiler_package=$(dpkg-query -S "$(readlink -f "$cc")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
+if [ -n "$compiler_package" ]; then
+  compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_package")
+else
+  compiler_version=$("$cc" -dumpfullversion)
+fi
+
+meson_options=(--buildtype=release -Ddefault_library=static --wrap-mode=nodownload)
+options_hash=$( (printf '%s\n' "${meson_options[@]}"; sha256sum "$0" | cut -c1-16) | sha256sum | cut -c1-8)
+cache_root=${CV1_LIBDISPLAY_INFO_MSW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-libdisplay-info-msw}
+prefix=$cache_root/libdisplay-info-${version}_${triplet}_gcc-${compiler_version}_${options_hash}
+
+if [ $print_only -eq 1 ]; then
+  [ -f "$prefix/lib/pkgconfig/libdisplay-info.pc" ] || {
+    echo "no libdisplay-info for $triplet in $cache_root yet" >&2
+    exit 1
+  }
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache_root"
+exec 9>"$cache_root/$triplet.lock"
+flock 9
+if [ -f "$prefix/lib/pkgconfig/libdisplay-info.pc" ]; then
+  echo "libdisplay-info for $triplet: using the build in $prefix"
+  exit 0
+fi
+
+echo "libdisplay-info for $triplet: not built yet; building it into $cache_root"
+started=$(date +%s)
+work=$(mktemp -d "$cache_root/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources"
+# Debian's source package comes through a private apt setup: the machine's
+# "deb" entries (bookworm-backports among them, as install-deps.sh enables
+# it) as "deb-src" ones, with their own lists; no root needed.
+for sources in /etc/apt/sources.list.d/*.sources; do
+  if [ -f "$sources" ]; then
+    awk -v RS= -v ORS='\n\n' '
+      /(^|\n)Types:([^\n]* )?deb( |\n|$)/ { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); print }
+    ' "$sources" >"$work/apt/sources/$(basename "$sources")"
+  fi
+done
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  if [ -f "$list" ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' "$list" >"$work/apt/sources/$(basename "$list")"
+  fi
+done
+apt_options=(
+  -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/sources"
+  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+  -o Debug::NoLocking=1
+)
+[ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
+apt-get "${apt_options[@]}" -qq update || echo "build-libdisplay-info-msw.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
+# The upstream tarball is what is built; Debian's own changes are packaging
+# only, and a mirror may lack the backport's .dsc while it has the tarball.
+(cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "libdisplay-info/bookworm-backports" >/dev/null 2>&1 ||
+  apt-get "${apt_options[@]}" -qq source --download-only "libdisplay-info" >/dev/null 2>&1 || true)
+orig=$(ls "$work"/libdisplay-info_"$version".orig.tar.* 2>/dev/null | head -n1 || true)
+if [ -z "$orig" ]; then
+  echo "build-libdisplay-info-msw.sh: apt did not download the libdisplay-info $version source" >&2
+  exit 1
+fi
+mkdir -p "$work/src"
+tar -xf "$orig" -C "$work/src" --strip-components=1
+
+# The library alone: its decoder program and tests are not needed here (and
+# the program does not build with MinGW's warnings).
+sed -i "/^subdir('di-edid-decode')$/d; /^subdir('test')$/d" "$work/src/meson.build"
+
+# MinGW's C library has no open_memstream, which the library collects its
+# messages with; a temporary file in the user's temporary folder, deleted
+# when closed ("D"), does the same job there. (tmpfile() would put it in the
+# root of the drive, which ordinary users may not write.)
+cat >"$work/src/memory-stream.c" <<'EOF'
+#include <stdlib.h>
+#include <windows.h>
+
+#include "memory-stream.h"
+
+bool
+memory_stream_open(struct memory_stream *m)
+{
+	char folder[MAX_PATH + 1];
+	char path[MAX_PATH + 1];
+
+	*m = (struct memory_stream){ 0 };
+	if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "edi", 0, path) == 0)
+		return false;
+	m->fp = fopen(path, "w+bD");
+	return m->fp != NULL;
+}
+
+char *
+memory_stream_close(struct memory_stream *m)
+{
+	char *str = NULL;
+	long size;
+
+	if (fflush(m->fp) == 0 && (size = ftell(m->fp)) >= 0 && fseek(m->fp, 0, SEEK_SET) == 0) {
+		str = malloc((size_t)size + 1);
+		if (str && fread(str, 1, (size_t)size, m->fp) == (size_t)size) {
+			str[size] = '\0';
+		} else {
+			free(str);
+			str = NULL;
+		}
+	}
+	fclose(m->fp);
+	*m = (struct memory_stream){ 0 };
+	return str;
+}
+
+void
+memory_stream_cleanup(struct memory_stream *m)
+{
+	free(memory_stream_close(m));
+}
+EOF
+
+cat >"$work/cross.ini" <<EOF
+[binaries]
+c = '$cc'
+ar = '$(command -v "$triplet-gcc-ar-posix" || command -v "$triplet-ar")'
+strip = '$triplet-strip'
+pkg-config = 'pkg-config'
+
+[host_machine]
+system = 'windows'
+cpu_family = '$cpu'
+cpu = '$cpu'
+endian = 'little'
+EOF
+
+stage=$work/stage
+(
+  cd "$work/src"
+  meson setup "$work/build" --cross-file "$work/cross.ini" --prefix="$prefix" "${meson_options[@]}" >"$work/setup.log" 2>&1 ||
+    { tail -n 30 "$work/setup.log" >&2; exit 1; }
+  ninja -C "$work/build" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log" >&2; exit 1; }
+  DESTDIR="$stage" meson install -C "$work/build" >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log" >&2; exit 1; }
+) || { echo "build-libdisplay-info-msw.sh: the build failed" >&2; exit 1; }
+mv "$stage$prefix" "$prefix"
+echo "libdisplay-info for $triplet: built in $(($(date +%s) - started)) s into $prefix"

@@ -1,0 +1,192 @@
+// cv1 edid info | diff: the whole EDID report of files, standard input, the
+// converter's stored EDID or the monitor's, and two EDIDs side by side.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "cli/command_exit.h"
+#include "cli/commands.h"
+#include "cli/console_operator.h"
+#include "cli/device_session.h"
+#include "cli/edid_report_output.h"
+#include "edid/edid_diff.h"
+#include "edid/edid_input_bytes.h"
+#include "operator/device_result.h"
+#include "platform/utf8_path.h"
+#include "transfer/edid_export.h"
+#include "transfer/edid_study.h"
+
+namespace cv1::cli {
+
+namespace {
+
+using namespace cv1::edid;
+
+constexpr int ExitHasFailures = 1;
+constexpr int ExitNoEdid = 2;
+constexpr const char* StandardInput = "-";
+
+struct InfoOptions {
+    std::vector<std::string> inputs;
+    bool asJson = false;
+    bool converter = false;  // the converter's stored EDID (the export read)
+    bool monitor = false;    // the monitor's EDID (the study read)
+    int out = 1;
+};
+
+struct DiffOptions {
+    std::string a, b;
+    bool includeSerial = false;
+};
+
+// At most one byte over the limit is read, so that a larger input is told
+// apart without reading all of it.
+std::vector<std::uint8_t> readLimited(std::istream& in) {
+    std::vector<std::uint8_t> bytes;
+    char chunk[4096];
+    while (bytes.size() <= EdidInputMaxBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    }
+    if (bytes.size() > EdidInputMaxBytes) bytes.resize(EdidInputMaxBytes + 1);
+    return bytes;
+}
+
+std::vector<std::uint8_t> readInput(const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    if (name == StandardInput) {
+        std::cin >> std::noskipws;
+        bytes = readLimited(std::cin);
+    } else {
+        std::ifstream file(platform::pathFromUtf8(name), std::ios::binary);
+        if (!file) throw InputError(name + ": cannot be opened; check the name and that it is a readable file");
+        bytes = readLimited(file);
+    }
+    if (bytes.size() > EdidInputMaxBytes) {
+        throw NotAnEdid("The input holds more than 65536 bytes; an EDID is at most 256 blocks of 128 bytes "
+                        "(32768 bytes), so it is no EDID.");
+    }
+    return EdidBytesFromInput(bytes);
+}
+
+std::string sourceName(const std::string& name) { return name == StandardInput ? "standard input" : name; }
+
+std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool monitor, int out) {
+    if (global.line()) throw InputError("cv1 edid info reads one converter at a time: give one --bridge");
+    const ConnectedConverter converter = connectConverter(global);
+    ConverterSession& session = *converter.session;
+    ConsoleOperator console(std::cerr);
+    OperationContext context{session.bus(), session.cells(), console, console};
+    const DeviceResult read =
+        monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
+    // A study whose EDID failed the converter's check still has bytes: the
+    // report says what is wrong with them.
+    if (read.data.empty()) requireSuccess(read);
+    return read.data;
+}
+
+// Prints one input's report; the exit status it asks for.
+int reportOne(const std::string& source, const std::vector<std::uint8_t>& bytes, bool asJson, bool heading) {
+    try {
+        const EdidReport report = BuildEdidReport(bytes);
+        if (asJson) {
+            std::cout << edidReportJson(report, source).dump() << '\n';
+        } else {
+            if (heading) std::cout << "== " << source << " ==\n";
+            printEdidReport(std::cout, report);
+        }
+        return report.hasFailures() ? ExitHasFailures : 0;
+    } catch (const NotAnEdid& error) {
+        if (asJson) {
+            std::cout << nlohmann::json{{"source", source}, {"bytes", bytes.size()}, {"error", error.what()}}.dump()
+                      << '\n';
+        } else {
+            std::cerr << "cv1: " << source << ": " << error.what() << '\n';
+        }
+        return ExitNoEdid;
+    }
+}
+
+void info(const GlobalOptions& global, const InfoOptions& options) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs;
+    for (const std::string& name : options.inputs) {
+        try {
+            inputs.emplace_back(sourceName(name), readInput(name));
+        } catch (const NotAnEdid& error) {
+            throw InputError(sourceName(name) + ": " + error.what());
+        }
+    }
+    if (options.converter) inputs.emplace_back("the converter's EDID", readFromConverter(global, false, options.out));
+    if (options.monitor) inputs.emplace_back("the monitor's EDID", readFromConverter(global, true, options.out));
+    if (inputs.empty()) throw InputError("name an EDID: FILE, - for standard input, --converter or --monitor");
+
+    int status = 0;
+    for (const auto& [source, bytes] : inputs) {
+        // No EDID at all outweighs failures in another input.
+        status = std::max(status, reportOne(source, bytes, options.asJson, inputs.size() > 1));
+    }
+    if (status != 0) throw CommandExit(status);
+}
+
+EdidReport reportOf(const std::string& name) {
+    try {
+        return BuildEdidReport(readInput(name));
+    } catch (const NotAnEdid& error) {
+        throw InputError(sourceName(name) + ": " + error.what());
+    }
+}
+
+void diff(const DiffOptions& options) {
+    if (options.a == StandardInput && options.b == StandardInput) {
+        throw InputError("only one of the two EDIDs can come from standard input");
+    }
+    const std::vector<EdidDifference> differences =
+        DiffEdidReports(reportOf(options.a), reportOf(options.b), {options.includeSerial});
+    const char* leftOut = options.includeSerial ? "" : " (serial number and manufacture week left out)";
+    if (differences.empty()) {
+        std::cout << "The EDIDs are the same field by field" << leftOut << ".\n";
+        return;
+    }
+    for (const EdidDifference& d : differences) {
+        std::cout << d.path << "\n  A: " << d.a << "\n  B: " << d.b << '\n';
+    }
+    std::cout << differences.size() << (differences.size() == 1 ? " field differs" : " fields differ") << leftOut
+              << ".\n";
+    throw CommandExit(1);
+}
+
+}  // namespace
+
+void addEdidReportCommands(CLI::App& edid, const GlobalOptions& global) {
+    auto infoOptions = std::make_shared<InfoOptions>();
+    auto* infoCmd = edid.add_subcommand(
+        "info", "Show everything an EDID says and whether it is sound: blocks, identity, display parameters, every "
+                "timing, range limits, CTA-861 and DisplayID, then the findings and a verdict");
+    infoCmd->add_option("FILE", infoOptions->inputs,
+                        "EDID files, raw bytes or hex text whatever their name (the EDID header decides); - reads "
+                        "standard input");
+    infoCmd->add_flag("--json", infoOptions->asJson,
+                      "One JSON object per EDID, one a line: source, bytes, blocks, sections, timings, findings, "
+                      "failures, warnings, verdict (see the operator's guide)");
+    infoCmd->add_flag("--converter", infoOptions->converter, "Also the EDID the converter keeps (the export read)");
+    infoCmd->add_flag("--monitor", infoOptions->monitor, "Also the EDID of the monitor on the converter (the study read)");
+    infoCmd->add_option("--out", infoOptions->out, "With --monitor: the output the monitor is on (\"DP Split\" only)")
+        ->check(CLI::IsMember({1, 2}))
+        ->capture_default_str();
+    infoCmd->footer("Exit codes: 0 decoded, 1 the EDID has failures, 2 an input is no EDID or cannot be read.");
+    infoCmd->callback([&global, infoOptions] { info(global, *infoOptions); });
+
+    auto diffOptions = std::make_shared<DiffOptions>();
+    auto* diffCmd = edid.add_subcommand("diff", "Compare two EDIDs field by field: the path, A's value and B's value");
+    diffCmd->add_option("A", diffOptions->a, "First EDID file (- for standard input)")->required();
+    diffCmd->add_option("B", diffOptions->b, "Second EDID file (- for standard input)")->required();
+    diffCmd->add_flag("--serial", diffOptions->includeSerial,
+                      "Also compare the serial number, its text and the manufacture week");
+    diffCmd->footer("Exit codes: 0 the same, 1 they differ, 2 an input is no EDID or cannot be read.");
+    diffCmd->callback([diffOptions] { diff(*diffOptions); });
+}
+
+}  // namespace cv1::cli

@@ -1,0 +1,245 @@
+#include "gui/edid_details_dlg.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+
+#include "edid/edid_diff.h"
+#include "edid/edid_files.h"
+#include "edid/edid_input_bytes.h"
+#include "edid/edid_report_text.h"
+#include "gui/message_owner.h"
+#include "gui/template_dialog.h"
+#include "platform/utf8_path.h"
+
+namespace cv1::gui {
+
+const wxColour EdidDetailsDlg::FailureColour(176, 0, 0);
+const wxColour EdidDetailsDlg::WarningColour(160, 96, 0);
+const wxColour EdidDetailsDlg::SoundColour(0, 112, 0);
+
+namespace {
+
+// The editor's font size, so that both windows read alike.
+constexpr int FontPoints = 9;
+// Client size in dialog units of that font: wider than the editor, for the
+// timing lines, and as tall.
+constexpr int WidthDu = 380;
+constexpr int HeightDu = 299;
+
+// A report's or a comparison's bytes, whatever their form: hex text from the
+// editor or a file, raw bytes from a file or the converter.
+std::vector<std::uint8_t> bytesOf(std::span<const std::uint8_t> input) { return edid::EdidBytesFromInput(input); }
+
+}  // namespace
+
+EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader readStored)
+    : op_(op), readStored_(std::move(readStored)) {
+    Create(parent, wxID_ANY, "EDID details", wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(FontPoints);
+    SetFont(font);
+
+    source_ = new wxStaticText(this, wxID_ANY, "");
+    tree_ = new wxTreeCtrl(this, EdidDetailsId::Tree, wxDefaultPosition, wxDefaultSize,
+                           wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_SINGLE);
+    summary_ = new wxStaticText(this, wxID_ANY, "Compare with a second EDID: a file, or the one the converter keeps.");
+    comparison_ = new wxListCtrl(this, EdidDetailsId::Comparison, wxDefaultPosition, wxDefaultSize,
+                                 wxLC_REPORT | wxLC_SINGLE_SEL);
+    comparison_->AppendColumn("Field");
+    comparison_->AppendColumn("This EDID");
+    comparison_->AppendColumn("Other EDID");
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, EdidDetailsId::CompareFile, "Compare with file..."), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, EdidDetailsId::CompareStored, "Compare with converter's EDID"), 0, wxRIGHT, 6);
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, EdidDetailsId::Close, "Close"));
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(source_, 0, wxEXPAND | wxALL, 6);
+    tree_->SetMinSize(ConvertDialogToPixels(wxSize(WidthDu - 10, 150)));
+    comparison_->SetMinSize(ConvertDialogToPixels(wxSize(WidthDu - 10, 70)));
+    column->Add(tree_, 2, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    column->Add(summary_, 0, wxEXPAND | wxALL, 6);
+    column->Add(comparison_, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    column->Add(buttons, 0, wxEXPAND | wxALL, 6);
+    SetSizer(column);
+    SetClientSize(ConvertDialogToPixels(wxSize(WidthDu, HeightDu)));
+    Layout();
+    const int third = ConvertDialogToPixels(wxSize(WidthDu, 0)).x / 3;
+    for (int c = 0; c < 3; ++c) comparison_->SetColumnWidth(c, third - 8);
+
+    Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareFile, this, EdidDetailsId::CompareFile);
+    Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareStored, this, EdidDetailsId::CompareStored);
+    Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnClose, this, EdidDetailsId::Close);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+    CentreOnParent();
+}
+
+void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::string& source) {
+    comparison_->DeleteAllItems();
+    summary_->SetLabel("Compare with a second EDID: a file, or the one the converter keeps.");
+    tree_->DeleteAllItems();
+    const wxTreeItemId root = tree_->AddRoot("EDID");
+    const std::vector<std::uint8_t> edidBytes = bytesOf(bytes);
+    try {
+        report_ = edid::BuildEdidReport(edidBytes);
+    } catch (const edid::NotAnEdid& error) {
+        report_.reset();
+        source_->SetLabel(Utf8(source));
+        const wxTreeItemId line = tree_->AppendItem(root, Utf8(error.what()));
+        tree_->SetItemTextColour(line, FailureColour);
+        return;
+    }
+    const std::size_t failures = report_->count(edid::FindingLevel::Failure);
+    const std::size_t warnings = report_->count(edid::FindingLevel::Warning);
+    source_->SetLabel(Utf8(source + ": " + std::to_string(failures) + (failures == 1 ? " failure, " : " failures, ") +
+                           std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings")));
+    source_->SetForegroundColour(report_->hasFailures() ? FailureColour
+                                 : report_->findings.empty() ? SoundColour
+                                                             : WarningColour);
+
+    // The findings and the verdict first, where the operator looks first;
+    // then the sections in the report's order.
+    std::vector<edid::ReportLine> lines = edid::EdidReportLines(*report_);
+    const auto findings = std::find_if(lines.begin(), lines.end(), [](const edid::ReportLine& line) {
+        return line.kind == edid::ReportLineKind::Heading && line.text == "Findings";
+    });
+    std::rotate(lines.begin(), findings, lines.end());
+
+    wxTreeItemId section = root;
+    wxTreeItemId timing = root;
+    for (const edid::ReportLine& line : lines) {
+        switch (line.kind) {
+        case edid::ReportLineKind::Heading:
+            section = tree_->AppendItem(root, Utf8(line.text));
+            tree_->SetItemBold(section);
+            break;
+        case edid::ReportLineKind::Detail:
+            tree_->AppendItem(timing, Utf8(line.text));
+            break;
+        case edid::ReportLineKind::Timing:
+            timing = tree_->AppendItem(section, Utf8(line.text));
+            break;
+        case edid::ReportLineKind::Failure:
+            tree_->SetItemTextColour(tree_->AppendItem(section, Utf8(line.text)), FailureColour);
+            break;
+        case edid::ReportLineKind::Warning:
+            tree_->SetItemTextColour(tree_->AppendItem(section, Utf8(line.text)), WarningColour);
+            break;
+        case edid::ReportLineKind::Verdict: {
+            const wxTreeItemId verdict = tree_->AppendItem(root, Utf8("Verdict: " + line.text));
+            tree_->SetItemBold(verdict);
+            tree_->SetItemTextColour(verdict, source_->GetForegroundColour());
+            break;
+        }
+        default:
+            tree_->AppendItem(section, Utf8(line.text));
+            break;
+        }
+    }
+    // Sections open; the porches under each timing stay folded.
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree_->GetFirstChild(root, cookie); item.IsOk(); item = tree_->GetNextChild(root, cookie)) {
+        tree_->Expand(item);
+    }
+    wxTreeItemIdValue first;
+    const wxTreeItemId top = tree_->GetFirstChild(root, first);
+    if (top.IsOk()) tree_->ScrollTo(top);
+}
+
+void EdidDetailsDlg::CompareWith(std::span<const std::uint8_t> other, const std::string& source) {
+    comparison_->DeleteAllItems();
+    if (!report_) {
+        summary_->SetLabel("This EDID could not be decoded, so there is nothing to compare.");
+        return;
+    }
+    edid::EdidReport otherReport;
+    try {
+        otherReport = edid::BuildEdidReport(bytesOf(other));
+    } catch (const edid::NotAnEdid& error) {
+        summary_->SetLabel(Utf8(source + ": " + error.what()));
+        return;
+    }
+    const std::vector<edid::EdidDifference> differences = edid::DiffEdidReports(*report_, otherReport);
+    for (const edid::EdidDifference& d : differences) {
+        const long row = comparison_->InsertItem(comparison_->GetItemCount(), Utf8(d.path));
+        comparison_->SetItem(row, 1, Utf8(d.a));
+        comparison_->SetItem(row, 2, Utf8(d.b));
+    }
+    const std::string count = differences.empty() ? std::string("the same field by field")
+                                                  : std::to_string(differences.size()) +
+                                                        (differences.size() == 1 ? " field differs" : " fields differ");
+    summary_->SetLabel(Utf8("Compared with " + source + ": " + count + " (serial number and manufacture week left out)."));
+}
+
+void EdidDetailsDlg::OnCompareFile(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
+    const std::optional<std::string> chosen =
+        op_.chooseFileToOpen(FileRequest{{}, std::string(edid::EdidFileFilter), {}, {}});
+    if (!chosen) return;
+    try {
+        const std::vector<std::uint8_t> file = edid::ReadEdidFile(platform::pathFromUtf8(*chosen));
+        CompareWith(file, *chosen);
+    } catch (const edid::EdidFileError& error) {
+        op_.showMessage(Message{error.message(), error.caption(), MessageButtons::Ok, MessageIcon::None});
+    }
+}
+
+void EdidDetailsDlg::OnCompareStored(wxCommandEvent&) {
+    if (!readStored_) return;
+    MessageOwnerScope owner(op_, this);
+    const std::optional<std::vector<std::uint8_t>> stored = readStored_();
+    if (stored) CompareWith(*stored, "the converter's EDID");
+}
+
+void EdidDetailsDlg::OnClose(wxCommandEvent&) { Hide(); }
+
+std::vector<std::string> EdidDetailsDlg::TreeLines() const {
+    std::vector<std::string> lines;
+    const std::function<void(const wxTreeItemId&, int)> walk = [&](const wxTreeItemId& parent, int depth) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree_->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree_->GetNextChild(parent, cookie)) {
+            lines.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree_->GetItemText(item).utf8_string());
+            walk(item, depth + 1);
+        }
+    };
+    if (tree_->GetRootItem().IsOk()) walk(tree_->GetRootItem(), 0);
+    return lines;
+}
+
+std::vector<std::string> EdidDetailsDlg::ComparisonRows() const {
+    std::vector<std::string> rows;
+    for (long row = 0; row < comparison_->GetItemCount(); ++row) {
+        rows.push_back(comparison_->GetItemText(row, 0).utf8_string() + " | " +
+                       comparison_->GetItemText(row, 1).utf8_string() + " | " +
+                       comparison_->GetItemText(row, 2).utf8_string());
+    }
+    return rows;
+}
+
+std::string EdidDetailsDlg::ComparisonSummary() const { return summary_->GetLabel().utf8_string(); }
+
+wxColour EdidDetailsDlg::LineColour(const std::string& text) const {
+    const std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree_->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree_->GetNextChild(parent, cookie)) {
+            if (tree_->GetItemText(item).utf8_string() == text) return item;
+            if (const wxTreeItemId inner = find(item); inner.IsOk()) return inner;
+        }
+        return {};
+    };
+    const wxTreeItemId item = tree_->GetRootItem().IsOk() ? find(tree_->GetRootItem()) : wxTreeItemId();
+    return item.IsOk() ? tree_->GetItemTextColour(item) : wxNullColour;
+}
+
+}  // namespace cv1::gui

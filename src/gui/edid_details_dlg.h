@@ -1,0 +1,77 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "edid/edid_report.h"
+#include "operator/operator.h"
+
+class wxListCtrl;
+class wxTreeCtrl;
+class wxStaticText;
+
+namespace cv1::gui {
+
+// "EDID details": the whole report of the editor's EDID as a tree of
+// sections, the findings in a colour by level, and a comparison with a
+// second EDID (a file, or the one the converter keeps) field by field.
+// The editor keeps one, modeless, and shows its current EDID in it.
+class EdidDetailsDlg final : public wxDialog {
+public:
+    // Reads the EDID the converter keeps; nothing when the read failed (the
+    // reader has told the operator why).
+    using StoredEdidReader = std::function<std::optional<std::vector<std::uint8_t>>()>;
+
+    EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader readStored);
+
+    // The report of `bytes` (from `source`, named in the title line); an
+    // earlier comparison is cleared.
+    void ShowEdid(std::span<const std::uint8_t> bytes, const std::string& source);
+    // The comparison of the shown EDID with `other`.
+    void CompareWith(std::span<const std::uint8_t> other, const std::string& source);
+
+    // What the window shows, for the tests: the tree's lines in order (the
+    // sections unindented, their lines after two blanks), the comparison's
+    // rows as "path | this | other", and the line above the comparison.
+    std::vector<std::string> TreeLines() const;
+    std::vector<std::string> ComparisonRows() const;
+    std::string ComparisonSummary() const;
+    // The colour a tree line is drawn in (the findings' levels).
+    wxColour LineColour(const std::string& text) const;
+
+    static const wxColour FailureColour;
+    static const wxColour WarningColour;
+    static const wxColour SoundColour;
+
+private:
+    void OnCompareFile(wxCommandEvent& event);
+    void OnCompareStored(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+
+    Operator& op_;
+    StoredEdidReader readStored_;
+    std::optional<edid::EdidReport> report_;
+    wxStaticText* source_ = nullptr;
+    wxTreeCtrl* tree_ = nullptr;
+    wxStaticText* summary_ = nullptr;
+    wxListCtrl* comparison_ = nullptr;
+};
+
+// Ids of the window's buttons, for the tests.
+namespace EdidDetailsId {
+enum : int {
+    CompareFile = 1101,
+    CompareStored = 1102,
+    Close = 1103,
+    Tree = 1104,
+    Comparison = 1105,
+};
+}  // namespace EdidDetailsId
+
+}  // namespace cv1::gui

@@ -1,0 +1,144 @@
+// "EDID details" as the operator reaches it: from the editor after a Study,
+// the report in its tree with the findings coloured, and the comparison with
+// a file and with the converter's EDID; and the editor's Name box, which
+// shows its whole text.
+
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "default_monitors.h"
+#include "edid/edid_diff.h"
+#include "edid/edid_report_text.h"
+#include "edid/edid_templates.h"
+#include "gui/edid_details_dlg.h"
+#include "gui_fixture.h"
+#include "resources/edid_editor_ids.h"
+#include "scratch_folder.h"
+
+namespace cv1::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace Id = resources::EdidEditorId;
+
+class EdidDetailsWindow : public MainWindowFixture {
+protected:
+    void connect(const std::string& words) {
+        start(words);
+        tick();
+    }
+
+    void clickIn(wxWindow& target, int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(target.FindWindow(id));
+        target.GetEventHandler()->ProcessEvent(event);
+    }
+
+    gui::EdidDetailsDlg& openDetails() {
+        clickIn(window->editor(), Id::Details);
+        gui::EdidDetailsDlg* details = window->editor().details();
+        EXPECT_NE(details, nullptr);
+        return *details;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(EdidDetailsWindow, AfterAStudyShowsTheMonitorsReportWithTheFindingsColoured) {
+    connect("emulator");
+    click(gui::MainId::EdidStudy);
+    ASSERT_TRUE(window->editor().IsShown());
+    gui::EdidDetailsDlg& details = openDetails();
+    EXPECT_TRUE(details.IsShown());
+    EXPECT_EQ(details.GetTitle(), "EDID details");
+    EXPECT_EQ(details.GetFont().GetPointSize(), window->editor().GetFont().GetPointSize());
+
+    const Bytes monitor = sim::DefaultMonitorEdid(0);
+    const edid::EdidReport report = edid::BuildEdidReport(monitor);
+    const std::vector<std::string> shown = details.TreeLines();
+    // Every line of the report is in the tree, sections at the top level,
+    // their lines under them.
+    for (const edid::ReportLine& line : edid::EdidReportLines(report)) {
+        SCOPED_TRACE(line.text);
+        const bool heading = line.kind == edid::ReportLineKind::Heading;
+        const bool top = heading || line.kind == edid::ReportLineKind::Verdict;
+        const std::string text = line.kind == edid::ReportLineKind::Verdict ? "Verdict: " + line.text : line.text;
+        const std::string indent = top ? "" : line.kind == edid::ReportLineKind::Detail ? "    " : "  ";
+        EXPECT_NE(std::find(shown.begin(), shown.end(), indent + text), shown.end());
+    }
+    ASSERT_FALSE(report.findings.empty());
+    for (const edid::EdidFinding& finding : report.findings) {
+        EXPECT_EQ(details.LineColour(edid::FindingText(finding)), finding.level == edid::FindingLevel::Failure
+                                                                      ? gui::EdidDetailsDlg::FailureColour
+                                                                      : gui::EdidDetailsDlg::WarningColour);
+    }
+}
+
+TEST_F(EdidDetailsWindow, ComparesWithAFileAndWithTheConvertersEdid) {
+    connect("emulator");
+    click(gui::MainId::EdidStudy);
+    gui::EdidDetailsDlg& details = openDetails();
+    const Bytes monitor = sim::DefaultMonitorEdid(0);
+
+    Bytes renamed = monitor;
+    const std::uint8_t nameTag[] = {0x00, 0x00, 0x00, 0xFC};
+    const auto name = std::search(renamed.begin(), renamed.end(), std::begin(nameTag), std::end(nameTag));
+    ASSERT_NE(name, renamed.end());
+    name[5] = static_cast<std::uint8_t>(name[5] ^ 0x01);  // the name's first letter
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 127; ++i) sum += renamed[i];
+    renamed[127] = static_cast<std::uint8_t>(256 - sum % 256);
+    const auto file = folder / "renamed.bin";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(renamed.data()), renamed.size());
+    op.chooseNext(file.string());
+    clickIn(details, gui::EdidDetailsId::CompareFile);
+    const std::string before = edid::BuildEdidReport(monitor).field("Vendor & product", "Name");
+    const std::string after = edid::BuildEdidReport(renamed).field("Vendor & product", "Name");
+    ASSERT_NE(before, after);
+    EXPECT_EQ(details.ComparisonRows(), (std::vector<std::string>{"Vendor & product/Name | " + before + " | " + after}));
+    EXPECT_NE(details.ComparisonSummary().find("1 field differs"), std::string::npos) << details.ComparisonSummary();
+
+    // The converter's EDID, read as "EDID Export" reads it, and loaded nowhere.
+    const std::array<std::uint8_t, 512> imageBefore = state->EdidImage;
+    clickIn(details, gui::EdidDetailsId::CompareStored);
+    const Bytes stored = window->ReadStoredEdid().value();
+    const std::vector<edid::EdidDifference> expected =
+        edid::DiffEdidReports(edid::BuildEdidReport(monitor), edid::BuildEdidReport(stored));
+    ASSERT_EQ(details.ComparisonRows().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(details.ComparisonRows()[i], expected[i].path + " | " + expected[i].a + " | " + expected[i].b);
+    }
+    EXPECT_NE(details.ComparisonSummary().find("Compared with the converter's EDID"), std::string::npos);
+    EXPECT_EQ(state->EdidImage, imageBefore);
+    EXPECT_TRUE(op.messages().empty());
+}
+
+TEST_F(EdidDetailsWindow, TextThatIsNoEdidIsSaidInRed) {
+    connect("emulator");
+    window->editor().control<wxTextCtrl>(Id::Text)->ChangeValue("12 34");
+    gui::EdidDetailsDlg& details = openDetails();
+    const std::vector<std::string> shown = details.TreeLines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("holds 2 bytes"), std::string::npos) << shown[0];
+    EXPECT_EQ(details.LineColour(shown[0]), gui::EdidDetailsDlg::FailureColour);
+}
+
+// GTK's font needs more room than the template box gives the Name box: it
+// grows to the right to show the whole name, and stays in the window.
+TEST_F(EdidDetailsWindow, EditorNameBoxShowsTheWholeName) {
+    connect("emulator");
+    click(gui::MainId::Advanced);
+    auto* name = window->editor().control<wxTextCtrl>(Id::NameBox);
+    ASSERT_EQ(name->GetValue(), "DisplayPort4K");
+    for (int id : {Id::NameBox, Id::HActiveBox, Id::RefreshBox, Id::PixelClockBox}) {
+        auto* box = window->editor().control<wxTextCtrl>(id);
+        SCOPED_TRACE(box->GetValue().utf8_string());
+        EXPECT_GE(box->GetSize().x, box->GetSizeFromTextSize(box->GetTextExtent(box->GetValue()).x).x);
+        EXPECT_LE(box->GetRect().GetRight(), window->editor().GetClientSize().x);
+    }
+}
+
+}  // namespace
+}  // namespace cv1::test
