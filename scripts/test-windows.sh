@@ -188,9 +188,13 @@ test_x64() {
   local triplet=x86_64-w64-mingw32 build=$root/build-windows started=$SECONDS built
   mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-x86-64)"
 
-  echo "== wxWidgets for Windows x64"
+  echo "== wxWidgets and libdisplay-info for Windows x64"
   bash scripts/build-wx-msw.sh "$triplet" || {
     fail "wxWidgets for $triplet could not be built"
+    return
+  }
+  bash scripts/build-libdisplay-info-msw.sh "$triplet" || {
+    fail "libdisplay-info for $triplet could not be built"
     return
   }
   echo "== Windows x64 cross build (MinGW-w64)"
@@ -255,6 +259,10 @@ test_x86() {
   local triplet=i686-w64-mingw32 build=$root/build-windows-x86 started=$SECONDS built
   mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-i686)"
 
+  bash scripts/build-libdisplay-info-msw.sh "$triplet" || {
+    fail "libdisplay-info for $triplet could not be built"
+    return
+  }
   echo "== Windows x86 cross build of cv1.exe and CH341DLL.DLL (MinGW-w64)"
   cmake --preset windows-x86 >/dev/null
   cmake --build --preset windows-x86 || {
