@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 pack() {
   local triplet=$1 preset=$2
   bash scripts/build-wx-msw.sh "$triplet"
-  bash scripts/build-libdisplay-info-msw.sh "$triplet"
+  bash scripts/build-libdisplay-info.sh "$triplet"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target package
 }

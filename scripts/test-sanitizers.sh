@@ -25,7 +25,11 @@ finish() { echo "== $1 took $((SECONDS - stage_started)) s"; }
 
 if wanted asan; then
   begin "asan build"
-  cmake --preset asan >/dev/null
+  # libdisplay-info built with the same sanitizers, found before Debian's
+  # uninstrumented one.
+  bash scripts/build-libdisplay-info.sh asan
+  PKG_CONFIG_PATH="$(bash scripts/build-libdisplay-info.sh --print-prefix asan)/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" \
+    cmake --preset asan >/dev/null
   cmake --build --preset asan
   finish "asan build"
   begin "asan tests"

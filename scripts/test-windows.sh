@@ -193,7 +193,7 @@ test_x64() {
     fail "wxWidgets for $triplet could not be built"
     return
   }
-  bash scripts/build-libdisplay-info-msw.sh "$triplet" || {
+  bash scripts/build-libdisplay-info.sh "$triplet" || {
     fail "libdisplay-info for $triplet could not be built"
     return
   }
@@ -259,7 +259,7 @@ test_x86() {
   local triplet=i686-w64-mingw32 build=$root/build-windows-x86 started=$SECONDS built
   mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-i686)"
 
-  bash scripts/build-libdisplay-info-msw.sh "$triplet" || {
+  bash scripts/build-libdisplay-info.sh "$triplet" || {
     fail "libdisplay-info for $triplet could not be built"
     return
   }

@@ -55,7 +55,7 @@ std::vector<std::uint8_t> readLimited(std::istream& in) {
     return bytes;
 }
 
-std::vector<std::uint8_t> readInput(const std::string& name) {
+std::vector<std::uint8_t> readEdidInput(const std::string& name) {
     std::vector<std::uint8_t> bytes;
     if (name == StandardInput) {
         std::cin >> std::noskipws;
@@ -114,7 +114,7 @@ void info(const GlobalOptions& global, const InfoOptions& options) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs;
     for (const std::string& name : options.inputs) {
         try {
-            inputs.emplace_back(sourceName(name), readInput(name));
+            inputs.emplace_back(sourceName(name), readEdidInput(name));
         } catch (const NotAnEdid& error) {
             throw InputError(sourceName(name) + ": " + error.what());
         }
@@ -133,7 +133,7 @@ void info(const GlobalOptions& global, const InfoOptions& options) {
 
 EdidReport reportOf(const std::string& name) {
     try {
-        return BuildEdidReport(readInput(name));
+        return BuildEdidReport(readEdidInput(name));
     } catch (const NotAnEdid& error) {
         throw InputError(sourceName(name) + ": " + error.what());
     }

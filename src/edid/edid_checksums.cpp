@@ -9,20 +9,18 @@ namespace cv1::edid {
 
 namespace {
 
-std::uint8_t sumOf(std::span<const std::uint8_t> bytes) {
+// The byte that makes the covered bytes add up to 0 modulo 256.
+std::uint8_t complementOf(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::uint8_t>(256u - EdidByteSum(bytes));
+}
+
+}  // namespace
+
+std::uint8_t EdidByteSum(std::span<const std::uint8_t> bytes) {
     unsigned sum = 0;
     for (std::uint8_t b : bytes) sum += b;
     return static_cast<std::uint8_t>(sum);
 }
-
-// The byte that makes the covered bytes add up to 0 modulo 256.
-std::uint8_t complementOf(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::uint8_t>(256u - sumOf(bytes));
-}
-
-constexpr std::array<std::uint8_t, 8> Header = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-
-}  // namespace
 
 void FixEdidChecksums(std::span<std::uint8_t> image) {
     RequireEdidCore(image.size(), "FixEdidChecksums");
@@ -37,10 +35,10 @@ void FixEdidChecksums(std::span<std::uint8_t> image) {
 
 EdidValidity ValidateEdid(std::span<const std::uint8_t> image) {
     RequireEdidCore(image.size(), "ValidateEdid");
-    if (!std::equal(Header.begin(), Header.end(), image.begin())) return EdidValidity::HeaderWrong;
-    if (sumOf(image.subspan(0, 128)) != 0) return EdidValidity::Block0ChecksumWrong;
+    if (!std::equal(EdidHeader.begin(), EdidHeader.end(), image.begin())) return EdidValidity::HeaderWrong;
+    if (EdidByteSum(image.subspan(0, 128)) != 0) return EdidValidity::Block0ChecksumWrong;
     if (image[EdidByte::ExtensionCount] == 0) return EdidValidity::Good;
-    if (sumOf(image.subspan(128, 128)) != 0) return EdidValidity::Block1ChecksumWrong;
+    if (EdidByteSum(image.subspan(128, 128)) != 0) return EdidValidity::Block1ChecksumWrong;
     return EdidValidity::Good;
 }
 

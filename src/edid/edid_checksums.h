@@ -13,6 +13,9 @@ enum class EdidValidity : std::uint8_t {
     HeaderWrong = 0xFF,
 };
 
+// The sum of `bytes` modulo 256: 0 for a block whose checksum is right.
+std::uint8_t EdidByteSum(std::span<const std::uint8_t> bytes);
+
 // Rewrites byte 127, and when an extension is announced byte 255 (and byte
 // 254 for a DisplayID block). Blocks 2 and 3 are never touched.
 void FixEdidChecksums(std::span<std::uint8_t> image);

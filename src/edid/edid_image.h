@@ -12,6 +12,9 @@
 
 namespace cv1::edid {
 
+// The eight bytes every EDID starts with.
+inline constexpr std::array<std::uint8_t, 8> EdidHeader = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
 inline constexpr std::size_t EdidBlockSize = 128;
 // What checksums, generation and field coding work on: block 0 and block 1.
 inline constexpr std::size_t EdidCoreSize = 256;

@@ -4,22 +4,19 @@
 #include <array>
 #include <string_view>
 
+#include "edid/edid_image.h"
 #include "edid/edid_text.h"
 
 namespace cv1::edid {
 
-namespace {
-
-constexpr std::array<std::uint8_t, 8> Header = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-constexpr int MaxDamagedHeaderBytes = 2;
-
-}  // namespace
+int WrongEdidHeaderBytes(std::span<const std::uint8_t> bytes) {
+    int wrong = 0;
+    for (std::size_t i = 0; i < EdidHeader.size(); ++i) wrong += bytes[i] != EdidHeader[i];
+    return wrong;
+}
 
 bool StartsWithEdidHeader(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < Header.size()) return false;
-    int wrong = 0;
-    for (std::size_t i = 0; i < Header.size(); ++i) wrong += bytes[i] != Header[i];
-    return wrong <= MaxDamagedHeaderBytes;
+    return bytes.size() >= EdidHeader.size() && WrongEdidHeaderBytes(bytes) <= EdidHeaderMaxDamagedBytes;
 }
 
 std::vector<std::uint8_t> EdidBytesFromInput(std::span<const std::uint8_t> input) {

@@ -13,6 +13,14 @@ namespace cv1::edid {
 // An input larger than this is no EDID (256 blocks are 32 KiB).
 inline constexpr std::size_t EdidInputMaxBytes = 64 * 1024;
 
+// A header with this many wrong bytes or fewer is a damaged EDID; more is no
+// EDID at all.
+inline constexpr int EdidHeaderMaxDamagedBytes = 2;
+
+// How many of the first eight bytes differ from the EDID header; `bytes`
+// holds at least eight.
+int WrongEdidHeaderBytes(std::span<const std::uint8_t> bytes);
+
 // True when the first eight bytes are the EDID header with at most two of
 // them damaged.
 bool StartsWithEdidHeader(std::span<const std::uint8_t> bytes);

@@ -5,16 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
+#include "edid/edid_input_bytes.h"
 
 namespace cv1::edid {
 
 namespace {
-
-constexpr std::array<std::uint8_t, 8> Header = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-// A header with this many wrong bytes or fewer is a damaged EDID; more is no
-// EDID at all.
-constexpr int MaxDamagedHeaderBytes = 2;
 
 std::string hexByte(unsigned value) {
     char text[8];
@@ -31,12 +28,6 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
         text += pair;
     }
     return text;
-}
-
-std::uint8_t sumOf(std::span<const std::uint8_t> bytes) {
-    unsigned sum = 0;
-    for (std::uint8_t b : bytes) sum += b;
-    return static_cast<std::uint8_t>(sum);
 }
 
 std::string blockName(int index, std::uint8_t tag) {
@@ -62,15 +53,14 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 EdidIntegrity CheckEdidIntegrity(std::span<const std::uint8_t> bytes) {
     const std::size_t size = bytes.size();
-    if (size < Header.size()) {
+    if (size < EdidHeader.size()) {
         throw NotAnEdid("The input holds " + plural(size, "byte", "bytes") +
                         ", too few for the 8-byte EDID header 00 FF FF FF FF FF FF 00; it is no EDID.");
     }
-    int wrongHeaderBytes = 0;
-    for (std::size_t i = 0; i < Header.size(); ++i) wrongHeaderBytes += bytes[i] != Header[i];
-    if (wrongHeaderBytes > MaxDamagedHeaderBytes) {
+    const int wrongHeaderBytes = WrongEdidHeaderBytes(bytes);
+    if (wrongHeaderBytes > EdidHeaderMaxDamagedBytes) {
         throw NotAnEdid("The input holds " + plural(size, "byte", "bytes") + " starting with " +
-                        hexBytes(bytes.first(Header.size())) +
+                        hexBytes(bytes.first(EdidHeader.size())) +
                         " instead of the EDID header 00 FF FF FF FF FF FF 00; it is no EDID.");
     }
 
@@ -80,7 +70,7 @@ EdidIntegrity CheckEdidIntegrity(std::span<const std::uint8_t> bytes) {
     };
     if (wrongHeaderBytes > 0) {
         finding(FindingLevel::Failure, 0,
-                "The header reads " + hexBytes(bytes.first(Header.size())) +
+                "The header reads " + hexBytes(bytes.first(EdidHeader.size())) +
                     " instead of 00 FF FF FF FF FF FF 00; many sources ignore such an EDID.");
     }
 
@@ -120,7 +110,7 @@ EdidIntegrity CheckEdidIntegrity(std::span<const std::uint8_t> bytes) {
         info.tag = result.decodable[block * EdidBlockSize];
         info.name = blockName(info.index, info.tag);
         if (whole) {
-            const std::uint8_t sum = sumOf(original.first(EdidBlockSize));
+            const std::uint8_t sum = EdidByteSum(original.first(EdidBlockSize));
             info.checksumGood = sum == 0;
             if (!info.checksumGood) {
                 const unsigned stored = original[EdidBlockSize - 1];
@@ -137,11 +127,11 @@ EdidIntegrity CheckEdidIntegrity(std::span<const std::uint8_t> bytes) {
 
     // The repaired copy for the library.
     auto& copy = result.decodable;
-    std::copy(Header.begin(), Header.end(), copy.begin());
+    std::copy(EdidHeader.begin(), EdidHeader.end(), copy.begin());
     copy[EdidByte::ExtensionCount] = static_cast<std::uint8_t>(decodedBlocks - 1);
     for (std::size_t block = 0; block < decodedBlocks; ++block) {
         const auto span = std::span(copy).subspan(block * EdidBlockSize, EdidBlockSize);
-        span[EdidBlockSize - 1] = static_cast<std::uint8_t>(256u - sumOf(span.first(EdidBlockSize - 1)));
+        span[EdidBlockSize - 1] = static_cast<std::uint8_t>(256u - EdidByteSum(span.first(EdidBlockSize - 1)));
     }
     return result;
 }

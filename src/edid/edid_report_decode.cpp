@@ -14,12 +14,6 @@ namespace cv1::edid::report_parts {
 
 namespace {
 
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
 std::string yesNo(bool value) { return value ? "yes" : "no"; }
 
 // Joins the names whose flag is set, "none" when none is.
@@ -461,14 +455,14 @@ void decodeCta(const di_edid_cta* cta, int block, EdidReport& report, DecodedFac
                         {h->eotfs->hlg, "HLG"}}));
             add(section, "HDR static metadata type 1", yesNo(h->descriptors->type1));
             if (h->desired_content_max_luminance > 0) {
-                add(section, "HDR max luminance", format("%.3f cd/m²", h->desired_content_max_luminance));
+                add(section, "HDR max luminance", FormatNumbers("%.3f cd/m²", h->desired_content_max_luminance));
             }
             if (h->desired_content_max_frame_avg_luminance > 0) {
                 add(section, "HDR max frame-average luminance",
-                    format("%.3f cd/m²", h->desired_content_max_frame_avg_luminance));
+                    FormatNumbers("%.3f cd/m²", h->desired_content_max_frame_avg_luminance));
             }
             if (h->desired_content_min_luminance > 0) {
-                add(section, "HDR min luminance", format("%.3f cd/m²", h->desired_content_min_luminance));
+                add(section, "HDR min luminance", FormatNumbers("%.3f cd/m²", h->desired_content_min_luminance));
             }
             break;
         }
@@ -516,7 +510,7 @@ void decodeDisplayId(const di_displayid* displayId, int block, EdidReport& repor
         case DI_DISPLAYID_DATA_BLOCK_DISPLAY_PARAMS: {
             const di_displayid_display_params* d = di_displayid_data_block_get_display_params(data);
             add(section, "Native pixels", std::to_string(d->horiz_pixels) + "x" + std::to_string(d->vert_pixels));
-            add(section, "Image size", format("%.1f", d->horiz_image_mm) + format(" x %.1f mm", d->vert_image_mm));
+            add(section, "Image size", FormatNumbers("%.1f", d->horiz_image_mm) + FormatNumbers(" x %.1f mm", d->vert_image_mm));
             break;
         }
         case DI_DISPLAYID_DATA_BLOCK_TILED_DISPLAY_TOPO: {
@@ -600,6 +594,12 @@ struct InfoDeleter {
 
 }  // namespace
 
+std::string FormatNumbers(const char* pattern, double a, double b, double c) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
 DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidReport& report) {
     DecodedFacts facts;
     std::unique_ptr<di_info, InfoDeleter> info(di_info_parse_edid(decodable.data(), decodable.size()));
@@ -638,14 +638,14 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
     if (screen->width_cm || screen->height_cm) {
         add(basic, "Screen size", std::to_string(screen->width_cm) + " cm x " + std::to_string(screen->height_cm) + " cm");
     } else if (screen->landscape_aspect_ratio > 0) {
-        add(basic, "Aspect ratio", format("%.2f (landscape)", screen->landscape_aspect_ratio));
+        add(basic, "Aspect ratio", FormatNumbers("%.2f (landscape)", screen->landscape_aspect_ratio));
     } else if (screen->portait_aspect_ratio > 0) {
-        add(basic, "Aspect ratio", format("%.2f (portrait)", screen->portait_aspect_ratio));
+        add(basic, "Aspect ratio", FormatNumbers("%.2f (portrait)", screen->portait_aspect_ratio));
     } else {
         add(basic, "Screen size", "not given");
     }
     const float gamma = di_edid_get_basic_gamma(edid);
-    add(basic, "Gamma", gamma > 0 ? format("%.2f", gamma) : "given in an extension");
+    add(basic, "Gamma", gamma > 0 ? FormatNumbers("%.2f", gamma) : "given in an extension");
     const di_edid_dpms* dpms = di_edid_get_dpms(edid);
     add(basic, "DPMS", listOf({{dpms->standby, "standby"}, {dpms->suspend, "suspend"}, {dpms->off, "off"}}));
     if (const di_edid_color_encoding_formats* formats = di_edid_get_color_encoding_formats(edid)) {
@@ -663,7 +663,7 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
 
     const di_edid_chromaticity_coords* c = di_edid_get_chromaticity_coords(edid);
     EdidSection color = makeSection("Chromaticity", 0);
-    auto point = [](float x, float y) { return format("%.4f", x) + ", " + format("%.4f", y); };
+    auto point = [](float x, float y) { return FormatNumbers("%.4f", x) + ", " + FormatNumbers("%.4f", y); };
     add(color, "Red", point(c->red_x, c->red_y));
     add(color, "Green", point(c->green_x, c->green_y));
     add(color, "Blue", point(c->blue_x, c->blue_y));
@@ -706,7 +706,7 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
             add(range, "Horizontal", std::to_string(r->min_horiz_rate_hz / 1000) + "-" +
                                          std::to_string(r->max_horiz_rate_hz / 1000) + " kHz");
             add(range, "Max pixel clock",
-                r->max_pixel_clock_hz ? format("%.2f MHz", limits.maxPixelClockMHz) : std::string("not given"));
+                r->max_pixel_clock_hz ? FormatNumbers("%.2f MHz", limits.maxPixelClockMHz) : std::string("not given"));
             add(range, "Type", rangeTypeName(r->type));
             break;
         }

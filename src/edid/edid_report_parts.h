@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "edid/edid_report.h"
@@ -47,5 +48,9 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& decodable, EdidR
 std::vector<EdidTiming> EstablishedTimings(const std::uint8_t bits[3]);
 
 void ApplyConsistencyRules(const DecodedFacts& facts, EdidReport& report);
+
+// Up to three numbers written into a printf pattern ("%.3f Hz"); a pattern
+// takes as many as it names.
+std::string FormatNumbers(const char* pattern, double a, double b = 0, double c = 0);
 
 }  // namespace cv1::edid::report_parts

@@ -23,12 +23,6 @@ constexpr int ImageSizeSlackMm = 9;
 constexpr double RefreshSlackHz = 0.5;
 constexpr double LineRateSlackKHz = 0.5;
 
-std::string format(const char* pattern, double a, double b = 0, double c = 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
-}
-
 // An image larger than the screen in either direction is impossible; one
 // smaller in both directions leaves a border all round. Smaller in one
 // direction only is a picture of another shape, shown with bars.
@@ -92,9 +86,9 @@ void firstDetailedAgainstFirstVic(const DecodedFacts& facts, EdidReport& report)
             report.findings.push_back(
                 {FindingLevel::Warning, cta.block,
                  "The first detailed timing (" + d.label + ", " + std::to_string(d.hActive) + "x" +
-                     std::to_string(d.vActive) + format(" %.3f Hz", d.refreshHz()) + ") is not the first VIC (VIC " +
+                     std::to_string(d.vActive) + FormatNumbers(" %.3f Hz", d.refreshHz()) + ") is not the first VIC (VIC " +
                      std::to_string(first->vic) + ", " + std::to_string(first->h_active) + "x" +
-                     std::to_string(first->v_active) + format(" %.3f Hz", vicRefresh) +
+                     std::to_string(first->v_active) + FormatNumbers(" %.3f Hz", vicRefresh) +
                      ") and the block declares no native detailed timing; sources that take the first VIC as "
                      "preferred then send another timing."});
         }
@@ -128,9 +122,9 @@ void timingsWithinRangeLimits(const DecodedFacts& facts, EdidReport& report) {
     report.findings.push_back(
         {FindingLevel::Warning, r.block,
          std::to_string(outside) + (outside == 1 ? " timing lies" : " timings lie") + " outside the range limits (" +
-             format("%.0f-%.0f Hz, ", r.minVerticalHz, r.maxVerticalHz) +
-             format("%.0f-%.0f kHz", r.minHorizontalKHz, r.maxHorizontalKHz) +
-             (r.maxPixelClockMHz > 0 ? format(", %.0f MHz", r.maxPixelClockMHz) : std::string()) +
+             FormatNumbers("%.0f-%.0f Hz, ", r.minVerticalHz, r.maxVerticalHz) +
+             FormatNumbers("%.0f-%.0f kHz", r.minHorizontalKHz, r.maxHorizontalKHz) +
+             (r.maxPixelClockMHz > 0 ? FormatNumbers(", %.0f MHz", r.maxPixelClockMHz) : std::string()) +
              "), for example " + example + "; a source that respects the limits will not offer it."});
 }
 

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# Builds libdisplay-info 0.2.0 for Windows (a static library) with the
-# MinGW-w64 cross compiler and meson, from Debian's libdisplay-info source
-# package, into a cache folder outside the clone, so that every later build
-# and every clone on this machine reuses it. Its PNP id table is made from
-# Debian's hwdata package (/usr/share/hwdata/pnp.ids), as on Linux.
+# Builds libdisplay-info 0.2.0 as a static library with meson, from Debian's
+# libdisplay-info source package, into a cache folder outside the clone, so
+# that every later build and every clone on this machine reuses it: for
+# Windows with the MinGW-w64 cross compiler, and for the sanitizer build with
+# clang and the same sanitizers as our code, so that a read past the data
+# inside the library is caught too (Debian's package is not instrumented).
+# Its PNP id table is made from Debian's hwdata package
+# (/usr/share/hwdata/pnp.ids), as on Linux.
 #
-# Usage: build-libdisplay-info-msw.sh [--print-prefix] [TRIPLET]
-#   TRIPLET          x86_64-w64-mingw32 (default) or i686-w64-mingw32
-#   --print-prefix   only print where the finished build for TRIPLET lives,
+# Usage: build-libdisplay-info.sh [--print-prefix] [TARGET]
+#   TARGET           x86_64-w64-mingw32 (default), i686-w64-mingw32 or asan
+#   --print-prefix   only print where the finished build for TARGET lives,
 #                    without building (exit 1 when there is none)
 #
 # The Windows CMake build finds it with pkg-config: point PKG_CONFIG_LIBDIR at
 # PREFIX/lib/pkgconfig (PKG_CONFIG_LIBDIR, not PKG_CONFIG_PATH, so that the
-# build machine's own libdisplay-info.pc is not taken instead).
+# build machine's own libdisplay-info.pc is not taken instead). The sanitizer
+# build puts PREFIX/lib/pkgconfig first in PKG_CONFIG_PATH.
 #
-# The folder is $CV1_LIBDISPLAY_INFO_MSW_CACHE, else
-# $XDG_CACHE_HOME/cv1-libdisplay-info-msw, else ~/.cache/cv1-libdisplay-info-msw;
+# The folder is $CV1_LIBDISPLAY_INFO_CACHE, else
+# $XDG_CACHE_HOME/cv1-libdisplay-info, else ~/.cache/cv1-libdisplay-info;
 # in it one folder per source release, target, compiler version and build
 # options. A folder holds a finished build only: it is moved into place after
 # "meson install" succeeded. Delete it to build again.
@@ -27,26 +31,34 @@ if [ "${1:-}" = "--print-prefix" ]; then
   shift
 fi
 triplet=${1:-x86_64-w64-mingw32}
+cpu=""
 case $triplet in
   x86_64-w64-mingw32) cpu=x86_64 ;;
   i686-w64-mingw32) cpu=x86 ;;
+  asan) ;;
   *)
-    echo "build-libdisplay-info-msw.sh: unknown target '$triplet' (use x86_64-w64-mingw32 or i686-w64-mingw32)" >&2
+    echo "build-libdisplay-info.sh: unknown target '$triplet' (use x86_64-w64-mingw32, i686-w64-mingw32 or asan)" >&2
     exit 2
     ;;
 esac
 version=0.2.0
 
-# The "-posix" compilers, like the project's tool chain files.
-cc=$(command -v "$triplet-gcc-posix" || command -v "$triplet-gcc" || true)
-if [ -z "$cc" ]; then
-  echo "build-libdisplay-info-msw.sh: the MinGW-w64 compiler for $triplet is missing (Debian package gcc-mingw-w64-${triplet%%-*})" | sed 's/x86_64/x86-64/' >&2
-  exit 1
+if [ "$triplet" = asan ]; then
+  # The sanitizer preset's compiler and flags (CMakePresets.json, "asan").
+  cc=$(command -v clang || true)
+  [ -n "$cc" ] || { echo "build-libdisplay-info.sh: clang is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+else
+  # The "-posix" compilers, like the project's tool chain files.
+  cc=$(command -v "$triplet-gcc-posix" || command -v "$triplet-gcc" || true)
+  if [ -z "$cc" ]; then
+    echo "build-libdisplay-info.sh: the MinGW-w64 compiler for $triplet is missing (Debian package gcc-mingw-w64-${triplet%%-*})" | sed 's/x86_64/x86-64/' >&2
+    exit 1
+  fi
 fi
 for tool in meson ninja python3; do
-  command -v "$tool" >/dev/null || { echo "build-libdisplay-info-msw.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "build-libdisplay-info.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
-[ -f /usr/share/hwdata/pnp.ids ] || { echo "build-libdisplay-info-msw.sh: /usr/share/hwdata/pnp.ids is missing (Debian package hwdata)" >&2; exit 1; }
+[ -f /usr/share/hwdata/pnp.ids ] || { echo "build-libdisplay-info.sh: /usr/share/hwdata/pnp.ids is missing (Debian package hwdata)" >&2; exit 1; }
 compiler_package=$(dpkg-query -S "$(readlink -f "$cc")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
 if [ -n "$compiler_package" ]; then
   compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_package")
@@ -55,9 +67,13 @@ else
 fi
 
 meson_options=(--buildtype=release -Ddefault_library=static --wrap-mode=nodownload)
+if [ "$triplet" = asan ]; then
+  meson_options=(--buildtype=plain -Ddefault_library=static --wrap-mode=nodownload
+    "-Dc_args=-O1 -gline-tables-only -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer")
+fi
 options_hash=$( (printf '%s\n' "${meson_options[@]}"; sha256sum "$0" | cut -c1-16) | sha256sum | cut -c1-8)
-cache_root=${CV1_LIBDISPLAY_INFO_MSW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-libdisplay-info-msw}
-prefix=$cache_root/libdisplay-info-${version}_${triplet}_gcc-${compiler_version}_${options_hash}
+cache_root=${CV1_LIBDISPLAY_INFO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-libdisplay-info}
+prefix=$cache_root/libdisplay-info-${version}_${triplet}_cc-${compiler_version}_${options_hash}
 
 if [ $print_only -eq 1 ]; then
   [ -f "$prefix/lib/pkgconfig/libdisplay-info.pc" ] || {
@@ -102,14 +118,14 @@ apt_options=(
   -o Debug::NoLocking=1
 )
 [ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
-apt-get "${apt_options[@]}" -qq update || echo "build-libdisplay-info-msw.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
+apt-get "${apt_options[@]}" -qq update || echo "build-libdisplay-info.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
 # The upstream tarball is what is built; Debian's own changes are packaging
 # only, and a mirror may lack the backport's .dsc while it has the tarball.
 (cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "libdisplay-info/bookworm-backports" >/dev/null 2>&1 ||
   apt-get "${apt_options[@]}" -qq source --download-only "libdisplay-info" >/dev/null 2>&1 || true)
 orig=$(ls "$work"/libdisplay-info_"$version".orig.tar.* 2>/dev/null | head -n1 || true)
 if [ -z "$orig" ]; then
-  echo "build-libdisplay-info-msw.sh: apt did not download the libdisplay-info $version source" >&2
+  echo "build-libdisplay-info.sh: apt did not download the libdisplay-info $version source" >&2
   exit 1
 fi
 mkdir -p "$work/src"
@@ -123,7 +139,7 @@ sed -i "/^subdir('di-edid-decode')$/d; /^subdir('test')$/d" "$work/src/meson.bui
 # messages with; a temporary file in the user's temporary folder, deleted
 # when closed ("D"), does the same job there. (tmpfile() would put it in the
 # root of the drive, which ordinary users may not write.)
-cat >"$work/src/memory-stream.c" <<'EOF'
+[ -z "$cpu" ] || cat >"$work/src/memory-stream.c" <<'EOF'
 #include <stdlib.h>
 #include <windows.h>
 
@@ -183,13 +199,20 @@ cpu = '$cpu'
 endian = 'little'
 EOF
 
+cat >"$work/native.ini" <<EOF
+[binaries]
+c = '$cc'
+EOF
+machine_file=(--cross-file "$work/cross.ini")
+[ -n "$cpu" ] || machine_file=(--native-file "$work/native.ini")
+
 stage=$work/stage
 (
   cd "$work/src"
-  meson setup "$work/build" --cross-file "$work/cross.ini" --prefix="$prefix" "${meson_options[@]}" >"$work/setup.log" 2>&1 ||
+  meson setup "$work/build" "${machine_file[@]}" --prefix="$prefix" "${meson_options[@]}" >"$work/setup.log" 2>&1 ||
     { tail -n 30 "$work/setup.log" >&2; exit 1; }
   ninja -C "$work/build" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log" >&2; exit 1; }
   DESTDIR="$stage" meson install -C "$work/build" >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log" >&2; exit 1; }
-) || { echo "build-libdisplay-info-msw.sh: the build failed" >&2; exit 1; }
+) || { echo "build-libdisplay-info.sh: the build failed" >&2; exit 1; }
 mv "$stage$prefix" "$prefix"
 echo "libdisplay-info for $triplet: built in $(($(date +%s) - started)) s into $prefix"
