@@ -66,7 +66,7 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     change.indicator = IndicatorLook{"Connected 2", IndicatorLook::Colour::Blue};
     ApplySpeed(bus_, speedPosition);
     ReadFirmwareVersion(bus_, change.versionBytes);
-    ProveTransportAtConnect(bus_);
+    change.notice = ProveTransportAtConnect(bus_);
     VersionCaption version = BuildVersionCaption(bus_, baseCaption_, change.versionBytes);
     change.caption = std::move(version.caption);
     change.model = version.model;

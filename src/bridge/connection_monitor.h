@@ -26,6 +26,9 @@ struct ConnectionChange {
     std::optional<Model> model;          // the model the firmware version reveals
     std::optional<std::string> version;  // the firmware version alone, as the caption shows it
     FirmwareVersionBytes versionBytes{};
+    // One line for the operator about the connection (the bridge library's
+    // combined transport refused), for each front end to show its own way.
+    std::optional<std::string> notice;
 };
 
 // Registers the notification routine and opens device `index` of the bridge

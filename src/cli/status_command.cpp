@@ -59,7 +59,7 @@ void lineStatus(const GlobalOptions& options, bool asJson) {
     runLineCommand(options, "status", std::nullopt, [&options](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
         const ConnectedConverter converter = connectUnit(unit, options, progress);
         ConverterSession& session = *converter.session;
-        if (session.bus().unansweredTransfers() != 0) return UnitEnd{UnitResult::Failed, ConverterSilentText};
+        if (session.bus().unansweredTransfers() != 0) return DeviceResult::failure(ConverterSilentText);
         return finishUnit(session, progress, DeviceResult::success());
     });
 }

@@ -143,7 +143,17 @@ protected:
             } else {
                 update(cell.backBeforeTheTick);
                 ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
-                EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
+                // The window's own words, and under them the reason the
+                // update gave where it knows more than they say.
+                const std::string shown = op.messages().back().message.text;
+                EXPECT_EQ(shown.substr(0, shown.find('\n')), firmware::FailedText);
+                const std::optional<DeviceResult> result = state->updateWorker.result();
+                ASSERT_TRUE(result.has_value());
+                EXPECT_FALSE(result->succeeded());
+                EXPECT_EQ(shown, std::string(firmware::FailedText) +
+                                     (result->text == firmware::FailedText ? "" : "\n" + result->text));
+                if (cell.words == ",silent" && model == Model::Emulator)
+                    EXPECT_EQ(result->text, firmware::ConverterSilentText);
             }
 
             EXPECT_FALSE(window->progressWindow().IsShown());
