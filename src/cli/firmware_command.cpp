@@ -11,6 +11,7 @@
 
 #include "operator/device_result.h"
 #include "cli/commands.h"
+#include "cli/converter_hold.h"
 #include "cli/device_session.h"
 #include "cli/line_command.h"
 #include "cli/line_update.h"
@@ -136,6 +137,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
+    const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
     const auto target = update.targetFor(session.cells().DeviceNotifyState.load(), converter.connection.model,
                                          session.cells().ModelFlag.load());
     if (const auto* refusal = std::get_if<UpdateRefused>(&target))
@@ -185,6 +187,8 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
         runLineCommand(global, "firmware read", std::nullopt,
                        [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
                            const ConnectedConverter converter = connectUnit(unit, global, progress);
+                           const ConverterHold hold =
+                               holdConverter(*converter.session, ConverterWork::Operation, "The flash read");
                            const std::string output = unitFilePath(options.output, unit);
                            progress.phase("Reading flash", 0);
                            const DeviceResult read = ReadFlashBackup(converter.session->bus(), asked, progress);
@@ -197,6 +201,7 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
+    const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The flash read");
     DeviceResult read;
     {
         ProgressLine progress(stderr, "Reading flash");

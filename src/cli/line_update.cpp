@@ -1,5 +1,6 @@
 #include "cli/line_update.h"
 
+#include "cli/converter_hold.h"
 #include "cli/line_command.h"
 #include "firmware/firmware_update.h"
 
@@ -16,6 +17,7 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
                         const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
     const ConnectedConverter converter = connectUnit(unit, options, progress);
     ConverterSession& session = *converter.session;
+    const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
     const auto target = update.targetFor(session.cells().DeviceNotifyState.load(), converter.connection.model,
                                          session.cells().ModelFlag.load());
     if (const auto* refusal = std::get_if<firmware::UpdateRefused>(&target)) return refusedUpdate(*refusal, path);
