@@ -29,7 +29,7 @@ if wanted asan; then
   cmake --build --preset asan
   finish "asan build"
   begin "asan tests"
-  ctest --preset asan
+  ctest --preset asan -j "$(nproc)"
   finish "asan tests"
 fi
 
@@ -41,7 +41,8 @@ if wanted fuzz; then
   # alone is enough to run it again.
   findings=$PWD/build-asan/fuzz-findings
   mkdir -p "$findings"
-  for seeds in tests/fuzz/corpus/*/; do
+  fuzz_target() {
+    local seeds=$1 target
     target=$(basename "$seeds")
     mkdir -p "$scratch/$target"
     # New inputs go to the scratch folder; the committed seeds stay as they are.
@@ -53,10 +54,26 @@ if wanted fuzz; then
         base64 "$finding"
       done
       echo "fuzz target $target found a fault; the input is in $findings"
-      exit 1
+      return 1
     fi
     echo "$target: $(grep -E 'stat::number_of_executed_units' "$scratch/$target.log" | awk '{print $2}') runs"
+  }
+  # A fuzz target keeps one core busy: as many run at once as there are cores.
+  running=0
+  fuzz_failed=0
+  for seeds in tests/fuzz/corpus/*/; do
+    if [ "$running" -ge "$(nproc)" ]; then
+      wait -n || fuzz_failed=1
+      running=$((running - 1))
+    fi
+    fuzz_target "$seeds" &
+    running=$((running + 1))
   done
+  while [ "$running" -gt 0 ]; do
+    wait -n || fuzz_failed=1
+    running=$((running - 1))
+  done
+  [ "$fuzz_failed" -eq 0 ] || exit 1
   finish "fuzz smoke runs"
 fi
 
@@ -68,6 +85,6 @@ if wanted tsan; then
   cmake --build --preset tsan --target cv1_threaded_tests
   finish "tsan build"
   begin "tsan tests"
-  NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset tsan -L threads
+  NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset tsan -L threads -j "$(nproc)"
   finish "tsan tests"
 fi

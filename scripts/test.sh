@@ -30,7 +30,7 @@ trap summary EXIT
 stage "install" bash scripts/install-deps.sh
 stage "build" bash scripts/build.sh
 stage "tests" env NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --preset default --output-on-failure
+  ctest --preset default --output-on-failure -j "$(nproc)"
 # Every scene of the operator's guide still reaches its picture, so the guide
 # cannot fall behind the windows unnoticed (pictures: scripts/guide-pictures.sh).
 stage "guide scenes" bash scripts/guide-pictures.sh --check linux

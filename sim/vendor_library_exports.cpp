@@ -3,7 +3,8 @@
 // be exercised for real. It is set up from the environment variable CV1_SIM,
 // with the same words as a `sim:` bridge spec (default: a connected
 // "DP Emulator"). Besides the vendor's entry points it exports Cv1SimPlug, so
-// tests and demonstrations can plug and unplug the simulated bridge.
+// tests and demonstrations can plug and unplug the simulated bridge, and
+// Cv1SimFollowClock, through which a program hands the device its clock.
 //
 // The program unloads and reloads this library on every device arrival, as it
 // does the vendor's; a real device is still there afterwards with everything
@@ -38,6 +39,34 @@ using namespace cv1::vendor;
 
 namespace {
 
+// The device's time: real time, until the program hands over its own clock.
+// The program does that right after loading the library, before its first
+// call, so the device never sees time jump.
+class FollowedClock final : public Clock {
+public:
+    void follow(ClockNowFn now, const void* clock) {
+        std::lock_guard lock(mutex_);
+        now_ = now;
+        clock_ = clock;
+    }
+    void sleepMs(std::uint32_t milliseconds) override { system_.sleepMs(milliseconds); }
+    std::uint64_t monotonicMs() const override {
+        std::lock_guard lock(mutex_);
+        return now_ != nullptr ? now_(clock_) : system_.monotonicMs();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    ClockNowFn now_ = nullptr;
+    const void* clock_ = nullptr;
+    SystemClock system_;
+};
+
+FollowedClock& deviceClock() {
+    static FollowedClock clock;
+    return clock;
+}
+
 // The device of this library image; its state goes to the state file when the
 // image is unloaded.
 class Device {
@@ -46,7 +75,7 @@ public:
         const char* words = std::getenv("CV1_SIM");
         try {
             const sim::SimOptions options = sim::parseSimOptions(words != nullptr ? words : "emulator");
-            bridge_ = std::make_unique<sim::SimBridge>(options, clock_);
+            bridge_ = std::make_unique<sim::SimBridge>(options, deviceClock());
             stateFile_ = options.stateFile;
             rawStream_ = options.rawStream;
             std::error_code missing;
@@ -72,7 +101,6 @@ public:
     sim::RawStreamAnswers rawStream() const { return rawStream_; }
 
 private:
-    SystemClock clock_;
     std::unique_ptr<sim::SimBridge> bridge_;
     std::optional<std::string> stateFile_;
     sim::RawStreamAnswers rawStream_ = sim::RawStreamAnswers::Right;
@@ -139,4 +167,10 @@ CV1_EXPORT void CV1_VENDOR_CALL Cv1SimPlug(int plugged) {
         bridge->plug();
     else
         bridge->unplug();
+}
+
+// Not a vendor entry point: from now on the device keeps the time of the
+// program's clock, read through `now`.
+CV1_EXPORT void CV1_VENDOR_CALL Cv1SimFollowClock(ClockNowFn now, const void* clock) {
+    deviceClock().follow(now, clock);
 }

@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "backends/tracing_bridge.h"
+#include "bridge/vendor_api.h"
 #include "bridge/vendor_library_bridge.h"
 #include "ch341_chip_model.h"
 #include "operator/device_result.h"
+#include "platform/dynamic_library.h"
 #include "sim_bridge.h"
 #include "sim_usb_host.h"
 #include "usb/usb_bridge.h"
@@ -69,9 +71,9 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
     // check does not catch.
     if (spec.ends_with(SingleSuffix)) {
         if (const auto library = vendorLibraryOf(spec.substr(0, spec.size() - SingleSuffix.size())))
-            return std::make_unique<VendorLibraryBridge>(*library, false);
+            return std::make_unique<VendorLibraryBridge>(*library, false, &clock);
     }
-    if (const auto library = vendorLibraryOf(spec)) return std::make_unique<VendorLibraryBridge>(*library);
+    if (const auto library = vendorLibraryOf(spec)) return std::make_unique<VendorLibraryBridge>(*library, true, &clock);
     if (const auto words = wordsAfter(spec, SimPrefix))
         return std::make_unique<sim::SimBridge>(simOptions(*words), clock);
     if (std::optional<UsbTarget> target = usbTargetOf(spec, clock))
@@ -123,6 +125,13 @@ std::uint32_t bridgeIndexOf(const std::string& spec) { return vendorIndexOf(spec
 
 bool isSimulatedBridge(const std::string& spec) {
     return wordsAfter(spec, SimPrefix).has_value() || wordsAfter(spec, UsbSimPrefix).has_value();
+}
+
+bool keepsSimulatedTime(const std::string& spec) {
+    if (isSimulatedBridge(spec)) return true;
+    const std::string device = spec.ends_with(SingleSuffix) ? spec.substr(0, spec.size() - SingleSuffix.size()) : spec;
+    const std::optional<std::string> library = vendorLibraryOf(device);
+    return library && platform::DynamicLibrary::load(*library).symbol(vendor::FollowClockEntryPoint) != nullptr;
 }
 
 bool isUsbPortPath(const std::string& text) {

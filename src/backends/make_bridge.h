@@ -72,6 +72,12 @@ std::uint32_t bridgeIndexOf(const std::string& spec);
 // which keeps the time of the clock it is given rather than real time.
 bool isSimulatedBridge(const std::string& spec);
 
+// True when the bridge `spec` names keeps the time of the clock it is given:
+// the simulated converter, and a bridge library that offers to follow the
+// program's clock (the simulator's build; never the vendor's own). A program
+// waits on a simulated clock for these, on real time for everything else.
+bool keepsSimulatedTime(const std::string& spec);
+
 // A USB port as `usb:` takes it: bus number, a dash, port numbers joined by
 // dots ("1-4.2").
 bool isUsbPortPath(const std::string& text);

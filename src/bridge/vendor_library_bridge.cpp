@@ -35,6 +35,8 @@ constexpr std::array<vendor::NotifyRoutine, NotifyIndexes> forwarders(std::integ
 }
 constexpr auto notifyForwarders = forwarders(std::make_integer_sequence<std::uint32_t, NotifyIndexes>());
 
+std::uint64_t CV1_VENDOR_CALL clockNow(const void* clock) { return static_cast<const Clock*>(clock)->monotonicMs(); }
+
 template <typename Fn>
 bool lookUp(const platform::DynamicLibrary& library, const char* name, Fn& slot, std::string& problem) {
     slot = reinterpret_cast<Fn>(library.symbol(name));
@@ -44,8 +46,8 @@ bool lookUp(const platform::DynamicLibrary& library, const char* name, Fn& slot,
 
 }  // namespace
 
-VendorLibraryBridge::VendorLibraryBridge(std::string libraryName, bool allowCombined)
-    : libraryName_(std::move(libraryName)), allowCombined_(allowCombined) {
+VendorLibraryBridge::VendorLibraryBridge(std::string libraryName, bool allowCombined, const Clock* hostClock)
+    : libraryName_(std::move(libraryName)), hostClock_(hostClock), allowCombined_(allowCombined) {
     load();
 }
 
@@ -80,6 +82,8 @@ void VendorLibraryBridge::load() {
     if (!usable()) problem_ += " (" + libraryName_ + ")";
     entry_.writeData = reinterpret_cast<vendor::WriteDataFn>(library_.symbol("CH341WriteData"));
     entry_.writeRead = reinterpret_cast<vendor::WriteReadFn>(library_.symbol("CH341WriteRead"));
+    const auto followClock = reinterpret_cast<vendor::FollowClockFn>(library_.symbol(vendor::FollowClockEntryPoint));
+    if (followClock != nullptr && hostClock_ != nullptr) followClock(&clockNow, hostClock_);
 }
 
 void VendorLibraryBridge::registerNotify() {

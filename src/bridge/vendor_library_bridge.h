@@ -5,6 +5,7 @@
 #include "bridge/bridge.h"
 #include "bridge/vendor_api.h"
 #include "ch341/ch341_stream_batch.h"
+#include "platform/clock.h"
 #include "platform/dynamic_library.h"
 
 namespace cv1 {
@@ -23,7 +24,10 @@ namespace cv1 {
 // bridge told `allowCombined` false, makes one call per access.
 class VendorLibraryBridge final : public Bridge {
 public:
-    explicit VendorLibraryBridge(std::string libraryName, bool allowCombined = true);
+    // A library that keeps simulated time (the simulator's build) is handed
+    // `hostClock` on every load, when one is given.
+    explicit VendorLibraryBridge(std::string libraryName, bool allowCombined = true,
+                                 const Clock* hostClock = nullptr);
     // Entry points already in this process, with no library to load or
     // unload (the simulator's, for the benchmark); `name` is for messages.
     VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined = true);
@@ -68,6 +72,7 @@ private:
     bool sendThrough(Ch341Exchange& exchange);
 
     std::string libraryName_;
+    const Clock* hostClock_ = nullptr;
     platform::DynamicLibrary library_;
     vendor::EntryPoints entry_;
     bool inProcess_ = false;  // no library behind the entry points

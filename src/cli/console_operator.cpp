@@ -5,7 +5,7 @@
 namespace cv1::cli {
 
 namespace {
-constexpr int BarWidth = 25;
+constexpr int OperatorBarWidth = 25;
 }
 
 void ConsoleOperator::endBar() {
@@ -29,9 +29,9 @@ void ConsoleOperator::ShowProgress(const std::string& text, std::int32_t percent
         endBar();
         return;
     }
-    const int filled = std::clamp(percent, 0, 100) * BarWidth / 100;
+    const int filled = std::clamp(percent, 0, 100) * OperatorBarWidth / 100;
     const std::string bar = ProgressText(text, percent) + " [" + std::string(static_cast<std::size_t>(filled), '#') +
-                            std::string(static_cast<std::size_t>(BarWidth - filled), ' ') + "]";
+                            std::string(static_cast<std::size_t>(OperatorBarWidth - filled), ' ') + "]";
     if (bar == lastBar_) return;
     // Blanks wipe what is left of a longer line drawn before.
     const std::size_t wipe = lastBar_.size() > bar.size() ? lastBar_.size() - bar.size() : 0;

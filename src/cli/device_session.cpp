@@ -11,7 +11,7 @@ constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's def
 }  // namespace
 
 std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
-    if (isSimulatedBridge(bridgeSpec)) return std::make_unique<SimulatedClock>();
+    if (keepsSimulatedTime(bridgeSpec)) return std::make_unique<SimulatedClock>();
     return std::make_unique<SystemClock>();
 }
 

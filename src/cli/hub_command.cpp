@@ -27,7 +27,7 @@ struct HubOptions {
     std::string pdFile;
 };
 
-constexpr int BarWidth = 30;
+constexpr int HubToolBarWidth = 30;
 
 // The status line as one line of a terminal: its line breaks become " | ".
 std::string oneLine(const std::string& text) {
@@ -50,9 +50,9 @@ class TerminalObserver final : public hubtool::HubToolObserver {
 public:
     void showStatus(const hubtool::HubToolStatus& status) override {
         if (status.shown) {
-            const int filled = status.barPosition * BarWidth / 100;
+            const int filled = status.barPosition * HubToolBarWidth / 100;
             std::cerr << '[' << std::string(static_cast<std::size_t>(filled), '#')
-                      << std::string(static_cast<std::size_t>(BarWidth - filled), ' ') << "] " << status.barPosition
+                      << std::string(static_cast<std::size_t>(HubToolBarWidth - filled), ' ') << "] " << status.barPosition
                       << "% ";
         }
         std::cerr << oneLine(status.text) << '\n';

@@ -5,7 +5,7 @@
 namespace cv1::cli {
 
 namespace {
-constexpr int BarWidth = 20;
+constexpr int ProgressLineBarWidth = 20;
 }
 
 ProgressLine::ProgressLine(std::FILE* out, std::string caption)
@@ -30,9 +30,9 @@ void ProgressLine::reportProgress(std::int32_t percent) {
         std::fflush(out_);
         return;
     }
-    const int filled = percent * BarWidth / 100;
+    const int filled = percent * ProgressLineBarWidth / 100;
     std::fprintf(out_, "\r%s %3d%% [%s%s]", caption_.c_str(), percent, std::string(filled, '#').c_str(),
-                 std::string(BarWidth - filled, ' ').c_str());
+                 std::string(ProgressLineBarWidth - filled, ' ').c_str());
     std::fflush(out_);
     lineOpen_ = true;
 }

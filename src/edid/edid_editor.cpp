@@ -13,8 +13,6 @@ namespace {
 
 // Refresh parses into a work image of eight blocks.
 constexpr std::size_t RefreshWorkImageSize = 1024;
-// From this pixel clock on, Refresh moves the timing into a DisplayID block.
-constexpr std::int32_t DisplayIdPixelClockFrom = 60000;
 constexpr std::int32_t DetailedTimingMaxActive = 4095;
 
 // The length an image gives itself: block 0 and the extension blocks byte

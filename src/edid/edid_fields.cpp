@@ -27,11 +27,6 @@ const std::array<std::string_view, 4> ColorFormatItems = {"RGB 4:4:4", "RGB 4:4:
 
 namespace {
 
-// Above this the typed timing no longer fits a detailed timing descriptor.
-constexpr std::int64_t DisplayIdPixelClockFrom = 60000;
-// A 16-bit field holding value - 1.
-constexpr std::int32_t DisplayIdFieldMax = 0x10000;
-
 std::int32_t u16At(std::span<const std::uint8_t> image, std::size_t at) {
     return image[at] | (image[at + 1] << 8);
 }

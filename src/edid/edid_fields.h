@@ -13,6 +13,10 @@
 
 namespace cv1::edid {
 
+// From this pixel clock (units of 10 kHz) on, a timing no longer fits a
+// detailed timing descriptor: it goes into a DisplayID block instead.
+inline constexpr std::int32_t DisplayIdPixelClockFrom = 60000;
+
 struct EdidFields {
     std::int32_t PixelClock = 0;  // units of 10 kHz
     std::int32_t Refresh = 0;     // Hz

@@ -16,7 +16,6 @@ namespace cv1::edid {
 namespace {
 
 constexpr std::int64_t DtdPixelClockMax = 0xFFFF;
-constexpr std::int64_t DisplayIdFieldMax = 0x10000;  // fields hold value - 1 in 16 bits
 
 struct Timing {
     std::int64_t width;   // already doubled for "DP Split"

@@ -15,7 +15,7 @@ constexpr std::size_t TrailerLength = 9;  // the last data byte and the eight af
 constexpr std::size_t EmulatorDataLimit = TrailerOffset + 1;
 
 std::string hexAddress(std::size_t address) {
-    char text[16];
+    char text[2 + 2 * sizeof(std::size_t) + 1];  // "0x", every hex digit, the end
     std::snprintf(text, sizeof text, "0x%zX", address);
     return text;
 }

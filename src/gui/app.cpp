@@ -12,6 +12,7 @@
 #include "gui/compact_style.h"
 #include "gui/main_dlg.h"
 #include "gui/modeless_input.h"
+#include "gui/terminal_note.h"
 #include "gui/wx_operator.h"
 #include "resources/strings.h"
 
@@ -19,11 +20,6 @@ namespace cv1::gui {
 namespace {
 
 constexpr int ExitUsage = 2;
-
-// A line on stderr for whoever started the program from a terminal.
-void Note(const std::string& text) {
-    wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(text));
-}
 
 // Why the program cannot start: on stderr where there is a terminal, in a
 // message box on Windows, where a window program usually has none.
@@ -101,7 +97,7 @@ int CZorvanCV1App::OnRun() {
     // its USB device, several to choose from) is an absent bridge: the window
     // shows it as unconnected; the reason goes to the terminal for whoever
     // started it. The window has tried to open the bridge by now.
-    if (const std::string problem = state.bridge().loadProblem(); !problem.empty()) Note(problem);
+    if (const std::string problem = state.bridge().loadProblem(); !problem.empty()) NoteOnTerminal(problem);
     op.setOwner(&window);
     SetTopWindow(&window);
     window.CallAfter([&window] { LetOwnedWindowsTakeInput(window); });

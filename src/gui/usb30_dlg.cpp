@@ -3,7 +3,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
-#include <wx/msgout.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/thread.h>
@@ -15,6 +14,7 @@
 #include "hubtool/hub_tool_verdict.h"
 #include "platform/console_text.h"
 #include "platform/utf8_path.h"
+#include "gui/terminal_note.h"
 #include "resources/strings.h"
 
 #include "resources/progress_window_ids.h"
@@ -26,16 +26,10 @@ using namespace resources;
 
 namespace {
 
-// A run's reason for failing goes to the terminal, for whoever started the
-// program from one; the operator sees what the window always showed.
-void Note(const std::string& text) {
-    wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), Utf8(text));
-}
-
 // Runs `change` on the GUI thread: at once when already there, otherwise
 // queued behind everything the run showed before.
 template <class Change>
-void OnGuiThread(Change change) {
+void QueueOnGuiThread(Change change) {
     if (wxThread::IsMain()) {
         change();
     } else {
@@ -51,7 +45,7 @@ public:
     WindowObserver(CUsb30Dllg& window, DialogProgress& progress) : window_(&window), progress_(&progress) {}
 
     void showStatus(const hubtool::HubToolStatus& status) override {
-        OnGuiThread([window = window_, status] {
+        QueueOnGuiThread([window = window_, status] {
             auto* text = window->control<wxStaticText>(Usb30DialogId::Status);
             auto* bar = window->control<wxGauge>(Usb30DialogId::Bar);
             text->SetLabel(Utf8(status.text));
@@ -62,7 +56,7 @@ public:
     }
 
     void endRun(const std::string& progressText) override {
-        OnGuiThread([progress = progress_, progressText] {
+        QueueOnGuiThread([progress = progress_, progressText] {
             auto* bar = progress->control<wxGauge>(ProgressWindowId::Bar);
             progress->control<wxStaticText>(ProgressWindowId::Text)->SetLabel(Utf8(progressText));
             // 102 is past the bar's end: a full bar, then the window goes.
@@ -110,7 +104,7 @@ hubtool::HubToolRun CUsb30Dllg::RunTool(hubtool::HubToolMode mode) {
         result = {{}, error.what(), 0};
     }
     if (focused != nullptr && wxGetTopLevelParent(focused) == this && IsShown()) focused->SetFocus();
-    if (!result.problem.empty()) Note(result.problem);
+    if (!result.problem.empty()) NoteOnTerminal(result.problem);
     return result;
 }
 

@@ -32,6 +32,24 @@ TEST(BridgeSpec, OnlyASpecThatBuildsTheSimulatorCountsAsSimulated) {
         EXPECT_NE(makeBridge(spec, clock), nullptr) << spec;
 }
 
+// A program waits on a simulated clock only where the bridge keeps that
+// clock's time: the simulator, and the simulator's build of the bridge
+// library, which takes the program's clock. A library without that offer (as
+// the vendor's) keeps real time, so the program must wait for real with it.
+TEST(BridgeSpec, OnlyTheSimulatorAndItsLibraryKeepSimulatedTime) {
+    const std::string simLibrary = std::string("lib:") + CV1_SIM_LIBRARY;
+    struct Case {
+        std::string spec;
+        bool simulatedTime;
+    };
+    for (const Case& c : {Case{"sim:split", true}, Case{"usb-sim:emulator", true}, Case{simLibrary, true},
+                          Case{simLibrary + ",single", true}, Case{std::string("lib:") + CV1_PARTIAL_LIBRARY, false},
+                          Case{"lib:/no/such/library.so", false}, Case{"usb", false}}) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(keepsSimulatedTime(c.spec), c.simulatedTime);
+    }
+}
+
 // A vendor spec names the device index it opens, with or without ",single".
 TEST(BridgeSpec, VendorSpecsNameTheirDeviceIndex) {
     struct Case {

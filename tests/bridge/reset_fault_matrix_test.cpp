@@ -19,14 +19,14 @@
 namespace cv1::test {
 namespace {
 
-struct Cell {
+struct ResetCell {
     const char* name;
     const char* words;
     enum class Unplug { Never, BeforeThePulse, WhileTheLineIsLow } unplug = Unplug::Never;
 };
-void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResetCell& c, std::ostream* os) { *os << c.name; }
 
-class ResetFaultMatrix : public BusFixture, public ::testing::WithParamInterface<Cell> {
+class ResetFaultMatrix : public BusFixture, public ::testing::WithParamInterface<ResetCell> {
 protected:
     ResetFaultMatrix() : BusFixture(sim::parseSimOptions(GetParam().words)) {
         bridge.CH341SetDeviceNotify(0, [this](std::uint32_t event) { OnDeviceNotify(cells, event); });
@@ -39,10 +39,10 @@ protected:
 };
 
 TEST_P(ResetFaultMatrix, ReportsFailureAndLeavesTheConverterRunning) {
-    const Cell& cell = GetParam();
+    const ResetCell& cell = GetParam();
     const Model model = sim::parseSimOptions(cell.words).model;
-    if (cell.unplug == Cell::Unplug::BeforeThePulse) bridge.unplug();
-    if (cell.unplug == Cell::Unplug::WhileTheLineIsLow) {
+    if (cell.unplug == ResetCell::Unplug::BeforeThePulse) bridge.unplug();
+    if (cell.unplug == ResetCell::Unplug::WhileTheLineIsLow) {
         hookedClock.atNextWait = [this] {
             ASSERT_FALSE(lineHigh()) << "the wait comes before the line is low";
             bridge.unplug();
@@ -50,11 +50,11 @@ TEST_P(ResetFaultMatrix, ReportsFailureAndLeavesTheConverterRunning) {
     }
 
     EXPECT_FALSE(hookedBus.ResetPulse(model));
-    if (cell.unplug == Cell::Unplug::WhileTheLineIsLow) {
+    if (cell.unplug == ResetCell::Unplug::WhileTheLineIsLow) {
         EXPECT_FALSE(hookedClock.atNextWait) << "the pulse never waited";
     }
     EXPECT_EQ(bridge.converter().restarts(), 0u);
-    if (cell.unplug == Cell::Unplug::Never) {
+    if (cell.unplug == ResetCell::Unplug::Never) {
         EXPECT_TRUE(lineHigh());
         return;
     }
@@ -73,11 +73,11 @@ TEST_P(ResetFaultMatrix, ReportsFailureAndLeavesTheConverterRunning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, ResetFaultMatrix,
-    ::testing::Values(Cell{"NoBridge", "split,absent"}, Cell{"SilentBridge", "emulator,silent"},
-                      Cell{"PinsRefused", "split,pins-refused"},
-                      Cell{"UnpluggedBeforeThePulse", "emulator", Cell::Unplug::BeforeThePulse},
-                      Cell{"UnpluggedWhileTheLineIsLowSplit", "split", Cell::Unplug::WhileTheLineIsLow},
-                      Cell{"UnpluggedWhileTheLineIsLowEmulator", "emulator", Cell::Unplug::WhileTheLineIsLow}),
+    ::testing::Values(ResetCell{"NoBridge", "split,absent"}, ResetCell{"SilentBridge", "emulator,silent"},
+                      ResetCell{"PinsRefused", "split,pins-refused"},
+                      ResetCell{"UnpluggedBeforeThePulse", "emulator", ResetCell::Unplug::BeforeThePulse},
+                      ResetCell{"UnpluggedWhileTheLineIsLowSplit", "split", ResetCell::Unplug::WhileTheLineIsLow},
+                      ResetCell{"UnpluggedWhileTheLineIsLowEmulator", "emulator", ResetCell::Unplug::WhileTheLineIsLow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

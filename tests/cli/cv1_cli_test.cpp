@@ -12,6 +12,7 @@
 
 #include "environment.h"
 #include "file_contents.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -19,8 +20,6 @@ namespace cv1::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
 
 TEST(Cv1Status, EmulatorAnswersWithTheHexadecimalCaption) {
     const CommandResult result = cv1("--bridge sim:emulator status --json");

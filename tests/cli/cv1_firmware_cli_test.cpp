@@ -11,6 +11,7 @@
 
 #include "file_contents.h"
 #include "hex_writer.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -19,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
-
-#if defined(_WIN32)
-constexpr const char* NoInput = " < NUL";
-#else
-constexpr const char* NoInput = " < /dev/null";
-#endif
 
 class Cv1Firmware : public ::testing::Test {
 protected:
@@ -208,7 +201,7 @@ TEST_F(Cv1Firmware, AModelOtherThanTheReportedOneIsRefusedUnlessForced) {
 
 TEST_F(Cv1Firmware, WithoutATerminalTheQuestionNeedsYes) {
     const std::string input = write("fw.hex", hex);
-    const CommandResult result = cv1(sim("emulator") + " firmware update " + quoted(input) + NoInput);
+    const CommandResult result = cv1(sim("emulator") + " firmware update " + quoted(input));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("add --yes"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(flash));

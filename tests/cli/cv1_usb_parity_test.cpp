@@ -17,6 +17,7 @@
 
 #include "environment.h"
 #include "hex_writer.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -24,8 +25,6 @@ namespace cv1::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(test::quoted(CV1_EXECUTABLE) + " " + arguments); }
 
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

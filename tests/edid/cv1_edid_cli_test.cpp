@@ -8,6 +8,7 @@
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
 #include "file_contents.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 #include "worked_examples.h"
@@ -16,8 +17,6 @@ namespace cv1::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -14,6 +14,7 @@
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
 #include "file_contents.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cv1::edid;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

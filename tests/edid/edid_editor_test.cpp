@@ -12,6 +12,7 @@
 #include "edid/edid_generation.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "edid_test_bytes.h"
 
 namespace cv1::edid {
 namespace {
@@ -39,8 +40,6 @@ std::vector<std::uint8_t> edidWithTiming(std::int32_t refresh) {
     EncodeEdidFields(image, timing, ignored);
     return image;
 }
-
-std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 bool allZero(auto first, auto last) {
     return std::all_of(first, last, [](std::uint8_t b) { return b == 0; });

@@ -16,15 +16,12 @@
 #include "edid/edid_text.h"
 #include "file_contents.h"
 #include "scratch_folder.h"
+#include "edid_test_bytes.h"
 
 namespace cv1::edid {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::vector<std::uint8_t> templateBytes() { return {EdidTemplate.begin(), EdidTemplate.end()}; }
 
 // Runs the import and returns the refusal's message and caption.
 std::pair<std::string, std::string> refusalOf(const std::vector<std::uint8_t>& file, std::string_view name) {

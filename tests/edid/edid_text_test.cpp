@@ -4,11 +4,10 @@
 
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "edid_test_bytes.h"
 
 namespace cv1::edid {
 namespace {
-
-std::vector<std::uint8_t> templateBytes() { return {EdidTemplate.begin(), EdidTemplate.end()}; }
 
 TEST(ShowEdidText, SixteenPerLineAndAnEmptyLineAfterEachBlock) {
     const std::string text = ShowEdidText(EdidTemplate, false);

@@ -73,7 +73,7 @@ const UpdatePhases& phasesOf(Model model) {
     return model == Model::Split ? split : emulator;
 }
 
-struct Cell {
+struct UpdateCell {
     const char* name;
     Model model;
     std::string words;                 // further simulator words
@@ -82,15 +82,15 @@ struct Cell {
     bool recoversOnReplug = false;     // unplugging was the only fault
     bool nothingProgrammed = false;    // an erase never ends: no page is sent
 };
-void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpdateCell& c, std::ostream* os) { *os << c.name; }
 
-std::string simWords(const Cell& c) {
+std::string simWords(const UpdateCell& c) {
     std::string words = modelWord(c.model) + c.words;
     if (c.unplugIn) words += "," + phasesOf(c.model).unplugWord(*c.unplugIn);
     return words;
 }
 
-class FirmwareFaultMatrix : public BusFixture, public ::testing::WithParamInterface<Cell> {
+class FirmwareFaultMatrix : public BusFixture, public ::testing::WithParamInterface<UpdateCell> {
 protected:
     FirmwareFaultMatrix() : BusFixture(sim::parseSimOptions(simWords(GetParam()))) {
         bridge.CH341SetDeviceNotify(0, [this](std::uint32_t event) { OnDeviceNotify(cells, event); });
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
-    const Cell& cell = GetParam();
+    const UpdateCell& cell = GetParam();
     const Bytes image = imageFor(cell.model);
     if (cell.unplugIn) {
         const UpdatePhases& phases = phasesOf(cell.model);
@@ -159,8 +159,8 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     EXPECT_EQ(flashBytes(static_cast<std::uint32_t>(image.size())), image);
 }
 
-Cell unplugged(const char* name, Model model, Phase phase) {
-    return Cell{name, model, "", phase, phase == Phase::Opening, true};
+UpdateCell unplugged(const char* name, Model model, Phase phase) {
+    return UpdateCell{name, model, "", phase, phase == Phase::Opening, true};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,19 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // case of a read-back that counted missing bytes as zero.
                       unplugged("UnpluggedBeforeTheLastReadChunk", Model::Split, Phase::LastReadChunk),
                       unplugged("UnpluggedInTheBlankCheck", Model::Split, Phase::BlankCheck),
-                      Cell{"SilentBridge", Model::Split, ",silent", {}, true, false},
-                      Cell{"StaysBusy", Model::Split, ",busy=1000000", {}, false, false, true},
+                      UpdateCell{"SilentBridge", Model::Split, ",silent", {}, true, false},
+                      UpdateCell{"StaysBusy", Model::Split, ",busy=1000000", {}, false, false, true},
                       // Past 100 ms + 51 polls of 50 ms and the polls' own
                       // time on the bus: the polls run out, and the next
                       // erase would find the flash still busy.
-                      Cell{"StatusPollsRunOut", Model::Split, ",busy=3000", {}, false, false, true},
-                      Cell{"FlippedFirstBit", Model::Split, ",flip=0:0", {}, false, false},
-                      Cell{"FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", {}, false, false},
-                      Cell{"FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", {}, false, false},
+                      UpdateCell{"StatusPollsRunOut", Model::Split, ",busy=3000", {}, false, false, true},
+                      UpdateCell{"FlippedFirstBit", Model::Split, ",flip=0:0", {}, false, false},
+                      UpdateCell{"FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", {}, false, false},
+                      UpdateCell{"FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", {}, false, false},
                       // What an erase that never took leaves: a byte beyond
                       // the image that does not read erased (the first of
                       // block 2, a sample).
-                      Cell{"FlippedBitBeyondTheImage", Model::Split, ",flip=0x10000:3", {}, false, false}),
+                      UpdateCell{"FlippedBitBeyondTheImage", Model::Split, ",flip=0x10000:3", {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The "DP Emulator" erases wait a fixed time and poll no status, so its
@@ -200,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                       unplugged("UnpluggedProgramming", Model::Emulator, Phase::Programming),
                       unplugged("UnpluggedVerifying", Model::Emulator, Phase::Verifying),
                       unplugged("UnpluggedBeforeTheLastReadChunk", Model::Emulator, Phase::LastReadChunk),
-                      Cell{"SilentBridge", Model::Emulator, ",silent", {}, true, false},
-                      Cell{"StaysBusy", Model::Emulator, ",busy=1000000", {}, false, false},
-                      Cell{"EraseOutlastsItsWait", Model::Emulator, ",busy=600", {}, false, false},
-                      Cell{"FlippedFirstBit", Model::Emulator, ",flip=0:0", {}, false, false},
-                      Cell{"FlippedBitInTheSecondBlock", Model::Emulator, ",flip=0x8001:4", {}, false, false},
-                      Cell{"FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", {}, false, false}),
+                      UpdateCell{"SilentBridge", Model::Emulator, ",silent", {}, true, false},
+                      UpdateCell{"StaysBusy", Model::Emulator, ",busy=1000000", {}, false, false},
+                      UpdateCell{"EraseOutlastsItsWait", Model::Emulator, ",busy=600", {}, false, false},
+                      UpdateCell{"FlippedFirstBit", Model::Emulator, ",flip=0:0", {}, false, false},
+                      UpdateCell{"FlippedBitInTheSecondBlock", Model::Emulator, ",flip=0x8001:4", {}, false, false},
+                      UpdateCell{"FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without any bridge the update is refused; run regardless, it sends nothing

@@ -150,10 +150,15 @@ protected:
                 const std::optional<DeviceResult> result = state->updateWorker.result();
                 ASSERT_TRUE(result.has_value());
                 EXPECT_FALSE(result->succeeded());
-                EXPECT_EQ(shown, std::string(firmware::FailedText) +
-                                     (result->text == firmware::FailedText ? "" : "\n" + result->text));
-                if (cell.words == ",silent" && model == Model::Emulator)
+                // A removal the window sees before the worker has ended is
+                // told at once, before the update can say more.
+                const std::string withReason = std::string(firmware::FailedText) +
+                                               (result->text == firmware::FailedText ? "" : "\n" + result->text);
+                EXPECT_TRUE(shown == withReason || (cell.unplugIn && shown == firmware::FailedText)) << shown;
+                if (cell.words == ",silent" && model == Model::Emulator) {
                     EXPECT_EQ(result->text, firmware::ConverterSilentText);
+                    EXPECT_EQ(shown, withReason);
+                }
             }
 
             EXPECT_FALSE(window->progressWindow().IsShown());

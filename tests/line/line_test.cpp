@@ -101,7 +101,7 @@ TEST_P(LineScenarios, EachUnitEndsOnItsOwn) {
     std::string command = replaced(scenario.command, "{hex}", arg(hexPath));
     command = replaced(command, "{out}", arg((folder / "out.bin").string()));
     const CommandResult result =
-        runCommand(arg(CV1_EXECUTABLE) + bridges + " " + command + " --report " + arg(report) + " < /dev/null");
+        runCommand(arg(CV1_EXECUTABLE) + bridges + " " + command + " --report " + arg(report));
     ASSERT_EQ(result.exitCode, scenario.exitCode) << result.out << result.err;
 
     std::ifstream in(report);
@@ -124,8 +124,9 @@ TEST_P(LineScenarios, EachUnitEndsOnItsOwn) {
         EXPECT_NE(unit["message"].get<std::string>().find(expected.message), std::string::npos) << unit["message"];
         // A unit that connected and did its work shows the simulated firmware's
         // version as the window's caption does (doctor makes its own checks).
-        if (expected.result == "ok" && scenario.command != "doctor")
+        if (expected.result == "ok" && scenario.command != "doctor") {
             EXPECT_EQ(unit["versionBefore"], expected.words.starts_with("split") ? "V105" : "V01.02.0A.00.00.");
+        }
         // The table carries the same unit, result and message, in the same order.
         ASSERT_TRUE(std::getline(table, line));
         EXPECT_NE(line.find(expected.result), std::string::npos) << line;
@@ -205,7 +206,7 @@ TEST_F(Line, InputIsRefusedBeforeAnyUnitIsTouched) {
                                 arg("sim:split,flash=" + flash(1));
     for (const std::string& command :
          {"firmware update " + arg(small) + " --yes", "firmware update " + arg((folder / "none.hex").string()) + " --yes",
-          "firmware update " + arg(hexPath) + " < /dev/null", std::string("edid export"), std::string("status --json")}) {
+          "firmware update " + arg(hexPath), std::string("edid export"), std::string("status --json")}) {
         SCOPED_TRACE(command);
         const CommandResult result = runCommand(arg(CV1_EXECUTABLE) + bridges + " " + command);
         EXPECT_EQ(result.exitCode, 2) << result.err;

@@ -8,6 +8,11 @@
 #include <iterator>
 #include <random>
 
+#if defined(_WIN32)
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 namespace cv1::test {
 
 namespace {
@@ -21,14 +26,6 @@ std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
 #endif
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-int exitCodeOf(int status) {
-#if defined(_WIN32)
-    return status;
-#else
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
 }
 
 }  // namespace
@@ -50,49 +47,71 @@ std::string quoted(const std::string& argument) {
 namespace {
 
 #if defined(_WIN32)
-// What cmd answers when it could not start the program at all. Under Wine on
-// a loaded machine that happens now and then to a program that is there;
-// our programs never end with this code themselves.
-constexpr int ProgramNotStarted = 9009;
+std::wstring wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
+    return result;
+}
 
-// Each start that failed so is written where the test run's summary lists
-// its reruns (scripts/test.sh sets the file).
-void noteRerun(const std::string& commandLine) {
-    if (const char* log = std::getenv("CV1_RERUN_LOG")) {
-        std::ofstream(log, std::ios::app) << "cmd did not start " << commandLine << " (exit 9009); run again\n";
+// A file the child inherits as one of its standard handles.
+HANDLE inheritedFile(const std::wstring& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts the program directly, not through cmd: cmd under Wine now and then
+// fails to start a program that is there, and nothing here needs a shell.
+int runProgram(const std::string& commandLine, const std::string& outPath, const std::string& errPath) {
+    const HANDLE in = inheritedFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out = inheritedFile(wide(outPath), GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = inheritedFile(wide(errPath), GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::wstring line = wide(commandLine);
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+    const DWORD startError = started ? 0 : GetLastError();
+    for (HANDLE handle : {in, out, err})
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!started) {
+        std::ofstream(errPath, std::ios::app) << "could not start " << commandLine << " (error " << startError << ")\n";
+        return -1;
     }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
+#else
+int runProgram(const std::string& commandLine, const std::string& outPath, const std::string& errPath) {
+    const std::string line = commandLine + " </dev/null >" + quoted(outPath) + " 2>" + quoted(errPath);
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 #endif
 
-CommandResult runOnce(const std::string& commandLine) {
+}  // namespace
+
+CommandResult runCommand(const std::string& commandLine) {
     static std::atomic<int> counter{0};
     const auto base = std::filesystem::temp_directory_path() /
                       ("cv1-run-" + std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
     const auto outPath = base.string() + ".out";
     const auto errPath = base.string() + ".err";
-    std::string line = commandLine + " >" + quoted(outPath) + " 2>" + quoted(errPath);
-#if defined(_WIN32)
-    // cmd /c drops the first and the last quote of a line that holds more
-    // than two; one more pair around the whole line keeps the quoting intact.
-    line = "\"" + line + "\"";
-#endif
-    const int status = std::system(line.c_str());
-    CommandResult result{exitCodeOf(status), slurp(outPath), slurp(errPath)};
+    const int exitCode = runProgram(commandLine, outPath, errPath);
+    CommandResult result{exitCode, slurp(outPath), slurp(errPath)};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
-    return result;
-}
-
-}  // namespace
-
-CommandResult runCommand(const std::string& commandLine) {
-    CommandResult result = runOnce(commandLine);
-#if defined(_WIN32)
-    if (result.exitCode == ProgramNotStarted && result.out.empty()) {
-        noteRerun(commandLine);
-        result = runOnce(commandLine);
-    }
-#endif
     return result;
 }
 

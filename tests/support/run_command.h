@@ -10,13 +10,16 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs a shell command line, capturing its standard output and error.
+// Runs a command line (a program and its arguments, each quoted as `quoted`
+// does) with an empty standard input, capturing its standard output and
+// error. On Windows the program is started directly; elsewhere through the
+// shell.
 CommandResult runCommand(const std::string& commandLine);
 
 // True for a text of exactly one line, ended by a line break.
 bool isOneLine(const std::string& text);
 
-// Quotes one argument for the shell that runCommand uses.
+// Quotes one argument for runCommand.
 std::string quoted(const std::string& argument);
 
 }  // namespace cv1::test

@@ -9,6 +9,7 @@
 #include "default_monitors.h"
 #include "edid/edid_text.h"
 #include "file_contents.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -16,8 +17,6 @@ namespace cv1::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
 
 void putFile(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;

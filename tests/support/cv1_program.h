@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "run_command.h"
+
+namespace cv1::test {
+
+// Runs the cv1 under test, CV1_EXECUTABLE (which the test program's target
+// defines), with `arguments`.
+inline CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
+
+}  // namespace cv1::test
