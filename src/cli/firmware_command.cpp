@@ -177,7 +177,7 @@ std::uint32_t parseLength(const std::string& text) {
 // What a read that yielded nothing tells the operator: why, and that the
 // file was left alone.
 std::string notWrittenText(const DeviceResult& read, const std::string& output) {
-    return read.text + "; " + output + " was not written";
+    return output + " was not written: " + read.text;
 }
 
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
