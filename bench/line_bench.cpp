@@ -136,14 +136,14 @@ LineRun runLine(std::size_t unitCount, const firmware::FirmwareImage& image, dou
             const DeviceResult updated =
                 firmware::RunFirmwareUpdate(session.bus(), Model::Emulator, image, progress, stop);
             modelledMicroseconds += static_cast<std::int64_t>((modelled.modelledSeconds + waits.waitedSeconds) * 1e6);
-            return cli::UnitEnd{updated.succeeded() ? cli::UnitResult::Succeeded : cli::UnitResult::Failed, updated.text};
+            return updated;
         },
         display, {});
     LineRun run;
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.modelledSeconds = static_cast<double>(modelledMicroseconds.load()) / 1e6;
     run.toolCpuSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore - static_cast<double>(modelNanoseconds) / 1e9;
-    for (const cli::UnitRecord& record : records) run.allVerified = run.allVerified && record.result == cli::UnitResult::Succeeded;
+    for (const cli::UnitRecord& record : records) run.allVerified = run.allVerified && record.result == DeviceResult::Outcome::Succeeded;
     return run;
 }
 

@@ -10,7 +10,8 @@
 # `ctest -j` still keeps the cores busy.
 #
 # WINDOWS marks a program that opens windows: it gets the display ctest runs
-# on (under Wine too) and no accessibility bus.
+# on (under Wine too) and no accessibility bus; on the build machine its
+# cases run one at a time there.
 #
 # THREADS marks a program whose code under test starts threads or is called
 # from one (label "threads"): the ThreadSanitizer stage builds the target
@@ -29,6 +30,12 @@ function(cv1_add_test_program target)
   set(environment ${arg_ENVIRONMENT})
   if(arg_WINDOWS)
     list(APPEND environment NO_AT_BRIDGE=1)
+    if(NOT CMAKE_CROSSCOMPILING)
+      # One window test at a time on the shared display (the others run
+      # beside it): GTK programs starting at once on one X server now and
+      # then fail to open it.
+      list(APPEND properties RESOURCE_LOCK display)
+    endif()
   endif()
   if(NOT CMAKE_CROSSCOMPILING)
     # Discovered tests take one value per property: a single setting.

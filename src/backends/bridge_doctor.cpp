@@ -274,7 +274,8 @@ private:
         bus.ReadFlashBlock(0, first, progress);
         bus.ReadFlashBlock(0, second, progress);
         const std::string found = "the first bytes read " + hexBytes(first.data(), 8) + "...";
-        if (bus.unansweredTransfers() != before)
+        // Bytes the converter did not send are no sign of a working link.
+        if (!bus.answeredSince(before))
             return void(fail(FlashRead, "the converter left flash reads unanswered",
                              "the I2C link drops out: use a shorter cable or a slower clock (--speed 0)"));
         if (first != second)

@@ -72,7 +72,7 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     const std::uint64_t unansweredBefore = bus_.unansweredTransfers();
     ReadFirmwareVersion(bus_, change.versionBytes);
     const bool registersBlank = VersionRegistersBlank(change.versionBytes);
-    ProveTransportAtConnect(bus_);
+    change.notice = ProveTransportAtConnect(bus_);
     VersionCaption version = BuildVersionCaption(bus_, baseCaption_, change.versionBytes);
     change.found = FoundFromVersion(bus_.answeredSince(unansweredBefore), registersBlank, change.versionBytes);
     cells.Found.store(change.found);

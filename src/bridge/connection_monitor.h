@@ -30,6 +30,9 @@ struct ConnectionChange {
     FirmwareVersionBytes versionBytes{};
     // What answered behind the bridge; NotRead when no bridge answered.
     ConverterFound found = ConverterFound::NotRead;
+    // One line for the operator about the connection (the bridge library's
+    // combined transport refused), for each front end to show its own way.
+    std::optional<std::string> notice;
 };
 
 // The indicator where the bridge answers but no converter does, and where the

@@ -50,6 +50,8 @@ ConnectionChange ConverterSession::connect(std::uint32_t speedPosition, std::uin
 }
 
 DeviceResult ConverterSession::reset() {
+    if (!arbiter_.holding(ConverterWork::Operation))
+        throw std::logic_error("a reset was asked for without holding the converter");
     auto lock = bus_.exclusive();
     // Nothing else tells the operator that the converter kept running.
     if (!bus_.ResetPulse(cells_.ModelFlag.load())) return DeviceResult::failure(ResetRefusedByBridgeText);

@@ -6,38 +6,16 @@
 #include <string>
 
 #include "bridge/converter_found.h"
+#include "vocabulary/model.h"
+#include "vocabulary/progress_mark.h"
 
 namespace cv1 {
-
-// Which register protocol the converter speaks (the `ModelFlag` values).
-enum class Model : std::uint8_t { Split = 0, Emulator = 1 };
-
-const char* modelName(Model model);  // "DP Split" / "DP Emulator"
 
 // Device events as the bridge reports them, stored in `DeviceNotifyState`.
 enum class DeviceEvent : std::int32_t { Removed = 0, RemovePending = 1, Arrived = 3 };
 
 // The event's number as the bridge's notify routine receives it.
 constexpr std::uint32_t eventCode(DeviceEvent event) { return static_cast<std::uint32_t>(event); }
-
-// Values beyond a percentage that the progress window and the firmware
-// update's cell carry. The window shows a percentage up to Full and hides
-// above it.
-namespace ProgressMark {
-inline constexpr std::int32_t Full = 100;
-// A transfer ended; the window hides.
-inline constexpr std::int32_t Done = 101;
-// In the update's cell: the image was read back and found right. The window
-// shows 100 once more and stores ShownVerified.
-inline constexpr std::int32_t Verified = 101;
-inline constexpr std::int32_t ShownVerified = 102;
-// In the update's cell, anything above this is a failure.
-inline constexpr std::int32_t FailedAbove = 150;
-// In the update's cell: the update failed.
-inline constexpr std::int32_t Failed = 200;
-// To the window: the work has ended, the window hides.
-inline constexpr std::int32_t Hide = 200;
-}  // namespace ProgressMark
 
 // Words shown before the firmware-update percentage. The update worker replaces
 // them while the GUI copies them, so every access takes the lock.

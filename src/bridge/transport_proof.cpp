@@ -66,11 +66,11 @@ TransportProof ProveTransport(ConverterBus& bus) {
                 "slower (a newer bridge library may combine them; --bridge vendor,single or lib:PATH,single skips this check)"};
 }
 
-void ProveTransportAtConnect(ConverterBus& bus) {
+std::optional<std::string> ProveTransportAtConnect(ConverterBus& bus) {
     const TransportProof proof = ProveTransport(bus);
-    if (proof.text.empty()) return;
-    std::fprintf(stderr, "%s\n", proof.text.c_str());
+    if (proof.text.empty()) return std::nullopt;
     bus.bridge().note(proof.text);
+    return proof.text;
 }
 
 }  // namespace cv1

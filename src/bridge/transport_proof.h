@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "bridge/converter_bus.h"
@@ -27,8 +28,8 @@ struct TransportProof {
 TransportProof ProveTransport(ConverterBus& bus);
 
 // The proof on a new connection, right after its version read: when the
-// combined transport is refused, says so once, on standard error and in
-// the bridge's trace.
-void ProveTransportAtConnect(ConverterBus& bus);
+// combined transport is refused, notes it in the bridge's trace and returns
+// the line the operator is to read.
+std::optional<std::string> ProveTransportAtConnect(ConverterBus& bus);
 
 }  // namespace cv1

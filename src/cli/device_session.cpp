@@ -1,5 +1,7 @@
 #include "cli/device_session.h"
 
+#include <iostream>
+
 #include "backends/make_bridge.h"
 
 namespace cv1::cli {
@@ -14,7 +16,9 @@ std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
 }
 
 ConnectedConverter connectConverter(const GlobalOptions& options) {
-    return connectConverter(options.bridgeSpec, options.traceFile);
+    ConnectedConverter converter = connectConverter(options.bridgeSpec, options.traceFile);
+    if (converter.connection.notice) std::cerr << *converter.connection.notice << '\n';
+    return converter;
 }
 
 ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile) {

@@ -19,10 +19,11 @@ struct ConnectedConverter {
 
 // Starts a session on the --bridge converter and runs one connection round at
 // 100 kHz, the speed the window starts with. Simulated converters keep
-// simulated time, so their waits pass at once. Throws NoBridgeError when no
-// bridge answers.
+// simulated time, so their waits pass at once. A notice of the connection
+// goes to standard error. Throws NoBridgeError when no bridge answers.
 ConnectedConverter connectConverter(const GlobalOptions& options);
-// The same for one bridge of a line, with its own trace file (none when empty).
+// The same for one bridge of a line, with its own trace file (none when empty);
+// the connection's notice is left to the caller.
 ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile);
 
 // The clock a command's protocol waits go through: simulated converters keep

@@ -58,8 +58,8 @@ void lineDoctor(const GlobalOptions& global, const DoctorArguments& arguments) {
         const std::string trace = global.traceFile.empty() ? std::string() : unitFilePath(global.traceFile, unit);
         for (const DoctorCheck& check : checksOf(unit.spec, trace, arguments.speed))
             if (check.result == DoctorCheck::Result::Failed)
-                return UnitEnd{UnitResult::Failed, check.name + ": " + check.found + ". Fix: " + check.fix};
-        return UnitEnd{UnitResult::Succeeded, {}};
+                return DeviceResult::failure(check.name + ": " + check.found + ". Fix: " + check.fix);
+        return DeviceResult::success();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "operator/device_result.h"
 #include "cli/commands.h"
 #include "cli/console_operator.h"
+#include "cli/converter_hold.h"
 #include "cli/device_session.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
@@ -58,6 +59,7 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
         runLineCommand(global, command, std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
             const ConnectedConverter converter = connectUnit(unit, global, progress);
             ConverterSession& session = *converter.session;
+            const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
             applyModelChoice(session, options);
             OperationContext context{session.bus(), session.cells(), progress, progress};
             work(context, options.output.empty() ? std::string() : unitFilePath(options.output, unit));
@@ -67,6 +69,7 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
     }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
+    const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
     applyModelChoice(session, options);
     ConsoleOperator console(std::cerr);
     OperationContext context{session.bus(), session.cells(), console, console};

@@ -11,6 +11,7 @@
 
 #include "operator/device_result.h"
 #include "cli/commands.h"
+#include "cli/converter_hold.h"
 #include "cli/device_session.h"
 #include "cli/line_command.h"
 #include "cli/line_update.h"
@@ -19,7 +20,9 @@
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/flash_backup.h"
 #include "firmware/hex_records.h"
+#include "firmware/update_preparation.h"
 #include "platform/terminal.h"
 #include "platform/utf8_path.h"
 
@@ -29,8 +32,6 @@ namespace {
 
 using namespace cv1::firmware;
 
-constexpr std::uint32_t SplitFlashLength = 0x40000;
-constexpr std::uint32_t EmulatorFlashLength = 0x10000;
 constexpr std::uint32_t AddressSpace = 0x1000000;  // 24-bit flash addresses
 
 struct ImageOptions {
@@ -100,53 +101,48 @@ bool confirmed() {
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
-// The file is proven good, as far as it can be without knowing the model,
-// before any converter hears anything.
-FirmwareFile checkedUpdateFile(const UpdateOptions& options) {
-    FirmwareFile file = readInput(options.input);
-    if (file.size <= MinimumFileSize) throw InputError(options.input + ": " + FileErrorText);
-    try {
-        ReadHexRecords(file.text);
-    } catch (const HexFileError& error) {
-        throw InputError(options.input + ": " + error.what());
-    }
-    if (!options.yes && !platform::isTerminal(stdin))
-        throw InputError("the update asks for confirmation, but standard input is not a terminal; add --yes");
-    return file;
-}
-
 UpdateChoice updateChoice(const UpdateOptions& options) {
     return {options.model.empty() ? std::nullopt : std::optional(modelFromWord(options.model)), options.model,
             options.force};
 }
 
-void lineUpdate(const GlobalOptions& global, const UpdateOptions& options, const FirmwareFile& file) {
-    const LineUpdate update = prepareLineUpdate(options.input, file.text, file.size, updateChoice(options));
+// Throws what the operator is to read when `result` did not succeed: exit 2
+// where the input was refused, 1 otherwise.
+void requireUpdateGoesAhead(const DeviceResult& result) {
+    if (result.outcome == DeviceResult::Outcome::Refused) throw InputError(result.text);
+    requireSuccess(result);
+}
+
+void lineUpdate(const GlobalOptions& global, const UpdateOptions& options, const FirmwareFile& file,
+                const PreparedUpdate& update) {
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
     const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
     runLineCommand(global, "firmware update", describeLineFile(options.input, bytes),
                    [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
-                       return updateUnit(global, update, unit, progress, stop);
+                       return updateUnit(global, update, options.input, unit, progress, stop);
                    });
 }
 
 void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
-    const FirmwareFile file = checkedUpdateFile(options);
+    // The file is proven good, as far as it can be without knowing the model,
+    // before any converter hears anything.
+    const FirmwareFile file = readInput(options.input);
+    const PreparedUpdate update(file.text, file.size, updateChoice(options));
+    if (const auto refusal = update.fileRefusal()) requireUpdateGoesAhead(refusedUpdate(*refusal, options.input));
+    if (!options.yes && !platform::isTerminal(stdin))
+        throw InputError("the update asks for confirmation, but standard input is not a terminal; add --yes");
     if (global.line()) {
-        lineUpdate(global, options, file);
+        lineUpdate(global, options, file, update);
         return;
     }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
-    const ConnectionChange& change = converter.connection;
-    if (const auto refusal = UpdateRefusal(session.cells().DeviceNotifyState.load(), file.size))
-        throw DeviceWorkFailed(*refusal);
-    if (options.model.empty() && change.found == ConverterFound::NoFirmware)
-        throw InputError(std::string(NoFirmwareText) + " (--model split or --model emulator)");
-    const Model model = options.model.empty() ? change.model.value_or(session.cells().ModelFlag.load())
-                                              : modelFromWord(options.model);
-    if (const auto refusal = modelRefusal(change.model, model, updateChoice(options))) throw InputError(*refusal);
-    const FirmwareImage image = buildImage(options.input, file.text, model);
+    const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
+    const auto target = update.targetFor(session.cells().DeviceNotifyState.load(), converter.connection.model,
+                                         session.cells().ModelFlag.load(), converter.connection.found);
+    if (const auto* refusal = std::get_if<UpdateRefused>(&target))
+        requireUpdateGoesAhead(refusedUpdate(*refusal, options.input));
+    const UpdateTarget& chosen = std::get<UpdateTarget>(target);
     if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
 
     DeviceResult updated;
@@ -156,7 +152,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
         // "Upgrade by 0%".
         ProgressLine progress(stderr, ProgrammingCaption);
         progress.reportProgress(0);
-        updated = RunFirmwareUpdate(session.bus(), model, image, progress);
+        updated = RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress);
     }
     requireSuccess(updated);
     std::cout << CompletedText << '\n';
@@ -178,21 +174,10 @@ std::uint32_t parseLength(const std::string& text) {
     return static_cast<std::uint32_t>(value);
 }
 
-// The flash of the session's converter from address 0: `asked` bytes, or the
-// model's whole image; the larger area where no firmware tells the model.
-// Empty when the bridge went away during the read.
-std::vector<std::uint8_t> readConverterFlash(ConverterSession& session, std::optional<std::uint32_t> asked,
-                                             ProgressSink& progress) {
-    const bool split = session.cells().ModelFlag.load() == Model::Split ||
-                       session.cells().Found.load() != ConverterFound::Firmware;
-    std::vector<std::uint8_t> bytes(asked.value_or(split ? SplitFlashLength : EmulatorFlashLength));
-    session.bus().ReadFlashBlock(0, bytes, progress);
-    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived) return {};
-    return bytes;
-}
-
-std::string bridgeGoneText(const std::string& output) {
-    return "the bridge went away during the read; " + output + " was not written";
+// What a read that yielded nothing tells the operator: why, and that the
+// file was left alone.
+std::string notWrittenText(const DeviceResult& read, const std::string& output) {
+    return output + " was not written: " + read.text;
 }
 
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
@@ -202,28 +187,31 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
         runLineCommand(global, "firmware read", std::nullopt,
                        [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
                            const ConnectedConverter converter = connectUnit(unit, global, progress);
+                           const ConverterHold hold =
+                               holdConverter(*converter.session, ConverterWork::Operation, "The flash read");
                            const std::string output = unitFilePath(options.output, unit);
                            progress.phase("Reading flash", 0);
-                           const std::vector<std::uint8_t> bytes =
-                               readConverterFlash(*converter.session, asked, progress);
-                           if (bytes.empty()) return UnitEnd{UnitResult::Failed, bridgeGoneText(output)};
-                           writeOutput(output, bytes);
+                           const DeviceResult read = ReadFlashBackup(converter.session->bus(), asked, progress);
+                           if (!read.succeeded())
+                               return DeviceResult::failure(notWrittenText(read, output));
+                           writeOutput(output, read.data);
                            return finishUnit(*converter.session, progress, DeviceResult::success());
                        });
         return;
     }
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
-    std::vector<std::uint8_t> bytes;
+    const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The flash read");
+    DeviceResult read;
     {
         ProgressLine progress(stderr, "Reading flash");
         progress.reportProgress(0);
-        bytes = readConverterFlash(session, asked, progress);
+        read = ReadFlashBackup(session.bus(), asked, progress);
         progress.reportProgress(100);
     }
-    if (bytes.empty()) throw DeviceWorkFailed(bridgeGoneText(options.output));
-    writeOutput(options.output, bytes);
-    std::fprintf(stderr, "%zu bytes of %s flash from address 0 written to %s\n", bytes.size(),
+    if (!read.succeeded()) throw DeviceWorkFailed(notWrittenText(read, options.output));
+    writeOutput(options.output, read.data);
+    std::fprintf(stderr, "%zu bytes of %s flash from address 0 written to %s\n", read.data.size(),
                  modelName(session.cells().ModelFlag.load()), options.output.c_str());
 }
 

@@ -13,18 +13,19 @@ constexpr char ConnectingPhase[] = "Connecting";
 
 }  // namespace
 
-UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const DeviceResult& result) {
+DeviceResult finishUnit(ConverterSession& session, UnitProgress& progress, DeviceResult result) {
     if (session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived) {
         ConverterBus& bus = session.bus();
         progress.versionAfter(VersionWord(ReadConverter(bus, BaseCaptionText)));
     }
-    return {result.succeeded() ? UnitResult::Succeeded : UnitResult::Failed, result.text};
+    return result;
 }
 
 ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress) {
     progress.phase(ConnectingPhase);
     const std::string trace = options.traceFile.empty() ? std::string() : unitFilePath(options.traceFile, unit);
     ConnectedConverter converter = connectConverter(unit.spec, trace);
+    if (converter.connection.notice) progress.tell(*converter.connection.notice);
     const ConnectionChange& found = converter.connection;
     const std::string version = found.found == ConverterFound::Nothing      ? NoConverterWord
                                 : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
@@ -53,11 +54,17 @@ void runLineCommand(const GlobalOptions& options, const std::string& command, co
     std::cout << std::flush;
     if (!options.reportFile.empty()) writeLineReport(options.reportFile, command, file, records);
     std::size_t unsuccessful = 0;
-    for (const UnitRecord& record : records)
-        if (record.result != UnitResult::Succeeded) ++unsuccessful;
-    if (unsuccessful > 0)
-        throw DeviceWorkFailed(std::to_string(unsuccessful) + " of " + std::to_string(records.size()) +
-                               " converters did not succeed; the table says which and why");
+    bool inputRefused = false;
+    for (const UnitRecord& record : records) {
+        if (record.result != DeviceResult::Outcome::Succeeded) ++unsuccessful;
+        if (record.result == DeviceResult::Outcome::Refused) inputRefused = true;
+    }
+    if (unsuccessful == 0) return;
+    const std::string text = std::to_string(unsuccessful) + " of " + std::to_string(records.size()) +
+                             " converters did not succeed; the table says which and why";
+    // Input some converter refused has to change before the line is run again.
+    if (inputRefused) throw InputError(text);
+    throw DeviceWorkFailed(text);
 }
 
 }  // namespace cv1::cli

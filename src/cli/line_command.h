@@ -12,8 +12,9 @@ namespace cv1::cli {
 
 // A command on a line of converters: every unit the options name at once,
 // their progress lines on standard error, the table on standard output, the
-// report with --report. Ctrl-C stops units that have not started. Throws
-// DeviceWorkFailed, naming how many, unless every unit succeeded.
+// report with --report. Ctrl-C stops units that have not started. Throws,
+// naming how many, unless every unit succeeded: InputError when a unit
+// refused the operator's input, else DeviceWorkFailed.
 void runLineCommand(const GlobalOptions& options, const std::string& command, const std::optional<LineFile>& file,
                     const UnitWork& work);
 
@@ -28,6 +29,6 @@ ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& option
 
 // A unit's end after `result`: the firmware version its converter reports
 // now (while the bridge is there), and the result's text as its message.
-UnitEnd finishUnit(ConverterSession& session, UnitProgress& progress, const DeviceResult& result);
+DeviceResult finishUnit(ConverterSession& session, UnitProgress& progress, DeviceResult result);
 
 }  // namespace cv1::cli

@@ -24,19 +24,21 @@ void runUnit(const LineUnit& unit, const UnitWork& work, LineBoard& board, std::
     }
     const auto start = std::chrono::steady_clock::now();
     UnitProgress progress(board, index);
-    UnitEnd end;
+    DeviceResult end;
     try {
         end = work(unit, progress, stop);
+    } catch (const InputError& error) {
+        end = DeviceResult::refused(error.what());
     } catch (const std::exception& error) {
-        end = {UnitResult::Failed, error.what()};
+        end = DeviceResult::failure(error.what());
     }
     const double seconds = secondsSince(start);
     board.update(index, [&](UnitRecord& record) {
         record.ended = true;
-        record.result = end.result;
+        record.result = end.outcome;
         // A message the work showed on the way stands when its end adds none.
-        if (!end.message.empty()) record.message = end.message;
-        if (record.message.empty() && end.result == UnitResult::NotStarted) record.message = NotStartedText;
+        if (!end.text.empty()) record.message = end.text;
+        if (record.message.empty() && end.outcome == DeviceResult::Outcome::NotStarted) record.message = NotStartedText;
         record.seconds = seconds;
     });
 }
@@ -101,11 +103,14 @@ std::vector<UnitRecord> runLine(const std::vector<LineUnit>& units, const UnitWo
     return board.records();
 }
 
-const char* resultWord(UnitResult result) {
+const char* resultWord(DeviceResult::Outcome result) {
+    using Outcome = DeviceResult::Outcome;
     switch (result) {
-        case UnitResult::Succeeded: return "ok";
-        case UnitResult::Failed: return "FAILED";
-        case UnitResult::NotStarted: return "not started";
+        case Outcome::Succeeded: return "ok";
+        case Outcome::Failed:
+        case Outcome::Refused: return "FAILED";
+        case Outcome::Stopped:
+        case Outcome::NotStarted: return "not started";
     }
     return "FAILED";
 }

@@ -9,11 +9,10 @@
 
 #include "cli/line_units.h"
 #include "firmware/firmware_update.h"
+#include "operator/device_result.h"
 #include "operator/operator.h"
 
 namespace cv1::cli {
-
-enum class UnitResult { NotStarted, Succeeded, Failed };
 
 // What one unit of a line has reached, for its progress line, the table and
 // the report.
@@ -25,7 +24,7 @@ struct UnitRecord {
     std::string phase;
     std::int32_t percent = -1;  // -1: the phase has no share to show
     bool ended = false;
-    UnitResult result = UnitResult::NotStarted;
+    DeviceResult::Outcome result = DeviceResult::Outcome::NotStarted;
     std::string message;  // what the operator is to read about the unit's end
     double seconds = 0;
 };
@@ -65,14 +64,11 @@ private:
     std::size_t index_;
 };
 
-struct UnitEnd {
-    UnitResult result;
-    std::string message;
-};
-
-// One unit's work, on the unit's own thread with its own session. A unit
-// that throws has failed with the exception's text.
-using UnitWork = std::function<UnitEnd(const LineUnit& unit, UnitProgress& progress, std::stop_token stop)>;
+// One unit's work, on the unit's own thread with its own session, and how it
+// ended; the result's text is the unit's message. A unit that throws has
+// failed with the exception's text, or was refused when the text is about
+// the operator's input (InputError).
+using UnitWork = std::function<DeviceResult(const LineUnit& unit, UnitProgress& progress, std::stop_token stop)>;
 
 // Runs `work` on every unit at once, each on a thread of its own, and returns
 // when all have ended. A unit that has not begun when `stop` is asked for is
@@ -101,6 +97,6 @@ private:
 };
 
 // The words the table and the report use for a result.
-const char* resultWord(UnitResult result);
+const char* resultWord(DeviceResult::Outcome result);
 
 }  // namespace cv1::cli

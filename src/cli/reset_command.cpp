@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/converter_hold.h"
 #include "cli/device_session.h"
 #include "cli/line_command.h"
 
@@ -14,12 +15,15 @@ void addResetCommand(CLI::App& app, const GlobalOptions& options) {
             runLineCommand(options, "reset", std::nullopt,
                            [&options](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
                                const ConnectedConverter converter = connectUnit(unit, options, progress);
+                               const ConverterHold hold =
+                                   holdConverter(*converter.session, ConverterWork::Operation, "The reset");
                                progress.phase("Reset");
                                return finishUnit(*converter.session, progress, converter.session->reset());
                            });
             return;
         }
         const ConnectedConverter converter = connectConverter(options);
+        const ConverterHold hold = holdConverter(*converter.session, ConverterWork::Operation, "The reset");
         requireSuccess(converter.session->reset());
         std::cout << "Reset pulse sent\n";
     });

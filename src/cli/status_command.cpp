@@ -67,8 +67,8 @@ void lineStatus(const GlobalOptions& options, bool asJson) {
     runLineCommand(options, "status", std::nullopt, [&options](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
         const ConnectedConverter converter = connectUnit(unit, options, progress);
         ConverterSession& session = *converter.session;
-        if (session.bus().unansweredTransfers() != 0) return UnitEnd{UnitResult::Failed, ConverterSilentText};
-        if (converter.connection.found == ConverterFound::NoFirmware) return UnitEnd{UnitResult::Failed, NoFirmwareText};
+        if (session.bus().unansweredTransfers() != 0) return DeviceResult::failure(ConverterSilentText);
+        if (converter.connection.found == ConverterFound::NoFirmware) return DeviceResult::failure(NoFirmwareText);
         return finishUnit(session, progress, DeviceResult::success());
     });
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/state_cells.h"
+#include "vocabulary/model.h"
 #include "edid/edid_fields.h"
 #include "edid/edid_image.h"
 

@@ -27,7 +27,6 @@ const std::array<std::string_view, 4> ColorFormatItems = {"RGB 4:4:4", "RGB 4:4:
 
 namespace {
 
-
 std::int32_t u16At(std::span<const std::uint8_t> image, std::size_t at) {
     return image[at] | (image[at + 1] << 8);
 }

@@ -16,8 +16,6 @@ namespace cv1::edid {
 // From this pixel clock (units of 10 kHz) on, a timing no longer fits a
 // detailed timing descriptor: it goes into a DisplayID block instead.
 inline constexpr std::int32_t DisplayIdPixelClockFrom = 60000;
-// The largest size a DisplayID timing holds: its 16-bit fields hold value - 1.
-inline constexpr std::int32_t DisplayIdFieldMax = 0x10000;
 
 struct EdidFields {
     std::int32_t PixelClock = 0;  // units of 10 kHz

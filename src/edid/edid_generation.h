@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/state_cells.h"
+#include "vocabulary/model.h"
 
 namespace cv1::edid {
 

@@ -16,6 +16,8 @@ inline std::uint8_t low8(std::int64_t value) { return static_cast<std::uint8_t>(
 // Pixel clocks are held in units of 10 kHz.
 inline constexpr std::int64_t PixelClockDivisor = 10000;
 inline constexpr std::int64_t DisplayIdPixelClockMax = 0xFFFFFF;
+// A DisplayID 16-bit field holds value - 1.
+inline constexpr std::int64_t DisplayIdFieldMax = 0x10000;
 
 // The values of a detailed timing descriptor; each is cut to its field's width
 // (pixel clock 16 bits, active and blank 12, front porch and sync 10 and 6).

@@ -45,7 +45,7 @@ std::string dateText(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileOpenError::FileOpenError(FileErrorCause cause) : std::runtime_error(openFailedText(cause)), cause_(cause) {}
+FileOpenError::FileOpenError(FileErrorCause cause) : InputError(openFailedText(cause)), cause_(cause) {}
 
 FirmwareFile ReadFirmwareFile(const std::string& utf8Path) {
     namespace fs = std::filesystem;

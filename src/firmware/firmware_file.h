@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "operator/input_error.h"
+
 namespace cv1::firmware {
 
 // The largest firmware file the program takes in.
@@ -26,7 +28,7 @@ enum class FileErrorCause : int {
 
 // The file could not be opened or read; `cause` goes into the operator's
 // message "File could not be opend %d\r\n".
-class FileOpenError : public std::runtime_error {
+class FileOpenError : public InputError {
 public:
     explicit FileOpenError(FileErrorCause cause);
     FileErrorCause cause() const { return cause_; }
@@ -36,9 +38,9 @@ private:
 };
 
 // The file is larger than any firmware file (MaximumFileSize).
-class FileTooLargeError : public std::runtime_error {
+class FileTooLargeError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 // A loaded firmware file as the update takes it.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/state_cells.h"
+#include "vocabulary/model.h"
 #include "firmware/hex_records.h"
 
 namespace cv1::firmware {

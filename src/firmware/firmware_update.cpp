@@ -37,7 +37,10 @@ std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uin
 DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report,
                                std::stop_token stop) {
     auto lock = bus.exclusive();
-    if (stop.stop_requested()) return Failed(report, UpdateStoppedText);
+    if (stop.stop_requested()) {
+        report.reportEnd(UpdateEnd::Failed);
+        return DeviceResult::stopped(UpdateStoppedText);
+    }
     report.setCaption(ProgrammingCaption);
     const FlashProgramming programmed =
         model == Model::Split ? ProgramSplitFlash(bus, image, report) : ProgramEmulatorFlash(bus, image, report);

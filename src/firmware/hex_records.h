@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "operator/input_error.h"
+
 namespace cv1::firmware {
 
 // A firmware file that cannot be used; the message names the line and the
 // fault ("line 12: checksum is 0x3F, should be 0x40").
-class HexFileError : public std::runtime_error {
+class HexFileError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 namespace RecordType {

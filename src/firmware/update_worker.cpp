@@ -11,6 +11,11 @@ void UpdateWorker::wait() {
     if (thread_.joinable()) thread_.join();
 }
 
+std::optional<DeviceResult> UpdateWorker::result() const {
+    std::lock_guard lock(resultMutex_);
+    return result_;
+}
+
 void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, ConverterHold hold) {
     if (running()) throw std::logic_error("a firmware update is already running");
     wait();
@@ -22,15 +27,28 @@ void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, Co
     StateCells& cells = bus.cells();
     cells.ProgressCaption.set(ProgrammingCaption);
     cells.ProgressValue.store(0);
+    {
+        std::lock_guard lock(resultMutex_);
+        result_.reset();
+    }
     running_.store(true);
     thread_ = std::thread([this, &bus, model, image = std::move(image), hold = std::move(hold)]() mutable {
         StateCellsReport report(bus.cells());
+        DeviceResult ended;
         try {
-            RunFirmwareUpdate(bus, model, image, report);
-        } catch (...) {
+            ended = RunFirmwareUpdate(bus, model, image, report);
+        } catch (const std::exception& error) {
             // Whatever went wrong, the update did not succeed, and the GUI
             // learns it from the cell it polls.
+            ended = DeviceResult::failure(error.what());
             report.reportEnd(UpdateEnd::Failed);
+        } catch (...) {
+            ended = DeviceResult::failure(FailedText);
+            report.reportEnd(UpdateEnd::Failed);
+        }
+        {
+            std::lock_guard lock(resultMutex_);
+            result_ = std::move(ended);
         }
         hold.release();
         running_.store(false);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "bridge/converter_arbiter.h"
@@ -28,9 +30,14 @@ public:
     // Blocks until the update has ended. Not for the GUI thread while it must
     // stay responsive.
     void wait();
+    // How the last update ended, with the reason the core gives; nothing
+    // while it runs or before the first.
+    std::optional<DeviceResult> result() const;
 
 private:
     std::atomic<bool> running_{false};
+    mutable std::mutex resultMutex_;
+    std::optional<DeviceResult> result_;
     std::thread thread_;
 };
 

@@ -169,6 +169,17 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     // The indicator alone does not say what to do about it.
     if (change.found == ConverterFound::NoFirmware)
         op_.showMessage(Message{NoFirmwareText, {}, MessageButtons::Ok, MessageIcon::Warning});
+    if (change.notice) op_.tell(*change.notice);
+}
+
+std::string CZorvanCV1Dlg::withUpdateReason(const std::string& headline, bool ended) {
+    // The worker's end value is the last thing it writes before it gives its
+    // hold back, so once the value shows the end it is joined at once.
+    if (!ended) return headline;
+    state_.updateWorker.wait();
+    const std::optional<DeviceResult> result = state_.updateWorker.result();
+    if (!result || result->text.empty() || result->text == headline) return headline;
+    return headline + "\n" + result->text;
 }
 
 void CZorvanCV1Dlg::OnUpdateStartTick() {
@@ -189,7 +200,7 @@ void CZorvanCV1Dlg::OnUpdatePollTick() {
         updatePollTimer_.Stop();
         control<wxButton>(MainId::Update)->Disable();
         ShowProgress("Start upgrading...", ProgressMark::Hide);
-        op_.tell("Upgrade failed！！！");
+        op_.tell(withUpdateReason(firmware::FailedText, value > ProgressMark::FailedAbove));
     } else if (value <= ProgressMark::Full) {
         // A value below 0 is no result of the worker; it is shown as it
         // stands (empty bar) rather than taken for the end of the update.
@@ -198,9 +209,9 @@ void CZorvanCV1Dlg::OnUpdatePollTick() {
         cells.ProgressValue.store(ProgressMark::ShownVerified);
         ShowProgress(Utf8(cells.ProgressCaption.get()), ProgressMark::Full);
     } else {
-        ShowProgress("Upgrade completed.", ProgressMark::Hide);
+        ShowProgress(firmware::CompletedText, ProgressMark::Hide);
         updatePollTimer_.Stop();
-        op_.tell("Upgrade completed.");
+        op_.tell(withUpdateReason(firmware::CompletedText, true));
     }
 }
 

@@ -85,6 +85,10 @@ private:
     void OnConnectionTick();
     void OnUpdateStartTick();
     void OnUpdatePollTick();
+    // The update's end as the window has always worded it, and under it the
+    // reason the update gives when it says more than that; `ended` when the
+    // worker has written its end.
+    std::string withUpdateReason(const std::string& headline, bool ended);
 
     // Firmware update (main_dlg_firmware.cpp).
     void LoadFirmwareFile(wxCommandEvent& event);

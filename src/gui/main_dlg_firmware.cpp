@@ -6,8 +6,8 @@
 #include <wx/textctrl.h>
 
 #include "firmware/firmware_file.h"
-#include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/update_preparation.h"
 #include "gui/main_dlg.h"
 
 namespace cv1::gui {
@@ -15,6 +15,12 @@ namespace cv1::gui {
 namespace {
 
 Message warning(const std::string& text) { return Message{text, {}, MessageButtons::Ok, MessageIcon::Warning}; }
+
+std::string refusalText(const firmware::UpdateRefused& refusal) {
+    if (refusal.cause != firmware::UpdateRefused::Cause::ImageUnusable) return refusal.text;
+    return std::string("The firmware file cannot be used for ") + modelName(refusal.model) + ": " + refusal.text +
+           ". Load the converter's firmware file and try again.";
+}
 
 }  // namespace
 
@@ -43,24 +49,20 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
 void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::FirmwareUpdate, "The update");
     if (!hold) return;
-    if (const auto refusal = firmware::UpdateRefusal(state_.cells.DeviceNotifyState.load(), state_.FileSize)) {
-        op_.showMessage(warning(*refusal));
+    // The image is built and checked before anything is erased; the window's
+    // model is the one the converter's version or the MODEL list gave.
+    const firmware::PreparedUpdate update(state_.FileText, state_.FileSize);
+    const auto target = update.targetFor(state_.cells.DeviceNotifyState.load(), std::nullopt,
+                                         state_.cells.ModelFlag.load());
+    if (const auto* refusal = std::get_if<firmware::UpdateRefused>(&target)) {
+        op_.showMessage(warning(refusalText(*refusal)));
         return;
     }
-    // The image is built and checked before anything is erased.
-    const Model model = state_.cells.ModelFlag.load();
-    firmware::FirmwareImage image;
-    try {
-        image = firmware::BuildFirmwareImage(state_.FileText, model);
-    } catch (const firmware::HexFileError& error) {
-        op_.showMessage(warning(std::string("The firmware file cannot be used for ") + modelName(model) + ": " +
-                                error.what() + ". Load the converter's firmware file and try again."));
-        return;
-    }
+    const firmware::UpdateTarget& chosen = std::get<firmware::UpdateTarget>(target);
     if (!op_.askYesNo(firmware::ConfirmText, firmware::ConfirmTitle)) return;
 
     StartUpdateDisplay();
-    state_.updateWorker.start(state_.bus, model, std::move(image), std::move(*hold));
+    state_.updateWorker.start(state_.bus, chosen.model, chosen.image, std::move(*hold));
 }
 
 std::optional<ConverterHold> CZorvanCV1Dlg::BeginWork(ConverterWork work, const std::string& what) {

@@ -1,17 +1,29 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "operator/input_error.h"
 
 namespace cv1 {
 
 // How a piece of device work (an EDID transfer, a study, an export, a reset,
 // a firmware update) ended, for every front end alike.
 struct DeviceResult {
-    enum class Outcome { Succeeded, Failed };
+    enum class Outcome {
+        Succeeded,
+        Failed,
+        // The operator's input does not suit this converter (a firmware file
+        // for the other model); nothing was sent. The input has to change.
+        Refused,
+        // A stop was asked for before the work changed anything; the
+        // converter is as it was.
+        Stopped,
+        // The work was never begun (a line stopped before this converter's turn).
+        NotStarted,
+    };
 
     Outcome outcome = Outcome::Succeeded;
     // What the operator is to read about the end: why it failed, or what a
@@ -31,18 +43,12 @@ struct DeviceResult {
     }
     // A failure the operator has not been told about yet.
     static DeviceResult failure(std::string text) { return {Outcome::Failed, std::move(text), false, {}}; }
+    static DeviceResult refused(std::string text) { return {Outcome::Refused, std::move(text), false, {}}; }
+    static DeviceResult stopped(std::string text) { return {Outcome::Stopped, std::move(text), false, {}}; }
     // A failure the work has reported already; `text` sums it up in one line.
     static DeviceResult failureTold(std::string text, std::vector<std::uint8_t> data = {}) {
         return {Outcome::Failed, std::move(text), true, std::move(data)};
     }
-};
-
-// Operator input that cannot be used (a file, a choice, a typed value); the
-// message says what to change. Only input is refused by throwing: device work
-// reports how it ended in a DeviceResult.
-class InputError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
 };
 
 }  // namespace cv1

@@ -115,6 +115,19 @@ TEST_F(ConverterSessionTest, ConnectTakesTheModelOrSaysNoBridgeAnswers) {
     EXPECT_THROW(open("emulator,unplug-after=2")->connect(1), NoBridgeError);
 }
 
+// The reset is work like any other: without the converter held for it,
+// nothing reaches the reset line.
+TEST_F(ConverterSessionTest, AResetNobodyHoldsTheConverterForSendsNothing) {
+    const auto session = open("emulator");
+    session->connect(1);
+    sims[0]->clearTrace();
+    EXPECT_THROW(session->reset(), std::logic_error);
+    EXPECT_TRUE(sims[0]->trace().empty());
+    ConverterGrant update = session->arbiter().tryBegin(ConverterWork::FirmwareUpdate);
+    EXPECT_THROW(session->reset(), std::logic_error);
+    EXPECT_TRUE(sims[0]->trace().empty());
+}
+
 TEST_F(ConverterSessionTest, SessionsInOneProcessShareNothing) {
     const auto first = open("split");
     const auto second = open("emulator");
@@ -124,6 +137,8 @@ TEST_F(ConverterSessionTest, SessionsInOneProcessShareNothing) {
     EXPECT_EQ(first->cells().DeviceNotifyState.load(), DeviceEvent::Removed);
     EXPECT_EQ(second->cells().DeviceNotifyState.load(), DeviceEvent::Arrived);
     ConverterGrant busy = first->arbiter().tryBegin(ConverterWork::Operation);
+    ConverterGrant own = second->arbiter().tryBegin(ConverterWork::Operation);
+    ASSERT_TRUE(own);
     EXPECT_TRUE(second->reset().succeeded());
     EXPECT_EQ(second->cells().ModelFlag.load(), Model::Emulator);
 }

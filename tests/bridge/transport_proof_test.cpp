@@ -53,6 +53,20 @@ TEST_P(TransportProofTest, CombinesOnlyWhenBothReadsAgree) {
     }
 }
 
+// The connection round hands a refusal to the front end, which shows it the
+// way it shows everything else, instead of printing where a window's operator
+// never looks.
+TEST_P(TransportProofTest, TheConnectionRoundCarriesTheRefusalToTheOperator) {
+    setEnvironment("CV1_SIM", GetParam().words);
+    VendorLibraryBridge bridge(CV1_SIM_LIBRARY, GetParam().allowCombined);
+    ConverterBus bus(bridge, cells, clock);
+    StartBridge(bus);
+    ConnectionMonitor monitor(bus, BaseCaptionText);
+    const ConnectionChange change = monitor.tick(1);
+    ASSERT_EQ(change.notice.has_value(), GetParam().told);
+    if (change.notice) EXPECT_NE(change.notice->find("one call per access"), std::string::npos) << *change.notice;
+}
+
 using Outcome = TransportProof::Outcome;
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "hex_writer.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -20,8 +21,6 @@ namespace cv1::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
 
 std::uint8_t crc8(const Bytes& bytes, std::size_t count) {
     std::uint8_t crc = 0;

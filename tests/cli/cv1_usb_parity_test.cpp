@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -70,7 +72,9 @@ std::string unplugAfterProof(const std::string& words, int proofTransactions) {
 enum class Errors { Same, UsbNamesItsReason };
 
 struct Step {
-    std::string command;  // {hex} and {edid} stand for the input files
+    // {hex} and {edid} stand for the input files, {read} for a file the
+    // command writes what it read into
+    std::string command;
     int exitCode;
     std::string moreWords = {};  // simulator words for this step alone
     Errors errors = Errors::Same;
@@ -89,7 +93,8 @@ void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.nam
 class Cv1UsbParity : public ::testing::TestWithParam<Scenario> {
 protected:
     std::string expand(std::string command) const {
-        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{hex}", hex}, {"{edid}", edid}})
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"{hex}", hex}, {"{edid}", edid}, {"{read}", read}})
             if (const auto at = command.find(key); at != std::string::npos) command.replace(at, key.size(), test::quoted(value));
         return command;
     }
@@ -99,9 +104,19 @@ protected:
 
     void TearDown() override { setEnvironment("CV1_SIM", nullptr); }
 
+    // What a run left in the {read} file, which is then cleared for the
+    // next run; nothing when it wrote none.
+    std::optional<Bytes> takeRead() const {
+        if (!std::filesystem::exists(read)) return std::nullopt;
+        Bytes bytes = readFile(read);
+        std::filesystem::remove(read);
+        return bytes;
+    }
+
     ScratchFolder folder;
     std::string hex = (folder / "fw.hex").string();
     std::string edid = (folder / "edid.bin").string();
+    std::string read = (folder / "read.bin").string();
 };
 
 TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
@@ -120,9 +135,14 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
         SCOPED_TRACE(step.command);
         const std::string command = expand(step.command);
         const CommandResult inProcess = cv1(bridge("sim", step, inProcessFlash) + " " + command);
+        const std::optional<Bytes> inProcessRead = takeRead();
         const CommandResult usb = cv1(bridge("usb-sim", step, usbFlash) + " " + command);
         ASSERT_EQ(inProcess.exitCode, step.exitCode) << inProcess.err;
         ASSERT_EQ(usb.exitCode, step.exitCode) << usb.err;
+        // What was read reaches a file only from work that succeeded, and
+        // then the same bytes every way.
+        EXPECT_EQ(inProcessRead.has_value(), step.exitCode == 0 && command.find(read) != std::string::npos);
+        EXPECT_EQ(takeRead(), inProcessRead);
         EXPECT_EQ(withoutTransport(usb.out), withoutTransport(inProcess.out));
         if (step.errors == Errors::Same) {
             EXPECT_EQ(usb.err, inProcess.err);
@@ -143,6 +163,7 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
             const CommandResult library =
                 cv1("--bridge " + test::quoted("lib:" + std::string(CV1_SIM_LIBRARY) + path.suffix) + " " + command);
             ASSERT_EQ(library.exitCode, step.exitCode) << library.err;
+            EXPECT_EQ(takeRead(), inProcessRead);
             EXPECT_EQ(withoutTransport(library.out), withoutTransport(inProcess.out));
             if (step.exitCode == 0 && command.starts_with("status")) {
                 EXPECT_TRUE(namesTransport(library.out, path.transport)) << library.out;
@@ -155,11 +176,15 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
 
 const std::vector<Step> EveryOperation = {
     {"firmware update {hex} --yes", 0},
+    {"firmware read -o {read}", 0},
+    {"firmware read --length 0x123 -o {read}", 0},
     {"edid set 1920x1080@60", 0},
     {"edid export", 0},
     {"edid write {edid}", 0},
     {"edid export", 0},
+    {"edid export -o {read}", 0},
     {"edid study", 0},
+    {"edid study -o {read}", 0},
     {"reset", 0},
     {"status --json", 0},
 };
@@ -184,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"SplitSilent",
                                "split,silent",
                                {{"status", 1, "", Errors::UsbNamesItsReason},
-                                {"firmware update {hex} --yes", 1, "", Errors::UsbNamesItsReason}}},
+                                {"firmware update {hex} --yes", 1, "", Errors::UsbNamesItsReason},
+                                {"firmware read -o {read}", 1, "", Errors::UsbNamesItsReason}}},
                       Scenario{"EmulatorSilent",
                                "emulator,silent",
                                {{"status --json", 1, "", Errors::UsbNamesItsReason},
@@ -194,13 +220,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"SplitStaleAnswer", "split,stale-answer", EveryOperation},
                       Scenario{"EmulatorStaleAnswer", "emulator,stale-answer", EveryOperation},
                       // The bridge answers, no converter does: refused alike,
-                      // and the flash untouched.
+                      // the flash untouched, and nothing read passes for the
+                      // converter's.
                       Scenario{"SplitNoConverter",
                                "split,no-converter",
-                               {{"status", 1}, {"status --json", 1}, {"firmware update {hex} --yes", 1}}},
+                               {{"status", 1},
+                                {"status --json", 1},
+                                {"firmware update {hex} --yes", 1},
+                                {"firmware read -o {read}", 1},
+                                {"edid export -o {read}", 1},
+                                {"edid study -o {read}", 1}}},
                       Scenario{"EmulatorNoConverter",
                                "emulator,no-converter",
-                               {{"status", 1}, {"edid export", 1}, {"firmware update {hex} --yes", 1}}},
+                               {{"status", 1},
+                                {"edid export", 1},
+                                {"firmware update {hex} --yes", 1},
+                                {"firmware read --length 0x40 -o {read}", 1},
+                                {"firmware read -o {read}", 1},
+                                {"edid study --out 1 -o {read}", 1}}},
                       // Unplugged in the middle of an update; the next run finds
                       // the bridge plugged in again and the converter without
                       // firmware (the half-written flash as the unplug left
@@ -218,6 +255,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"firmware update {hex} --model emulator --yes", 0},
                                 {"edid set 1920x1080@60", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line of one converter on each path, none of them answering behind its
+// bridge: every command that keeps what it read in a file ends each unit as
+// failed and writes no file at all.
+TEST(Cv1LineOfSilentConverters, KeepsNothingItDidNotRead) {
+    ScratchFolder folder;
+    setEnvironment("CV1_SIM", "split,no-converter");
+    const std::string line = " --bridge sim:emulator,no-converter --bridge usb-sim:split,no-converter --bridge " +
+                             test::quoted("lib:" + std::string(CV1_SIM_LIBRARY));
+    const std::string out = (folder / "out.bin").string();
+    for (const std::string command : {"firmware read", "edid export", "edid study"}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = cv1(line + " " + command + " -o " + test::quoted(out));
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        std::size_t failed = 0;
+        for (std::size_t at = result.out.find("FAILED"); at != std::string::npos; at = result.out.find("FAILED", at + 1))
+            ++failed;
+        EXPECT_EQ(failed, 3u) << result.out;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << result.out;
+    }
+    setEnvironment("CV1_SIM", nullptr);
+}
 
 }  // namespace
 }  // namespace cv1::test

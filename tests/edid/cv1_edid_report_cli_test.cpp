@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "file_contents.h"
+#include "cv1_program.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -29,8 +30,6 @@ std::vector<std::uint8_t> soundEdid() {
     return bytes;
 }
 
-CommandResult cv1(const std::string& arguments) { return runCommand(quoted(CV1_EXECUTABLE) + " " + arguments); }
-
 class Cv1EdidReport : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -47,22 +46,25 @@ protected:
 TEST_F(Cv1EdidReport, InfoReadsAnyFormByItsBytesAndExitsByWhatItFound) {
     std::vector<std::uint8_t> damaged = soundEdid();
     damaged[127] ^= 0x01;
+    write("stdin.edid", soundEdid());
+    const std::string standardInput = (folder / "stdin.edid").string();
     const struct {
         const char* name;
         std::string file;
         int exitCode;
         const char* said;  // on standard output, or error for exit 2
+        std::string input = {};  // standard input
     } cases[] = {
         {"raw bytes named .txt", write("sound.txt", soundEdid()), 0, "Verdict: EDID sound"},
         {"hex text named .bin", write("sound.bin", std::string(SoundEdidHex) + "\n"), 0, "Verdict: EDID sound"},
-        {"standard input", "- < " + write("stdin.edid", soundEdid()), 0, "Name: DisplayPort4K"},
+        {"standard input", "-", 0, "Name: DisplayPort4K", standardInput},
         {"bad checksum", write("damaged.bin", damaged), 1, "failure, block 0: The checksum is"},
         {"no EDID", write("notes.txt", std::string("hello")), 2, "holds 5 bytes"},
         {"empty file", write("empty.bin", std::vector<std::uint8_t>{}), 2, "holds 0 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CommandResult result = cv1("edid info " + c.file);
+        const CommandResult result = cv1("edid info " + c.file, c.input);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         EXPECT_NE((c.exitCode == 2 ? result.err : result.out).find(c.said), std::string::npos) << result.out << result.err;
     }

@@ -144,7 +144,22 @@ protected:
             } else {
                 update(cell.backBeforeTheTick);
                 ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
-                EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
+                // The window's own words, and under them the reason the
+                // update gave where it knows more than they say.
+                const std::string shown = op.messages().back().message.text;
+                EXPECT_EQ(shown.substr(0, shown.find('\n')), firmware::FailedText);
+                const std::optional<DeviceResult> result = state->updateWorker.result();
+                ASSERT_TRUE(result.has_value());
+                EXPECT_FALSE(result->succeeded());
+                // A removal the window sees before the worker has ended is
+                // told at once, before the update can say more.
+                const std::string withReason = std::string(firmware::FailedText) +
+                                               (result->text == firmware::FailedText ? "" : "\n" + result->text);
+                EXPECT_TRUE(shown == withReason || (cell.unplugIn && shown == firmware::FailedText)) << shown;
+                if (cell.words == ",silent" && model == Model::Emulator) {
+                    EXPECT_EQ(result->text, firmware::ConverterSilentText);
+                    EXPECT_EQ(shown, withReason);
+                }
             }
 
             EXPECT_FALSE(window->progressWindow().IsShown());

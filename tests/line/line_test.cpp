@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using cli::UnitResult;
+using Outcome = DeviceResult::Outcome;
 
 // One argument for the shell (std::quoted would be found for a std::string).
 std::string arg(const std::string& text) { return cv1::test::quoted(text); }
@@ -152,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {"split,unplug-after=2000", "FAILED", Failed},
                       {"emulator,absent", "FAILED", NoBridge}},
                      1},
+        // A model the converter does not report is the operator's input to
+        // change, as for one converter: exit 2, the other unit updated.
+        LineScenario{"UpdateModelMismatch",
+                     "firmware update {hex} --model split --yes",
+                     {{"split", "ok", "Upgrade completed."}, {"emulator", "FAILED", "add --force"}},
+                     2},
         LineScenario{"UpdateAllGood", "firmware update {hex} --yes", {{"split", "ok", ""}, {"emulator", "ok", ""}}, 0},
         LineScenario{"StatusOneAbsent", "status", {{"emulator", "ok", ""}, {"split", "ok", ""}, {"split,absent", "FAILED", NoBridge}}, 1},
         LineScenario{"StatusConverterSilent", "status", {{"split,no-converter", "FAILED", "0x9E"}, {"emulator", "ok", ""}}, 1},
@@ -253,7 +259,7 @@ TEST(LineDisplay, LogGetsALinePerEventAndEveryTenthOfTheWay) {
     for (const std::int32_t percent : {0, 3, 9, 10, 11}) display.show({record("usb:1-1", "Verifying", percent)}, 0);
     cli::UnitRecord ended = record("usb:1-1", "Verifying", 100);
     ended.ended = true;
-    ended.result = UnitResult::Failed;
+    ended.result = Outcome::Failed;
     ended.message = "Upgrade failed";
     display.show({ended}, 0);
     EXPECT_EQ(written(out),
@@ -268,11 +274,11 @@ TEST(LineDisplay, LogGetsALinePerEventAndEveryTenthOfTheWay) {
 TEST(LineTable, ColumnsLineUpPastFullWidthText) {
     cli::UnitRecord failed = record("usb:1-1", "Verifying", 100);
     failed.ended = true;
-    failed.result = UnitResult::Failed;
+    failed.result = Outcome::Failed;
     failed.message = "Upgrade failed！！！";
     cli::UnitRecord done = record("usb:1-2", "Verifying", 100);
     done.ended = true;
-    done.result = UnitResult::Succeeded;
+    done.result = Outcome::Succeeded;
     done.message = "Upgrade completed.";
     std::stringstream table;
     cli::printLineTable(table, {failed, done});
@@ -324,7 +330,7 @@ protected:
         global.bridgeSpec = global.bridgeSpecs.front();
         return global;
     }
-    cli::LineUpdate update = cli::prepareLineUpdate(hexPath, hexText, static_cast<std::uint32_t>(hexText.size()), {});
+    firmware::PreparedUpdate update{hexText, static_cast<std::uint32_t>(hexText.size())};
 };
 
 TEST_F(LineStop, UnitsNotStartedWhenStoppedFirst) {
@@ -335,12 +341,12 @@ TEST_F(LineStop, UnitsNotStartedWhenStoppedFirst) {
     const auto records = cli::runLineUnits(
         global,
         [&](const cli::LineUnit& unit, cli::UnitProgress& progress, const std::stop_token& token) {
-            return cli::updateUnit(global, update, unit, progress, token);
+            return cli::updateUnit(global, update, hexPath, unit, progress, token);
         },
         display, stop.get_token());
     ASSERT_EQ(records.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(records[i].result, UnitResult::NotStarted);
+        EXPECT_EQ(records[i].result, Outcome::NotStarted);
         EXPECT_FALSE(records[i].message.empty());
         EXPECT_TRUE(untouched(flash(i)));
     }
@@ -366,15 +372,15 @@ TEST_F(LineStop, AnUpdateUnderWayRunsToItsEnd) {
                 std::unique_lock lock(mutex);
                 stopped.wait(lock, token, [] { return false; });
             }
-            return cli::updateUnit(global, update, unit, progress, token);
+            return cli::updateUnit(global, update, hexPath, unit, progress, token);
         },
         display, stop.get_token());
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].result, UnitResult::Succeeded) << records[0].message;
+    EXPECT_EQ(records[0].result, Outcome::Succeeded) << records[0].message;
     EXPECT_EQ(records[0].message, firmware::CompletedText);
     EXPECT_TRUE(holdsImage(0, Model::Emulator));
     for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ(records[i].result, UnitResult::NotStarted) << records[i].message;
+        EXPECT_EQ(records[i].result, Outcome::Stopped) << records[i].message;
         EXPECT_EQ(records[i].message, firmware::UpdateStoppedText);
         EXPECT_TRUE(untouched(flash(i)));
     }

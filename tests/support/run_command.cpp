@@ -64,8 +64,9 @@ HANDLE inheritedFile(const std::wstring& path, DWORD access, DWORD disposition) 
 
 // Starts the program directly, not through cmd: cmd under Wine now and then
 // fails to start a program that is there, and nothing here needs a shell.
-int runProgram(const std::string& commandLine, const std::string& outPath, const std::string& errPath) {
-    const HANDLE in = inheritedFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+int runProgram(const std::string& commandLine, const std::string& inputPath, const std::string& outPath,
+               const std::string& errPath) {
+    const HANDLE in = inheritedFile(inputPath.empty() ? L"NUL" : wide(inputPath), GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = inheritedFile(wide(outPath), GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = inheritedFile(wide(errPath), GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup{};
@@ -93,8 +94,10 @@ int runProgram(const std::string& commandLine, const std::string& outPath, const
     return static_cast<int>(exitCode);
 }
 #else
-int runProgram(const std::string& commandLine, const std::string& outPath, const std::string& errPath) {
-    const std::string line = commandLine + " </dev/null >" + quoted(outPath) + " 2>" + quoted(errPath);
+int runProgram(const std::string& commandLine, const std::string& inputPath, const std::string& outPath,
+               const std::string& errPath) {
+    const std::string line = commandLine + " <" + quoted(inputPath.empty() ? "/dev/null" : inputPath) + " >" +
+                             quoted(outPath) + " 2>" + quoted(errPath);
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -102,13 +105,13 @@ int runProgram(const std::string& commandLine, const std::string& outPath, const
 
 }  // namespace
 
-CommandResult runCommand(const std::string& commandLine) {
+CommandResult runCommand(const std::string& commandLine, const std::string& inputPath) {
     static std::atomic<int> counter{0};
     const auto base = std::filesystem::temp_directory_path() /
                       ("cv1-run-" + std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
     const auto outPath = base.string() + ".out";
     const auto errPath = base.string() + ".err";
-    const int exitCode = runProgram(commandLine, outPath, errPath);
+    const int exitCode = runProgram(commandLine, inputPath, outPath, errPath);
     CommandResult result{exitCode, slurp(outPath), slurp(errPath)};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "bridge/converter_bus.h"
+#include "bridge/progress_sink.h"
+#include "operator/device_result.h"
+
+namespace cv1::firmware {
+
+// How much flash a backup of a whole converter reads from address 0.
+inline constexpr std::uint32_t SplitFlashLength = 0x40000;
+inline constexpr std::uint32_t EmulatorFlashLength = 0x10000;
+
+// Why a backup holds nothing: each says what to do.
+inline constexpr const char* BackupBridgeGoneText =
+    "the bridge went away during the read; plug it in again and read once more";
+inline constexpr const char* BackupUnansweredText =
+    "the converter did not answer while its flash was read; check that it is powered and its I2C cable sits on "
+    "the bridge, then read once more";
+
+// Reads the converter's flash from address 0, `length` bytes or the whole of
+// what its model keeps, holding the bus for the whole read. The bytes come
+// only when the converter answered every transfer of the read: a read it did
+// not take part in would yield bytes it never sent (zeros), which must never
+// pass for a backup.
+DeviceResult ReadFlashBackup(ConverterBus& bus, std::optional<std::uint32_t> length, ProgressSink& progress);
+
+}  // namespace cv1::firmware

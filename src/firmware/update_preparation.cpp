@@ -1,0 +1,56 @@
+#include "firmware/update_preparation.h"
+
+#include "firmware/firmware_update.h"
+#include "firmware/hex_records.h"
+
+namespace cv1::firmware {
+
+namespace {
+std::size_t slotOf(Model model) { return static_cast<std::size_t>(model); }
+}  // namespace
+
+PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSize, UpdateChoice choice)
+    : fileSize_(fileSize), choice_(std::move(choice)) {
+    try {
+        ReadHexRecords(fileText);
+    } catch (const HexFileError& error) {
+        recordProblem_ = error.what();
+    }
+    for (const Model model : {Model::Split, Model::Emulator}) {
+        try {
+            images_[slotOf(model)] = BuildFirmwareImage(fileText, model);
+        } catch (const HexFileError& error) {
+            imageProblems_[slotOf(model)] = error.what();
+        }
+    }
+}
+
+std::optional<UpdateRefused> PreparedUpdate::fileRefusal() const {
+    const Model model = choice_.model.value_or(Model::Split);
+    if (fileSize_ <= MinimumFileSize) return UpdateRefused{UpdateRefused::Cause::FileUnusable, model, FileErrorText};
+    if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_};
+    return std::nullopt;
+}
+
+std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent deviceNotifyState,
+                                                                    std::optional<Model> reported, Model held,
+                                                                    ConverterFound found) const {
+    const Model model = choice_.model.value_or(reported.value_or(held));
+    if (const auto refusal = UpdateRefusal(deviceNotifyState, fileSize_))
+        return UpdateRefused{deviceNotifyState != DeviceEvent::Arrived ? UpdateRefused::Cause::NotConnected
+                                                                       : UpdateRefused::Cause::FileUnusable,
+                             model, *refusal};
+    if (!choice_.model && found == ConverterFound::NoFirmware)
+        return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model,
+                             std::string(NoFirmwareText) + " (--model split or --model emulator)"};
+    if (reported && *reported != model && !choice_.force)
+        return UpdateRefused{UpdateRefused::Cause::ModelMismatch, model,
+                             std::string("the converter reports itself as ") + modelName(*reported) + ", but --model " +
+                                 choice_.modelWord + " asks for the " + modelName(model) +
+                                 " image; nothing was sent (add --force to program it all the same)"};
+    const std::optional<FirmwareImage>& image = images_[slotOf(model)];
+    if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)]};
+    return UpdateTarget{model, *image};
+}
+
+}  // namespace cv1::firmware
