@@ -9,6 +9,7 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev libusb-1.0-0-dev xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xdotool xz-utils python3
+  wixl msitools
 )
 
 missing=()
