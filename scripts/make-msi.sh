@@ -73,10 +73,18 @@ trap 'rm -rf "$scratch"' EXIT
   wixl-heat --prefix pictures/ --directory-ref PicturesFolder --component-group GuidePictures \
     --var var.PicturesDir | sed 's/<Component /&Win64="$(var.Win64)" /' >"$scratch/pictures.wxs"
 
-# wixl takes only sources relative to the .wxs files: both folders are
-# linked in beside them.
+# wixl takes only sources relative to the .wxs files: the build's files are
+# copied and the docs linked in beside them. The programs and the library
+# go in stripped, as into the zip.
 cp "$source_dir/packaging/windows/ZorvanC_V1.wxs" "$scratch/"
-ln -s "$build" "$scratch/build"
+strip=$(cache_value CMAKE_STRIP)
+for file in src/gui/ZorvanC_V1.exe src/cli/cv1.exe "sim/$vendor_library" packaging/BRIDGE-LIBRARY.txt; do
+  mkdir -p "$scratch/build/$(dirname "$file")"
+  cp "$build/$file" "$scratch/build/$file"
+  case $file in
+    *.exe | *.DLL) [ ! -x "$strip" ] || "$strip" "$scratch/build/$file" ;;
+  esac
+done
 ln -s "$source_dir/docs" "$scratch/docs"
 output=$(realpath -m "$output")
 rm -f "$output"

@@ -117,7 +117,8 @@ find_window() {
 }
 
 check_installed() {
-  local what=$1 file path_count
+  local what=$1 file path_count failed_before=$failed
+  failed=0
   for file in ZorvanC_V1.exe cv1.exe BRIDGE-LIBRARY.txt simulator/CH341DLLA64.DLL docs/guide.md \
     docs/pictures/windows/main-emulator.png; do
     [ -f "$folder/$file" ] || fail "$what: $folder_windows\\$file is missing"
@@ -131,6 +132,8 @@ check_installed() {
   fi
   path_count=$(new_process_path | tr ';' '\n' | grep -cixF "$folder_windows\\" || true)
   [ "$path_count" = 1 ] || fail "$what: the installation folder is $path_count times on the PATH of a new process: $(new_process_path)"
+  [ $failed -eq 0 ] && echo "ok: $what: the files in $folder_windows, the Start menu shortcut and the folder once on the PATH"
+  [ $failed_before -eq 0 ] || failed=1
 }
 
 check_cv1() {
@@ -198,13 +201,15 @@ if ! msiexec /x "$newer"; then
 fi
 [ ! -e "$folder" ] || fail "after removal $folder_windows is still there: $(ls -R "$folder" | head)"
 ! lnk=$(shortcut) || fail "after removal the Start menu shortcut is still there: $lnk"
-! new_process_path | tr ';' '\n' | grep -qiF 'ZorvanC_V1' || fail "after removal the PATH still holds the folder: $(new_process_path)"
+path=$(new_process_path)
+! grep -qiF 'ZorvanC_V1' <<<"$path" || fail "after removal the PATH still holds the folder: $path"
 [ "$(installations)" = 0 ] || fail "after removal ZorvanC_V1 is still registered as installed"
 
 echo "== Windows installer: without the PATH entry (ADD_TO_PATH=0)"
 if "$wine" msiexec /i "$("$wine" winepath -w "$package")" /qn ADD_TO_PATH=0 >/dev/null 2>&1; then
   [ -f "$folder/cv1.exe" ] || fail "with ADD_TO_PATH=0 cv1.exe was not installed"
-  ! new_process_path | tr ';' '\n' | grep -qiF 'ZorvanC_V1' || fail "with ADD_TO_PATH=0 the folder is on the PATH: $(new_process_path)"
+  path=$(new_process_path)
+  ! grep -qiF 'ZorvanC_V1' <<<"$path" || fail "with ADD_TO_PATH=0 the folder is on the PATH: $path"
   msiexec /x "$package" || fail "removing the installation without PATH entry"
 else
   fail "msiexec /i $(basename "$package") /qn ADD_TO_PATH=0 failed"
