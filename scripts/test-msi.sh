@@ -6,8 +6,10 @@
 #                                folder on the system PATH are there
 #   cv1.exe --bridge sim:emulator status, by its installed path and by name
 #                                through the PATH a new process gets
-#   ZorvanC_V1.exe               as installed, until its window shows
-#   a package of a higher version over it: one installation, of that version
+#   ZorvanC_V1.exe               as installed and through the shortcut, until
+#                                its window shows
+#   a package of a higher version over it: one installation, of that version;
+#                                the older one not over the newer
 #   msiexec /x ... /qn           folder, shortcut and PATH entry gone
 # Makes the build's package (ZorvanC_V1-VERSION-win64.msi, beside the zip)
 # and the higher one (in BUILD_DIR/msi-test) with scripts/make-msi.sh.
@@ -152,8 +154,19 @@ check_cv1() {
   fi
 }
 
+stop_window_program() {
+  local pid=$1
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  "$wine" taskkill /f /im ZorvanC_V1.exe >/dev/null 2>&1 || true
+}
+
+# The installed program on the simulated converter until its window shows the
+# caption cv1.exe reports; then through the Start menu shortcut, which starts
+# it without arguments: on the vendor's library, which is not there, so its
+# window shows the caption without a converter.
 check_window_program() {
-  local caption pid window
+  local caption pid window lnk
   caption=$("$wine" "$folder_windows\\cv1.exe" --bridge sim:emulator status --json 2>/dev/null |
     sed -n 's/.*"caption":"\([^"]*\)".*/\1/p')
   if [ -z "$caption" ]; then
@@ -167,9 +180,19 @@ check_window_program() {
   else
     fail "no window titled \"$caption\" appeared for the installed ZorvanC_V1.exe"
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  "$wine" taskkill /f /im ZorvanC_V1.exe >/dev/null 2>&1 || true
+  stop_window_program "$pid"
+
+  lnk=$(shortcut) || return 0
+  caption=${caption%%<*}
+  caption=${caption%"${caption##*[! ]}"}
+  "$wine" start /unix "$lnk" >/dev/null 2>&1 &
+  pid=$!
+  if window=$(find_window "$caption"); then
+    echo "ok: the Start menu shortcut starts ZorvanC_V1.exe: \"$(xdotool getwindowname "$window")\""
+  else
+    fail "no window titled \"$caption\" appeared for the Start menu shortcut"
+  fi
+  stop_window_program "$pid"
 }
 
 started=$SECONDS
@@ -193,6 +216,14 @@ count=$(installations)
 [ "$(installed_version)" = "$newer_version" ] || fail "after the upgrade the installed version is $(installed_version), not $newer_version"
 check_installed "after the upgrade to $newer_version"
 [ $failed -eq 0 ] && echo "ok: $newer_version replaced $version: one installation"
+# The older package does not go over the newer one.
+if msiexec /i "$package"; then
+  fail "msiexec /i $(basename "$package") /qn installed $version over $newer_version"
+elif [ "$(installations)" = 1 ] && [ "$(installed_version)" = "$newer_version" ]; then
+  echo "ok: $version refuses to replace $newer_version"
+else
+  fail "the refused $version changed the installation: $(installations) installed, version $(installed_version)"
+fi
 
 echo "== Windows installer: msiexec /x $(basename "$newer") /qn"
 if ! msiexec /x "$newer"; then
