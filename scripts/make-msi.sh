@@ -86,11 +86,12 @@ for file in src/gui/ZorvanC_V1.exe src/cli/cv1.exe "sim/$vendor_library" packagi
   esac
 done
 ln -s "$source_dir/docs" "$scratch/docs"
+cp "$source_dir/src/resources/program_icon.ico" "$scratch/"
 output=$(realpath -m "$output")
 rm -f "$output"
 (cd "$scratch" && wixl --arch "$platform" --output "$output" \
   -D "Version=$version" -D "Win64=$win64" -D "ProgramFiles=$program_files" -D "VendorLibrary=$vendor_library" \
-  -D BuildDir=build -D DocsDir=docs -D PicturesDir=docs/pictures \
+  -D BuildDir=build -D DocsDir=docs -D PicturesDir=docs/pictures -D IconFile=program_icon.ico \
   ZorvanC_V1.wxs pictures.wxs)
 
 # cv1.exe's folder on the system PATH. wixl has no Environment element, so
