@@ -12,7 +12,8 @@
 #                                the older one not over the newer
 #   msiexec /x ... /qn           folder, shortcut and PATH entry gone
 # Makes the build's package (ZorvanC_V1-VERSION-win64.msi, beside the zip)
-# and the higher one (in BUILD_DIR/msi-test) with scripts/make-msi.sh.
+# with scripts/make-msi.sh and checks what it holds (check-packages.sh), and
+# makes the higher one (in BUILD_DIR/msi-test).
 # Usage: test-msi.sh [BUILD_DIR]   (default build-windows; needs a display for
 # the window, as scripts/test-windows.sh gives it)
 # Outside CI a missing tool skips with a message; in CI (CI=true) it fails.
@@ -46,6 +47,7 @@ package=$(bash scripts/make-msi.sh "$build") || {
   fail "making the Windows installer"
   exit 1
 }
+bash scripts/check-packages.sh "$package" || fail "the Windows installer's content"
 version=$(msiinfo export "$package" Property | sed -n 's/^ProductVersion\t//p' | tr -d '\r')
 IFS=. read -r major minor patch <<<"$version"
 newer_version=$major.$minor.$((patch + 1))

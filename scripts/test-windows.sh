@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds for Windows with MinGW-w64 and tests the builds under Wine:
 #   x64  everything ("windows" preset), with wxWidgets from the cache that
-#        scripts/build-wx-msw.sh fills, packed into a zip and an MSI; then on a virtual
+#        scripts/build-wx-msw.sh fills, packed into a zip; then on a virtual
 #        display the test programs through ctest (window tests included),
 #        cv1.exe against the simulated bridge library beside it (and not one
 #        planted in the current directory, nor the other bitness's), and
 #        ZorvanC_V1.exe until its window shows the converter's version; then
-#        the installer, installed, run, upgraded and removed under Wine
-#        (scripts/test-msi.sh).
+#        the installer, made, checked, installed, run, upgraded and removed
+#        under Wine (scripts/test-msi.sh).
 #   x86  cv1.exe and the simulated CH341DLL.DLL ("windows-x86" preset): that
 #        they link the runtime in and that the library exports the vendor's
 #        undecorated stdcall names; where this machine's Wine runs 32-bit
@@ -201,9 +201,8 @@ test_x64() {
     fail "the Windows x64 build"
     return
   }
-  cmake --build --preset windows --target package msi >/dev/null || fail "packing the Windows x64 zip and installer"
-  bash scripts/check-packages.sh "$build"/ZorvanC_V1-*-win64.zip "$build"/ZorvanC_V1-*-win64.msi ||
-    fail "the Windows x64 zip's or installer's content"
+  cmake --build --preset windows --target package >/dev/null || fail "packing the Windows x64 zip"
+  bash scripts/check-packages.sh "$build"/ZorvanC_V1-*-win64.zip || fail "the Windows x64 zip's content"
   for file in "$build/src/gui/ZorvanC_V1.exe" "$build/src/cli/cv1.exe" "$build/sim/CH341DLLA64.DLL"; do
     check_static "$triplet-objdump" "$file"
   done
