@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer of a Windows build with wixl (msitools), from
 # packaging/windows/ZorvanC_V1.wxs: BUILD_DIR/ZorvanC_V1-VERSION-win64.msi
-# (win32 for a 32-bit build), beside the zip.
+# (win32 for a 32-bit build), beside the zip, and prints its path.
 # Usage: make-msi.sh BUILD_DIR [--version X.Y.Z] [--output FILE]
 #   --version  another product version than the project's (a newer package
 #              for the upgrade test); three numbers, each field within
@@ -39,12 +39,16 @@ cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
 project_version=$(cache_value CMAKE_PROJECT_VERSION)
 vendor_library=$(cache_value CV1_VENDOR_LIBRARY)
 # Windows Installer compares three fields; the project's "2.10" is 2.10.0.
+# The file is named after the version it carries.
+name_version=${version:-$project_version}
 if [ -z "$version" ]; then
   version=$project_version
   while [ "$(tr -cd . <<<"$version" | wc -c)" -lt 2 ]; do version=$version.0; done
 fi
-[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || {
-  echo "make-msi.sh: '$version' is not a version of three numbers" >&2
+IFS=. read -r major minor build_number <<<"$version"
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] && [ "$major" -le 255 ] && [ "$minor" -le 255 ] &&
+  [ "$build_number" -le 65535 ] || {
+  echo "make-msi.sh: '$version' is not a version of three numbers up to 255.255.65535" >&2
   exit 2
 }
 
@@ -56,7 +60,7 @@ case $vendor_library in
     exit 2
     ;;
 esac
-[ -n "$output" ] || output=$build/ZorvanC_V1-$project_version-$suffix.msi
+[ -n "$output" ] || output=$build/ZorvanC_V1-$name_version-$suffix.msi
 
 for file in src/gui/ZorvanC_V1.exe src/cli/cv1.exe "sim/$vendor_library" packaging/BRIDGE-LIBRARY.txt; do
   [ -f "$build/$file" ] || {
