@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, runs, upgrades and removes the Windows installer of a 64-bit
 # build under Wine, in a Wine prefix of its own (BUILD_DIR/wineprefix-msi,
-# made afresh each run):
+# made afresh each run and kept only when something failed):
 #   msiexec /i ... /qn           the files, the Start menu shortcut and the
 #                                folder on the system PATH are there
 #   cv1.exe --bridge sim:emulator status, by its installed path and by name
@@ -248,6 +248,11 @@ else
   fail "msiexec /i $(basename "$package") /qn ADD_TO_PATH=0 failed"
 fi
 
-[ $failed -eq 0 ] && echo "ok: the Windows installer installs, runs, upgrades and goes away under Wine"
+# The prefix takes some 700 MB; it stays only to look into a failure.
+if [ $failed -eq 0 ]; then
+  echo "ok: the Windows installer installs, runs, upgrades and goes away under Wine"
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+fi
 echo "== Windows installer: $((SECONDS - started)) s under Wine"
 exit $failed
