@@ -2,7 +2,8 @@
 # Debian package (both programs, the simulator library, the menu entry with
 # its icon, manual pages for cv1 and the udev rules), for Windows a zip per
 # bitness (the programs, the simulated library in a subfolder and a note on
-# the vendor's library).
+# the vendor's library) and, with the window program, an installer (target
+# msi).
 
 include(GNUInstallDirs)
 
@@ -34,6 +35,16 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ZorvanC_V1-${PROJECT_VERSION}-${cv1_windows_suffix})
+
+  # The installer beside the zip, made with wixl (msitools) from
+  # packaging/windows/ZorvanC_V1.wxs: `cmake --build <dir> --target msi`.
+  if(TARGET ZorvanC_V1)
+    add_custom_target(msi
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-msi.sh ${CMAKE_BINARY_DIR}
+      DEPENDS ${cv1_programs} cv1sim_vendor
+      COMMENT "Windows installer ZorvanC_V1-${PROJECT_VERSION}-${cv1_windows_suffix}.msi"
+      VERBATIM)
+  endif()
 else()
   install(TARGETS ${cv1_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Not under the vendor library's name: `--bridge vendor` must never find

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the packages hold, by their content lists, and that the Debian
 # package's programs work from where the package puts them.
-# Usage: check-packages.sh PACKAGE...   (.deb or .zip files, as CPack names them)
+# Usage: check-packages.sh PACKAGE...   (.deb or .zip files, as CPack names
+# them, and .msi files as scripts/make-msi.sh names them)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -91,6 +92,73 @@ check_zip() {
   [ $failed -eq 0 ] && echo "ok: $name holds what it should"
 }
 
+# Every installation of every version carries this code: a package under
+# another one would not replace the installed tool but sit beside it.
+msi_upgrade_code="{B77FA027-7136-47C0-9D54-EA1F94C3A3AA}"
+
+# msi_table MSI TABLE: the table's rows, without its three header lines
+msi_table() {
+  msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4
+}
+
+check_msi() {
+  local msi=$1 name version vendor platform scratch list
+  name=$(basename "$msi")
+  case $name in
+    ZorvanC_V1-*-win64.msi) vendor=CH341DLLA64.DLL platform=x64 ;;
+    ZorvanC_V1-*-win32.msi) vendor=CH341DLL.DLL platform=Intel ;;
+    *)
+      fail "$name: neither a win64 nor a win32 installer"
+      return
+      ;;
+  esac
+  version=${name#ZorvanC_V1-}
+  version=${version%-win*.msi}
+  while [ "$(tr -cd . <<<"$version" | wc -c)" -lt 2 ]; do version=$version.0; done
+
+  # Each file by its path in the installation folder: its component's
+  # folder, up the folder table to INSTALLDIR (names are "short|long").
+  scratch=$(mktemp -d)
+  msi_table "$msi" Directory >"$scratch/dirs"
+  msi_table "$msi" Component >"$scratch/components"
+  msi_table "$msi" File >"$scratch/files"
+  list=$(cd "$scratch" && awk -F'\t' '
+    function long(name) { sub(/^[^|]*\|/, "", name); return name }
+    function path(d) { return d == "INSTALLDIR" ? "" : path(parent[d]) long(dirname[d]) "/" }
+    FILENAME == "dirs" { parent[$1] = $2; dirname[$1] = $3; next }
+    FILENAME == "components" { directory[$1] = $3; next }
+    { print path(directory[$2]) long($3) }' dirs components files)
+  local pictures=() picture
+  for picture in "$source_dir"/docs/pictures/windows/*.png; do
+    pictures+=("docs/pictures/windows/$(basename "$picture")")
+  done
+  expect "$list" "$name" ZorvanC_V1.exe cv1.exe BRIDGE-LIBRARY.txt "simulator/$vendor" docs/guide.md "${pictures[@]}"
+  local dlls
+  dlls=$(grep -i '\.dll$' <<<"$list" | grep -v '^simulator/' || true)
+  [ -z "$dlls" ] || fail "$name installs DLLs beside the programs: $dlls"
+
+  msi_table "$msi" Shortcut | awk -F'\t' '$2 == "ProgramMenuFolder" && $3 == "ZorvanC_V1" && $5 == "[INSTALLDIR]ZorvanC_V1.exe" { found = 1 }
+    END { exit !found }' || fail "$name has no Start menu shortcut ZorvanC_V1 to the installed ZorvanC_V1.exe"
+
+  local properties
+  properties=$(msi_table "$msi" Property)
+  expect "$properties" "$name's properties" "$(printf 'UpgradeCode\t%s' "$msi_upgrade_code")" \
+    "$(printf 'ProductVersion\t%s' "$version")" "$(printf 'ALLUSERS\t1')"
+  # A major upgrade: older versions are found by the upgrade code and removed.
+  msi_table "$msi" Upgrade | awk -F'\t' -v code="$msi_upgrade_code" -v version="$version" \
+    '$1 == code && $3 == version && $7 == "WIX_UPGRADE_DETECTED" { found = 1 } END { exit !found }' ||
+    fail "$name does not find older versions of itself to replace"
+  msi_table "$msi" InstallExecuteSequence | grep -q '^RemoveExistingProducts' ||
+    fail "$name does not remove the version it replaces"
+  # cv1.exe's folder appended to the system PATH, and taken out on removal.
+  expect "$(msi_table "$msi" Environment)" "$name's Environment table" \
+    "$(printf 'CommandLineOnPath\t=-*PATH\t[~];[INSTALLDIR]\tPathEntry')"
+  expect "$(msi_table "$msi" InstallExecuteSequence | cut -f1)" "$name's actions" WriteEnvironmentStrings RemoveEnvironmentStrings
+  msiinfo suminfo "$msi" | grep -qx "Template: $platform;1033" || fail "$name is not a $platform package"
+  rm -rf "$scratch"
+  [ $failed -eq 0 ] && echo "ok: $name holds what it should"
+}
+
 [ $# -gt 0 ] || {
   echo "usage: check-packages.sh PACKAGE..." >&2
   exit 2
@@ -99,6 +167,7 @@ for package in "$@"; do
   case $package in
     *.deb) check_deb "$package" ;;
     *.zip) check_zip "$package" ;;
+    *.msi) check_msi "$package" ;;
     *) fail "$package: not a package this script knows" ;;
   esac
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and packs both Windows zips of a release, each with its window
-# program: build-windows/ZorvanC_V1-*-win64.zip and
-# build-windows-x86-release/ZorvanC_V1-*-win32.zip, and checks what they hold.
+# Builds and packs both Windows zips and installers of a release, each with
+# its window program: build-windows/ZorvanC_V1-*-win64.{zip,msi} and
+# build-windows-x86-release/ZorvanC_V1-*-win32.{zip,msi}, and checks what they
+# hold.
 # The 32-bit window program needs wxWidgets built for i686-w64-mingw32, which
 # CI does not build; the first run here builds it (10-20 minutes on 2 cores)
 # into the same cache as the 64-bit one.
@@ -14,10 +15,11 @@ pack() {
   bash scripts/build-wx-msw.sh "$triplet"
   bash scripts/build-libdisplay-info.sh "$triplet"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target package
+  cmake --build --preset "$preset" --target package msi
 }
 
 pack x86_64-w64-mingw32 windows
 pack i686-w64-mingw32 windows-x86-release
-bash scripts/check-packages.sh build-windows/ZorvanC_V1-*-win64.zip build-windows-x86-release/ZorvanC_V1-*-win32.zip
-ls -l build-windows/ZorvanC_V1-*-win64.zip build-windows-x86-release/ZorvanC_V1-*-win32.zip
+packages=(build-windows/ZorvanC_V1-*-win64.{zip,msi} build-windows-x86-release/ZorvanC_V1-*-win32.{zip,msi})
+bash scripts/check-packages.sh "${packages[@]}"
+ls -l "${packages[@]}"

@@ -5,7 +5,9 @@
 #        display the test programs through ctest (window tests included),
 #        cv1.exe against the simulated bridge library beside it (and not one
 #        planted in the current directory, nor the other bitness's), and
-#        ZorvanC_V1.exe until its window shows the converter's version.
+#        ZorvanC_V1.exe until its window shows the converter's version; then
+#        the installer, made, checked, installed, run, upgraded and removed
+#        under Wine (scripts/test-msi.sh).
 #   x86  cv1.exe and the simulated CH341DLL.DLL ("windows-x86" preset): that
 #        they link the runtime in and that the library exports the vendor's
 #        undecorated stdcall names; where this machine's Wine runs 32-bit
@@ -234,6 +236,7 @@ test_x64() {
     fail "xdotool is not installed, so the window program cannot be found on screen"
   fi
   "$wineserver" -k >/dev/null 2>&1 || true
+  bash scripts/test-msi.sh "$build" || fail "the Windows x64 installer"
   echo "== Windows x64: build $((built - started)) s, Wine tests and checks $((SECONDS - built)) s"
 }
 
