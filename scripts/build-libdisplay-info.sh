@@ -24,6 +24,7 @@
 # options. A folder holds a finished build only: it is moved into place after
 # "meson install" succeeded. Delete it to build again.
 set -euo pipefail
+. "$(dirname "$0")/debian-sources.sh"
 
 print_only=0
 if [ "${1:-}" = "--print-prefix" ]; then
@@ -96,33 +97,13 @@ echo "libdisplay-info for $triplet: not built yet; building it into $cache_root"
 started=$(date +%s)
 work=$(mktemp -d "$cache_root/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources"
-# Debian's source package comes through a private apt setup: the machine's
-# "deb" entries (bookworm-backports among them, as install-deps.sh enables
-# it) as "deb-src" ones, with their own lists; no root needed.
-for sources in /etc/apt/sources.list.d/*.sources; do
-  if [ -f "$sources" ]; then
-    awk -v RS= -v ORS='\n\n' '
-      /(^|\n)Types:([^\n]* )?deb( |\n|$)/ { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); print }
-    ' "$sources" >"$work/apt/sources/$(basename "$sources")"
-  fi
-done
-for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  if [ -f "$list" ]; then
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' "$list" >"$work/apt/sources/$(basename "$list")"
-  fi
-done
-apt_options=(
-  -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/sources"
-  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
-  -o Debug::NoLocking=1
-)
-[ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
-apt-get "${apt_options[@]}" -qq update || echo "build-libdisplay-info.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
+# Debian's source package (bookworm-backports among the suites, as
+# install-deps.sh enables it).
+private_source_apt "$work" build-libdisplay-info.sh
 # The upstream tarball is what is built; Debian's own changes are packaging
 # only, and a mirror may lack the backport's .dsc while it has the tarball.
-(cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "libdisplay-info/bookworm-backports" >/dev/null 2>&1 ||
-  apt-get "${apt_options[@]}" -qq source --download-only "libdisplay-info" >/dev/null 2>&1 || true)
+(cd "$work" && apt-get "${source_apt[@]}" -qq source --download-only "libdisplay-info/bookworm-backports" >/dev/null 2>&1 ||
+  apt-get "${source_apt[@]}" -qq source --download-only "libdisplay-info" >/dev/null 2>&1 || true)
 orig=$(ls "$work"/libdisplay-info_"$version".orig.tar.* 2>/dev/null | head -n1 || true)
 if [ -z "$orig" ]; then
   echo "build-libdisplay-info.sh: apt did not download the libdisplay-info $version source" >&2

@@ -18,6 +18,7 @@
 # to build again.
 # CV1_WX_JOBS sets make's parallel jobs (default: all cores).
 set -euo pipefail
+. "$(dirname "$0")/debian-sources.sh"
 
 print_only=0
 if [ "${1:-}" = "--print-prefix" ]; then
@@ -121,33 +122,9 @@ if ! cmp -s "$work/build/configure.options" <(printf '%s\n' "${configure_options
 fi
 
 if [ ! -f "$work/build/config.status" ]; then
-  mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources"
-  # Debian's source packages come from a private apt setup: the machine's own
-  # "deb" entries turned into "deb-src" ones, with their own package lists, so
-  # the machine's apt configuration is left as it is and no root is needed.
-  for sources in /etc/apt/sources.list.d/*.sources; do
-    if [ -f "$sources" ]; then
-      awk -v RS= -v ORS='\n\n' '
-        /(^|\n)Types:([^\n]* )?deb( |\n|$)/ { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); print }
-      ' "$sources" >"$work/apt/sources/$(basename "$sources")"
-    fi
-  done
-  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    if [ -f "$list" ]; then
-      sed -n 's/^deb \(.*\)$/deb-src \1/p' "$list" >"$work/apt/sources/$(basename "$list")"
-    fi
-  done
-  apt_options=(
-    -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/sources"
-    -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
-    -o Debug::NoLocking=1
-  )
-  [ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
-  # Third-party repositories often publish no sources; their errors do not
-  # matter as long as Debian's own source index arrives.
-  apt-get "${apt_options[@]}" -qq update || echo "build-wx-msw.sh: some source indexes could not be fetched; trying Debian's anyway" >&2
+  private_source_apt "$work" build-wx-msw.sh
   # Whatever source release the mirror offers now.
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only wxwidgets3.2)
+  (cd "$work" && apt-get "${source_apt[@]}" -qq source --download-only wxwidgets3.2)
   orig=$(ls "$work"/wxwidgets3.2_*.orig.tar.* 2>/dev/null | head -n1)
   dsc=$(ls "$work"/wxwidgets3.2_*.dsc 2>/dev/null | head -n1)
   if [ -z "$orig" ] || [ -z "$dsc" ]; then
