@@ -107,18 +107,7 @@ installed_version() {
     awk '/DisplayName +REG_SZ +ZorvanC_V1$/ { found = 1 } found && /DisplayVersion/ { print $3; exit }'
 }
 
-# Waits (bounded) for a window whose title holds $1; prints its id.
-find_window() {
-  local pattern attempt
-  pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')
-  for attempt in $(seq 1 120); do
-    if xdotool search --name "$pattern" 2>/dev/null | head -n1 | grep .; then
-      return 0
-    fi
-    sleep 0.5
-  done
-  return 1
-}
+. scripts/find-window.sh
 
 check_installed() {
   local what=$1 file path_count failed_before=$failed

@@ -54,18 +54,7 @@ check_static() {
   fi
 }
 
-# Waits (bounded) for a window whose title holds $1; prints its id.
-find_window() {
-  local pattern attempt
-  pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')
-  for attempt in $(seq 1 120); do
-    if xdotool search --name "$pattern" 2>/dev/null | head -n1 | grep .; then
-      return 0
-    fi
-    sleep 0.5
-  done
-  return 1
-}
+. scripts/find-window.sh
 
 # Starts ZorvanC_V1.exe on a simulated converter and expects the title to
 # show the caption cv1.exe reports for the same model, then takes a picture
