@@ -33,6 +33,11 @@ std::optional<std::string> wordsAfter(const std::string& spec, std::string_view 
     return spec.substr(prefix.size());
 }
 
+// The device a library spec names, without its ",single" (one call per access).
+std::string withoutSingle(const std::string& spec) {
+    return spec.ends_with(SingleSuffix) ? spec.substr(0, spec.size() - SingleSuffix.size()) : spec;
+}
+
 bool digitsRun(const std::string& text, std::size_t from, std::size_t to) {
     if (from >= to || to - from > 3) return false;
     for (std::size_t i = from; i < to; ++i)
@@ -70,7 +75,7 @@ std::unique_ptr<Bridge> makeBackend(const std::string& spec, const Clock& clock)
     // library whose raw stream calls misbehave in a way the connection's
     // check does not catch.
     if (spec.ends_with(SingleSuffix)) {
-        if (const auto library = vendorLibraryOf(spec.substr(0, spec.size() - SingleSuffix.size())))
+        if (const auto library = vendorLibraryOf(withoutSingle(spec)))
             return std::make_unique<VendorLibraryBridge>(*library, false, &clock);
     }
     if (const auto library = vendorLibraryOf(spec)) return std::make_unique<VendorLibraryBridge>(*library, true, &clock);
@@ -113,7 +118,7 @@ std::optional<UsbTarget> usbTargetOf(const std::string& spec, const Clock& clock
 
 std::optional<std::uint32_t> vendorIndexOf(const std::string& spec) {
     // "vendor:2,single" is device 2 at one call per access.
-    const std::string device = spec.ends_with(SingleSuffix) ? spec.substr(0, spec.size() - SingleSuffix.size()) : spec;
+    const std::string device = withoutSingle(spec);
     const std::optional<std::string> digits = wordsAfter(device, VendorPrefix);
     if (!digits || !digitsRun(*digits, 0, digits->size())) return std::nullopt;
     const int index = std::stoi(*digits);
@@ -129,7 +134,7 @@ bool isSimulatedBridge(const std::string& spec) {
 
 bool keepsSimulatedTime(const std::string& spec) {
     if (isSimulatedBridge(spec)) return true;
-    const std::string device = spec.ends_with(SingleSuffix) ? spec.substr(0, spec.size() - SingleSuffix.size()) : spec;
+    const std::string device = withoutSingle(spec);
     const std::optional<std::string> library = vendorLibraryOf(device);
     return library && platform::DynamicLibrary::load(*library).symbol(vendor::FollowClockEntryPoint) != nullptr;
 }
