@@ -76,8 +76,15 @@ options_hash=$( (printf '%s\n' "${meson_options[@]}"; sha256sum "$0" | cut -c1-1
 cache_root=${CV1_LIBDISPLAY_INFO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-libdisplay-info}
 prefix=$cache_root/libdisplay-info-${version}_${triplet}_cc-${compiler_version}_${options_hash}
 
+# A folder holds a usable build only where its pkg-config file names that
+# folder as its prefix: a build copied in from elsewhere keeps the prefix it
+# was set up with, and the compiler would look for the headers there.
+usable_build() {
+  grep -qxF "prefix=$prefix" "$prefix/lib/pkgconfig/libdisplay-info.pc" 2>/dev/null
+}
+
 if [ $print_only -eq 1 ]; then
-  [ -f "$prefix/lib/pkgconfig/libdisplay-info.pc" ] || {
+  usable_build || {
     echo "no libdisplay-info for $triplet in $cache_root yet" >&2
     exit 1
   }
@@ -88,7 +95,7 @@ fi
 mkdir -p "$cache_root"
 exec 9>"$cache_root/$triplet.lock"
 flock 9
-if [ -f "$prefix/lib/pkgconfig/libdisplay-info.pc" ]; then
+if usable_build; then
   echo "libdisplay-info for $triplet: using the build in $prefix"
   exit 0
 fi
@@ -195,5 +202,6 @@ stage=$work/stage
   ninja -C "$work/build" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log" >&2; exit 1; }
   DESTDIR="$stage" meson install -C "$work/build" >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log" >&2; exit 1; }
 ) || { echo "build-libdisplay-info.sh: the build failed" >&2; exit 1; }
+rm -rf "$prefix"
 mv "$stage$prefix" "$prefix"
 echo "libdisplay-info for $triplet: built in $(($(date +%s) - started)) s into $prefix"

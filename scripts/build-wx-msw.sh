@@ -83,11 +83,19 @@ build_suffix="_${triplet}_gcc-${compiler_version}_${options_hash}"
 
 cache_root=${CV1_WX_MSW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-wx-msw}
 
-# The newest finished build for this target, compiler and options, if any.
+# A folder holds a usable build only where wx-config names that folder as its
+# prefix and the headers are there: a build copied in from elsewhere keeps
+# the prefix it was configured with, and CMake would look for wx there.
+usable_build() {
+  [ -x "$1/bin/wx-config" ] && [ -f "$1/include/wx-3.2/wx/version.h" ] &&
+    [ "$("$1/bin/wx-config" --prefix 2>/dev/null)" = "$1" ]
+}
+
+# The newest usable build for this target, compiler and options, if any.
 finished_build() {
   local candidate newest
   newest=$(for candidate in "$cache_root"/wx-*"$build_suffix"; do
-    [ -x "$candidate/bin/wx-config" ] && echo "$candidate"
+    usable_build "$candidate" && echo "$candidate"
   done | sort -V | tail -n1)
   [ -n "$newest" ] && echo "$newest"
 }
@@ -169,6 +177,10 @@ make -j"${CV1_WX_JOBS:-$(nproc)}" "${only_base_and_core[@]}" >>make.log 2>&1 ||
 # prefix given to configure, which is the final folder.
 rm -rf "$work/stage"
 make install DESTDIR="$work/stage" "${only_base_and_core[@]}" >install.log 2>&1
+if [ -e "$prefix" ]; then
+  echo "wxWidgets for $triplet: replacing $prefix, which is no usable build (wx-config there names $("$prefix/bin/wx-config" --prefix 2>/dev/null || echo nothing) as its prefix)"
+  rm -rf "$prefix"
+fi
 mv "$work/stage$prefix" "$prefix"
 cd "$cache_root"
 rm -rf "$work"
