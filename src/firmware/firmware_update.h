@@ -8,7 +8,7 @@
 #include "bridge/converter_bus.h"
 #include "bridge/progress_sink.h"
 #include "firmware/firmware_images.h"
-#include "operator/device_result.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::firmware {
 
