@@ -9,11 +9,11 @@
 #include "bridge/vendor_api.h"
 #include "bridge/vendor_library_bridge.h"
 #include "ch341_chip_model.h"
-#include "operator/device_result.h"
 #include "platform/dynamic_library.h"
 #include "sim_bridge.h"
 #include "sim_usb_host.h"
 #include "usb/usb_bridge.h"
+#include "vocabulary/input_error.h"
 #if CV1_HAVE_LIBUSB
 #include "usb/libusb_host.h"
 #endif

@@ -8,9 +8,9 @@
 
 #include "bridge/bridge.h"
 #include "bridge/flash_pacing.h"
-#include "bridge/progress_sink.h"
 #include "bridge/state_cells.h"
 #include "platform/clock.h"
+#include "vocabulary/progress_sink.h"
 
 namespace cv1 {
 

@@ -10,8 +10,8 @@
 #include "bridge/converter_arbiter.h"
 #include "bridge/converter_bus.h"
 #include "bridge/state_cells.h"
-#include "operator/device_result.h"
 #include "platform/clock.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1 {
 

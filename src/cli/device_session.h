@@ -6,7 +6,7 @@
 
 #include "bridge/converter_session.h"
 #include "cli/commands.h"
-#include "operator/device_result.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::cli {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "edid/edid_preset_names.h"
-#include "operator/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

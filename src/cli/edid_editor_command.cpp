@@ -7,13 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "edid/edid_editor.h"
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
 #include "platform/utf8_path.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

@@ -5,8 +5,8 @@
 
 #include "edid/edid_input_bytes.h"
 #include "edid/edid_text.h"
-#include "operator/device_result.h"
 #include "platform/utf8_path.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "operator/device_result.h"
 #include "edid/edid_files.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

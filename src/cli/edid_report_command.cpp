@@ -15,10 +15,11 @@
 #include "cli/edid_report_output.h"
 #include "edid/edid_diff.h"
 #include "edid/edid_input_bytes.h"
-#include "operator/device_result.h"
 #include "platform/utf8_path.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_study.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

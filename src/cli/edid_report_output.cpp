@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "edid/edid_report_text.h"
-#include "operator/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

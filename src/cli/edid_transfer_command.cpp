@@ -7,7 +7,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "cli/console_operator.h"
 #include "cli/converter_hold.h"
@@ -22,6 +21,8 @@
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
 #include "transfer/edid_write.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

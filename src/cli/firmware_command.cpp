@@ -9,7 +9,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "cli/converter_hold.h"
 #include "cli/device_session.h"
@@ -25,6 +24,8 @@
 #include "firmware/update_preparation.h"
 #include "platform/terminal.h"
 #include "platform/utf8_path.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

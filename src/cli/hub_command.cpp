@@ -10,13 +10,13 @@
 #include <system_error>
 #include <utility>
 
-#include "operator/device_result.h"
 #include "cli/commands.h"
 #include "hubtool/hub_settings.h"
 #include "hubtool/hub_tool_run.h"
 #include "hubtool/hub_tool_verdict.h"
 #include "platform/console_text.h"
 #include "platform/utf8_path.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "operator/device_result.h"
 #include "platform/utf8_path.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

@@ -9,8 +9,9 @@
 
 #include "cli/line_units.h"
 #include "firmware/firmware_update.h"
-#include "operator/device_result.h"
 #include "operator/operator.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "backends/bridge_listing.h"
-#include "operator/device_result.h"
 #include "platform/utf8_path.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 

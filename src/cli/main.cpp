@@ -9,8 +9,8 @@
 #include "backends/make_bridge.h"
 #include "cli/command_exit.h"
 #include "cli/commands.h"
-#include "operator/device_result.h"
 #include "platform/command_line.h"
+#include "vocabulary/input_error.h"
 
 namespace {
 constexpr int ExitDeviceProblem = 1;

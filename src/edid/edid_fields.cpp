@@ -12,7 +12,7 @@
 #include "edid/edid_image.h"
 #include "edid/monitor_name.h"
 #include "edid/timing_layout.h"
-#include "operator/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::edid {
 

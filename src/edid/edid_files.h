@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "edid/edid_image.h"
-#include "operator/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::edid {
 

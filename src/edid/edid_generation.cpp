@@ -10,7 +10,7 @@
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
 #include "edid/timing_layout.h"
-#include "operator/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::edid {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "operator/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::edid {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "operator/input_error.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::firmware {
 

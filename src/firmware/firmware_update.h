@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bridge/converter_bus.h"
-#include "bridge/progress_sink.h"
 #include "firmware/firmware_images.h"
-#include "operator/device_result.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/progress_sink.h"
 
 namespace cv1::firmware {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "bridge/converter_bus.h"
-#include "bridge/progress_sink.h"
-#include "operator/device_result.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/progress_sink.h"
 
 namespace cv1::firmware {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bridge/converter_bus.h"
-#include "bridge/progress_sink.h"
+#include "vocabulary/progress_sink.h"
 
 namespace cv1::firmware {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "operator/input_error.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::firmware {
 

@@ -13,9 +13,9 @@
 
 #include "bridge/connection_monitor.h"
 #include "bridge/converter_arbiter.h"
-#include "gui/about_dlg.h"
 #include "gui/app_state.h"
 #include "gui/dialog_progress.h"
+#include "gui/edid_editor_dlg.h"
 #include "gui/operation_runner.h"
 #include "gui/template_dialog.h"
 #include "gui/usb30_dlg.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "operator/device_result.h"
 #include "operator/operation.h"
 #include "transfer/edid_write.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::transfer {
 

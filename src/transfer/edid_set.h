@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "operator/device_result.h"
 #include "operator/operation.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::transfer {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "operator/device_result.h"
 #include "operator/operation.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::transfer {
 

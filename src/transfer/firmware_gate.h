@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "bridge/state_cells.h"
-#include "operator/device_result.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::transfer {
 

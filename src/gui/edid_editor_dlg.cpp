@@ -1,4 +1,4 @@
-#include "gui/about_dlg.h"
+#include "gui/edid_editor_dlg.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "operator/input_error.h"
-
 namespace cv1 {
 
 // How a piece of device work (an EDID transfer, a study, an export, a reset,

@@ -1,4 +1,4 @@
-// Any text as a `--bridge` spec for the simulated converter or a USB port:
+// Any text as a `--bridge` value for the simulated converter or a USB port:
 // bit 0 of the first byte chooses simulator words (taken by "sim:" and
 // "usb-sim:" alike) or a USB port ("usb:"); the rest follows it.
 //
@@ -9,7 +9,7 @@
 // converter, a silent one or an absent one. A USB port is taken exactly when it is a bus
 // number, a dash and dot-separated port numbers of up to three digits each;
 // any other is refused with the operator's message before any USB access.
-// Only the simulated specs run on the simulated clock.
+// Only the simulated bridges run on the simulated clock.
 #include <algorithm>
 #include <array>
 #include <cstddef>
