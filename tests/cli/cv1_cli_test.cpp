@@ -128,7 +128,7 @@ TEST_P(Cv1Refusal, OneLineOnStandardErrorAndAnExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cv1Refusal,
     ::testing::Values(Refusal{"MissingLibrary", "--bridge lib:/nonexistent status", 1, "no bridge answers"},
-                      Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status --json", 1, "no bridge answers"},
+                      Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status", 1, "no bridge answers"},
                       Refusal{"AbsentBridgeReset", "--bridge sim:emulator,absent reset", 1, "no bridge answers"},
                       Refusal{"SilentBridgeReset", "--bridge sim:split,silent reset", 1, "no bridge answers"},
                       Refusal{"SilentUsbBridgeReset", "--bridge usb-sim:split,silent reset", 1,

@@ -19,7 +19,7 @@
 #include "cli/line_command.h"
 #include "cli/line_display.h"
 #include "cli/line_report.h"
-#include "cli/line_update.h"
+#include "cli/update_unit.h"
 #include "firmware/firmware_images.h"
 #include "hex_writer.h"
 #include "run_command.h"
