@@ -4,6 +4,7 @@
 
 #include "cli/command_exit.h"
 #include "cli/interrupt_watch.h"
+#include "cli/output_file_check.h"
 #include "cli/line_display.h"
 
 namespace cv1::cli {
@@ -17,6 +18,7 @@ std::vector<UnitRecord> runLineUnits(const GlobalOptions& options, const UnitWor
 
 void runLineCommand(const GlobalOptions& options, const std::string& command, const std::optional<LineFile>& file,
                     const UnitWork& work) {
+    if (!options.reportFile.empty()) requireWritableOutput(options.reportFile);
     std::stop_source stop;
     std::vector<UnitRecord> records;
     {
