@@ -23,7 +23,6 @@
 #include "firmware/hex_records.h"
 #include "firmware/update_preparation.h"
 #include "platform/terminal.h"
-#include "platform/utf8_path.h"
 
 namespace cv1::cli {
 
