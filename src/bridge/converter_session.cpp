@@ -4,12 +4,32 @@
 
 namespace cv1 {
 
+namespace {
+
+// A bridge that let itself be opened is plugged in: telling its operator to
+// plug it in would send them the wrong way.
+std::string noBridgeText(bool opened, const std::string& problem) {
+    constexpr char Doctor[] = "; if it still does not answer, cv1 doctor checks it step by step";
+    if (!opened) {
+        return problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"
+                               : "no bridge answers: " + problem;
+    }
+    if (problem.empty())
+        return std::string("no bridge answers: a bridge is plugged in but does not answer; unplug it and plug it in "
+                           "again") +
+               Doctor;
+    return "no bridge answers: " + problem + Doctor;
+}
+
+}  // namespace
+
 ConverterSession::ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge)
     : clock_(std::move(clock)), bridge_(std::move(bridge)), bus_(*bridge_, cells_, *clock_) {}
 
-void ConverterSession::start(std::string baseCaption, std::uint32_t index) {
-    StartBridge(bus_, index);
+bool ConverterSession::start(std::string baseCaption, std::uint32_t index) {
+    const bool opened = StartBridge(bus_, index);
     monitor_.emplace(bus_, std::move(baseCaption));
+    return opened;
 }
 
 ConnectionChange ConverterSession::connectionRound(std::uint32_t speedPosition) {
@@ -38,14 +58,10 @@ bool ConverterSession::applySpeed(std::uint32_t speedPosition) {
 }
 
 ConnectionChange ConverterSession::connect(std::uint32_t speedPosition, std::uint32_t index) {
-    start(BaseCaptionText, index);
+    const bool opened = start(BaseCaptionText, index);
     ConnectionChange change;
     if (cells_.ChipVersion.load() != 0) change = connectionRound(speedPosition);
-    if (cells_.ChipVersion.load() == 0) {
-        const std::string problem = bridge_->loadProblem();
-        throw NoBridgeError(problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"
-                                            : "no bridge answers: " + problem);
-    }
+    if (cells_.ChipVersion.load() == 0) throw NoBridgeError(noBridgeText(opened, bridge_->loadProblem()));
     return change;
 }
 

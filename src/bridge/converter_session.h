@@ -44,8 +44,8 @@ public:
     // `index` of the bridge (0 unless one is named) opened and its answer
     // kept; a bridge that answers now counts as arrived, so that the first
     // connection round connects. `baseCaption` is what the firmware version
-    // is appended to.
-    void start(std::string baseCaption, std::uint32_t index = 0);
+    // is appended to. True when the bridge let the device be opened.
+    bool start(std::string baseCaption, std::uint32_t index = 0);
     // One round of the connection monitor (once a second in the window).
     // While other work holds the converter the round waits: it changes
     // nothing, and a later round catches up with the state.
@@ -58,7 +58,8 @@ public:
 
     // What cv1 does before each command: start-up and one connection round at
     // `speedPosition`, with the model the version showed, on device `index`.
-    // Throws NoBridgeError when no bridge answers.
+    // Throws NoBridgeError when no bridge answers, telling a bridge that is
+    // plugged in but silent from one that is not there.
     ConnectionChange connect(std::uint32_t speedPosition, std::uint32_t index = 0);
 
     // The converter's reset pulse (low for 10 ms), for the Reset button and

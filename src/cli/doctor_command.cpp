@@ -6,7 +6,7 @@
 
 #include "backends/bridge_doctor.h"
 #include "cli/commands.h"
-#include "cli/device_session.h"
+#include "cli/converter_connection.h"
 #include "cli/line_command.h"
 
 namespace cv1::cli {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "edid/edid_preset_names.h"
 #include "vocabulary/input_error.h"
@@ -17,12 +18,23 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return text;
+}
+
 std::string listEntryFor(const std::string& typed) {
     using edid::EdidPresetNames;
     if (std::find(EdidPresetNames.begin(), EdidPresetNames.end(), typed) != EdidPresetNames.end()) return typed;
     for (std::string_view entry : EdidPresetNames) {
         if (trimmed(entry) == trimmed(typed)) return std::string(entry);
     }
+    // A script's "default" means "Default", as long as no other entry reads the same.
+    std::vector<std::string_view> alike;
+    for (std::string_view entry : EdidPresetNames) {
+        if (lowerCase(trimmed(entry)) == lowerCase(trimmed(typed))) alike.push_back(entry);
+    }
+    if (alike.size() == 1) return std::string(alike.front());
     throw InputError("\"" + typed + "\" is not an entry of the EDID list (see cv1 edid presets)");
 }
 
@@ -44,6 +56,12 @@ edid::EdidChoice edidChoiceFromArguments(const std::string& entry, const std::ve
     choice.model = model;
     choice.down = down;
     return choice;
+}
+
+void requireOutputOfModel(Model model, int out) {
+    if (model == Model::Emulator && out != 1)
+        throw InputError(std::string("a ") + modelName(model) + " has one output: leave out --out " +
+                         std::to_string(out) + " (only a " + modelName(Model::Split) + " has two)");
 }
 
 }  // namespace cv1::cli

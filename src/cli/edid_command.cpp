@@ -145,7 +145,7 @@ void decode(const DecodeOptions& options) {
 }
 
 void convert(const ConvertOptions& options) {
-    saveEdidOutput(readEdidInput(options.input), options.output, options.hexPrefix, options.input);
+    std::cout << saveEdidOutput(readEdidInput(options.input), options.output, options.hexPrefix, options.input) << '\n';
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ std::vector<std::uint8_t> readEdidInput(const std::string& path) {
     return bytes;
 }
 
-void saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
-                    const std::string& source) {
+std::string saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
+                           const std::string& source) {
+    std::size_t written = 0;
     reportingFileErrors([&] {
         const std::vector<std::uint8_t> file = EdidSaveBytes(ShowEdidText(bytes, hexPrefix), path);
         WriteEdidFile(platform::pathFromUtf8(path), file);
@@ -42,8 +43,9 @@ void saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path
             std::cerr << "cv1: note: " << source << " holds " << bytes.size()
                       << " bytes; the binary file is filled up to 256 with 00\n";
         }
-        std::cout << "Wrote " << file.size() << " bytes to " << path << '\n';
+        written = file.size();
     });
+    return "Wrote " + std::to_string(written) + " bytes to " + path;
 }
 
 }  // namespace cv1::cli

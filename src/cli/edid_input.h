@@ -35,9 +35,9 @@ std::vector<std::uint8_t> readEdidInput(const std::string& path);
 // What Save would write for an editor showing `bytes`: 256 raw bytes for a
 // name ending in "bin", the hex text otherwise. A binary file that cut blocks
 // off or was filled up is noted on standard error, naming `source` (where the
-// bytes came from), and the bytes that went into the file are counted on
-// standard output.
-void saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
-                    const std::string& source);
+// bytes came from). Returns the line that counts the bytes that went into
+// the file, for the operator.
+std::string saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
+                           const std::string& source);
 
 }  // namespace cv1::cli

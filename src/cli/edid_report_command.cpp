@@ -10,8 +10,9 @@
 
 #include "cli/command_exit.h"
 #include "cli/commands.h"
-#include "cli/console_operator.h"
-#include "cli/device_session.h"
+#include "cli/converter_command.h"
+#include "cli/converter_hold.h"
+#include "cli/edid_choice.h"
 #include "cli/edid_report_output.h"
 #include "edid/edid_diff.h"
 #include "edid/edid_input_bytes.h"
@@ -77,16 +78,22 @@ std::string sourceName(const std::string& name) { return name == StandardInput ?
 
 std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool monitor, int out) {
     if (global.line()) throw InputError("cv1 edid info reads one converter at a time: give one --bridge");
-    const ConnectedConverter converter = connectConverter(global);
-    ConverterSession& session = *converter.session;
-    ConsoleOperator console(std::cerr);
-    OperationContext context{session.bus(), session.cells(), console, console};
-    const DeviceResult read =
-        monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
-    // A study whose EDID failed the converter's check still has bytes: the
-    // report says what is wrong with them.
-    if (read.data.empty()) requireSuccess(read);
-    return read.data;
+    std::vector<std::uint8_t> bytes;
+    runOnConverters(global, "edid info", std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+        const ConnectedConverter converter = connectUnit(unit, global, progress);
+        ConverterSession& session = *converter.session;
+        const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The EDID read");
+        if (monitor) requireOutputOfModel(session.cells().ModelFlag.load(), out);
+        OperationContext context{session.bus(), session.cells(), progress, progress};
+        DeviceResult read =
+            monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
+        // A study whose EDID failed the converter's check still has bytes: the
+        // report says what is wrong with them.
+        if (read.data.empty()) return DeviceResult::failure(read.text);
+        bytes = std::move(read.data);
+        return DeviceResult::success();
+    });
+    return bytes;
 }
 
 // Prints one input's report; the exit status it asks for.

@@ -8,13 +8,13 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
-#include "cli/console_operator.h"
+#include "cli/converter_command.h"
 #include "cli/converter_hold.h"
-#include "cli/device_session.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
 #include "cli/edid_report_output.h"
-#include "cli/line_command.h"
+#include "cli/output_file_check.h"
+#include "vocabulary/device_result.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
 #include "transfer/edid_export.h"
@@ -51,30 +51,25 @@ void applyModelChoice(ConverterSession& session, const TransferOptions& options)
 }
 
 // Connects as the main window does, applies a --model choice as the MODEL
-// list would, and runs `work` with the terminal as the operator and
-// options.output as where an EDID read goes. On a line each converter's
-// messages go to its record, and its EDID to a file of its own.
+// list would, and runs `work` with the unit as the operator and the file
+// options.output names (the unit's own on a line) as where an EDID read goes;
+// a file that cannot be written is refused before the converter hears
+// anything. A success the work ends in is told while the converter is
+// still connected.
 template <typename Work>
 void onConverter(const GlobalOptions& global, const TransferOptions& options, const std::string& command, Work work) {
-    if (global.line()) {
-        runLineCommand(global, command, std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
-            const ConnectedConverter converter = connectUnit(unit, global, progress);
-            ConverterSession& session = *converter.session;
-            const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
-            applyModelChoice(session, options);
-            OperationContext context{session.bus(), session.cells(), progress, progress};
-            work(context, options.output.empty() ? std::string() : unitFilePath(options.output, unit));
-            return finishUnit(session, progress, DeviceResult::success());
-        });
-        return;
-    }
-    const ConnectedConverter converter = connectConverter(global);
-    ConverterSession& session = *converter.session;
-    const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
-    applyModelChoice(session, options);
-    ConsoleOperator console(std::cerr);
-    OperationContext context{session.bus(), session.cells(), console, console};
-    work(context, options.output);
+    runOnConverters(global, command, std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+        const std::string output = progress.fileFor(options.output);
+        if (!output.empty()) requireWritableOutput(output);
+        const ConnectedConverter converter = connectUnit(unit, global, progress);
+        ConverterSession& session = *converter.session;
+        const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
+        applyModelChoice(session, options);
+        OperationContext context{session.bus(), session.cells(), progress, progress};
+        const DeviceResult result = work(context, progress, output);
+        if (!result.succeeded()) return result;
+        return finishUnit(session, progress, result);
+    });
 }
 
 // What a line does with an EDID it reads: each converter's into a file of
@@ -85,27 +80,32 @@ void requireOutputOnLine(const GlobalOptions& global, const TransferOptions& opt
                          "converter's name is added to it)");
 }
 
-// The EDID as the editor would show it: into `output` by the Save rules, or
-// as hex text on standard output. `source` names it in a note on a cut or
-// filled binary file.
-void deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options, const std::string& output,
-             const std::string& source) {
-    if (!output.empty()) {
-        saveEdidOutput(bytes, output, options.hexPrefix, source);
-        return;
-    }
+// The EDID as the editor would show it: into `output` by the Save rules, and
+// then the line that says so; or as hex text on the unit's output, and then
+// nothing. `source` names it in a note on a cut or filled binary file.
+std::string deliver(std::span<const std::uint8_t> bytes, const TransferOptions& options, UnitProgress& progress,
+                    const std::string& output, const std::string& source) {
+    if (!output.empty()) return saveEdidOutput(bytes, output, options.hexPrefix, source);
     std::string text = edid::ShowEdidText(bytes, options.hexPrefix);
     std::erase(text, '\r');
-    std::cout << text;
+    progress.output(text);
+    return {};
+}
+
+// A transfer's end as the command reports it: a failure with its text, a
+// success with nothing to add (its messages said it all).
+DeviceResult ended(const DeviceResult& transfer) {
+    if (!transfer.succeeded()) return DeviceResult::failure(transfer.text);
+    return DeviceResult::success();
 }
 
 void set(const GlobalOptions& global, const TransferOptions& options) {
-    onConverter(global, options, "edid set", [&](OperationContext& context, const std::string&) {
+    onConverter(global, options, "edid set", [&](OperationContext& context, UnitProgress&, const std::string&) {
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
         const edid::BuiltEdid built = edid::BuildEdidImage(choice);
         checkEdidBeforeWrite(built.bytes, options.strict);
-        requireSuccess(transfer::SetEdid(context, built.bytes));
+        return ended(transfer::SetEdid(context, built.bytes));
     });
 }
 
@@ -115,30 +115,40 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     // converter's model does not take, once the model is known.
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
     checkEdidBeforeWrite(bytes, options.strict);
-    onConverter(global, options, "edid write", [&](OperationContext& context, const std::string&) {
+    onConverter(global, options, "edid write", [&](OperationContext& context, UnitProgress&, const std::string&) {
         if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
             throw InputError(*refusal);
-        requireSuccess(transfer::WriteEditorEdid(context, bytes));
+        return ended(transfer::WriteEditorEdid(context, bytes));
     });
 }
 
 void study(const GlobalOptions& global, const TransferOptions& options) {
     requireOutputOnLine(global, options);
-    onConverter(global, options, "edid study", [&](OperationContext& context, const std::string& output) {
+    onConverter(global, options, "edid study", [&](OperationContext& context, UnitProgress& progress, const std::string& output) {
+        requireOutputOfModel(context.cells.ModelFlag.load(), options.out);
         const DeviceResult studied = transfer::StudyEdid(context, static_cast<std::uint8_t>(options.out - 1));
         // An EDID that failed its check is delivered all the same, as the
         // window loads it.
-        if (!studied.data.empty()) deliver(studied.data, options, output, "the monitor's EDID");
-        requireSuccess(studied);
+        const std::string delivered =
+            studied.data.empty() ? std::string() : deliver(studied.data, options, progress, output, "the monitor's EDID");
+        if (!studied.succeeded()) {
+            if (!delivered.empty()) progress.output(delivered + '\n');
+            return DeviceResult::failure(studied.text);
+        }
+        DeviceResult end = DeviceResult::success();
+        end.text = delivered;
+        return end;
     });
 }
 
 void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
     requireOutputOnLine(global, options);
-    onConverter(global, options, "edid export", [&](OperationContext& context, const std::string& output) {
+    onConverter(global, options, "edid export", [&](OperationContext& context, UnitProgress& progress, const std::string& output) {
         const DeviceResult exported = transfer::ExportEdid(context);
-        requireSuccess(exported);
-        deliver(exported.data, options, output, "the converter's EDID");
+        if (!exported.succeeded()) return DeviceResult::failure(exported.text);
+        DeviceResult end = DeviceResult::success();
+        end.text = deliver(exported.data, options, progress, output, "the converter's EDID");
+        return end;
     });
 }
 

@@ -4,17 +4,17 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 
+#include "cli/command_exit.h"
 #include "cli/commands.h"
+#include "cli/converter_command.h"
 #include "cli/converter_hold.h"
-#include "cli/device_session.h"
-#include "cli/line_command.h"
-#include "cli/line_update.h"
-#include "cli/progress_line.h"
+#include "cli/output_file_check.h"
+#include "cli/update_unit.h"
+#include "vocabulary/device_result.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_images.h"
@@ -23,9 +23,6 @@
 #include "firmware/hex_records.h"
 #include "firmware/update_preparation.h"
 #include "platform/terminal.h"
-#include "platform/utf8_path.h"
-#include "vocabulary/device_result.h"
-#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 
@@ -75,13 +72,6 @@ FirmwareImage buildImage(const std::string& path, const std::string& text, Model
     }
 }
 
-void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(platform::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw InputError("cannot write " + path);
-}
-
 void writeImage(const ImageOptions& options) {
     const FirmwareFile file = readInput(options.input);
     const Model model = modelFromWord(options.model);
@@ -107,56 +97,28 @@ UpdateChoice updateChoice(const UpdateOptions& options) {
             options.force};
 }
 
-// Throws what the operator is to read when `result` did not succeed: exit 2
-// where the input was refused, 1 otherwise.
-void requireUpdateGoesAhead(const DeviceResult& result) {
-    if (result.outcome == DeviceResult::Outcome::Refused) throw InputError(result.text);
-    requireSuccess(result);
-}
-
-void lineUpdate(const GlobalOptions& global, const UpdateOptions& options, const FirmwareFile& file,
-                const PreparedUpdate& update) {
-    if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
-    const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
-    runLineCommand(global, "firmware update", describeLineFile(options.input, bytes),
-                   [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
-                       return updateUnit(global, update, options.input, unit, progress, stop);
-                   });
-}
-
 void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     // The file is proven good, as far as it can be without knowing the model,
     // before any converter hears anything.
     const FirmwareFile file = readInput(options.input);
     const PreparedUpdate update(file.text, file.size, updateChoice(options));
-    if (const auto refusal = update.fileRefusal()) requireUpdateGoesAhead(refusedUpdate(*refusal, options.input));
+    if (const auto refusal = update.fileRefusal()) {
+        const DeviceResult refused = refusedUpdate(*refusal, options.input);
+        if (refused.outcome == DeviceResult::Outcome::Refused) throw InputError(refused.text);
+        throw DeviceWorkFailed(refused.text);
+    }
     if (!options.yes && !platform::isTerminal(stdin))
         throw InputError("the update asks for confirmation, but standard input is not a terminal; add --yes");
-    if (global.line()) {
-        lineUpdate(global, options, file, update);
-        return;
-    }
-    const ConnectedConverter converter = connectConverter(global);
-    ConverterSession& session = *converter.session;
-    const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
-    const auto target = update.targetFor(session.cells().DeviceNotifyState.load(), converter.connection.model,
-                                         session.cells().ModelFlag.load(), converter.connection.found);
-    if (const auto* refusal = std::get_if<UpdateRefused>(&target))
-        requireUpdateGoesAhead(refusedUpdate(*refusal, options.input));
-    const UpdateTarget& chosen = std::get<UpdateTarget>(target);
-    if (!options.yes && !confirmed()) throw DeviceWorkFailed("the update was not confirmed; nothing was sent");
-
-    DeviceResult updated;
-    {
-        // The erase comes first and reports nothing until it has ended (up
-        // to 21 s on a slow "DP Split" flash): shown at once, as the window's
-        // "Upgrade by 0%".
-        ProgressLine progress(stderr, ProgrammingCaption);
-        progress.reportProgress(0);
-        updated = RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress);
-    }
-    requireSuccess(updated);
-    std::cout << CompletedText << '\n';
+    // One converter is asked once its image is chosen; a line once for all,
+    // before any converter hears anything.
+    UpdateConfirmation confirm;
+    if (!options.yes && global.line() && !confirmed()) throw OperatorDeclined(UpdateDeclinedText);
+    if (!options.yes && !global.line()) confirm = confirmed;
+    const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
+    runOnConverters(global, "firmware update", describeLineFile(options.input, bytes),
+                    [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
+                        return updateUnit(global, update, options.input, unit, progress, stop, confirm);
+                    });
 }
 
 std::uint32_t parseLength(const std::string& text) {
@@ -184,36 +146,21 @@ std::string notWrittenText(const DeviceResult& read, const std::string& output) 
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     const std::optional<std::uint32_t> asked =
         options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
-    if (global.line()) {
-        runLineCommand(global, "firmware read", std::nullopt,
-                       [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
-                           const ConnectedConverter converter = connectUnit(unit, global, progress);
-                           const ConverterHold hold =
-                               holdConverter(*converter.session, ConverterWork::Operation, "The flash read");
-                           const std::string output = unitFilePath(options.output, unit);
-                           progress.phase("Reading flash", 0);
-                           const DeviceResult read = ReadFlashBackup(converter.session->bus(), asked, progress);
-                           if (!read.succeeded())
-                               return DeviceResult::failure(notWrittenText(read, output));
-                           writeOutput(output, read.data);
-                           return finishUnit(*converter.session, progress, DeviceResult::success());
-                       });
-        return;
-    }
-    const ConnectedConverter converter = connectConverter(global);
-    ConverterSession& session = *converter.session;
-    const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The flash read");
-    DeviceResult read;
-    {
-        ProgressLine progress(stderr, "Reading flash");
-        progress.reportProgress(0);
-        read = ReadFlashBackup(session.bus(), asked, progress);
+    runOnConverters(global, "firmware read", std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
+        const std::string output = progress.fileFor(options.output);
+        requireWritableOutput(output);
+        const ConnectedConverter converter = connectUnit(unit, global, progress);
+        ConverterSession& session = *converter.session;
+        const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The flash read");
+        progress.phase("Reading flash", 0);
+        const DeviceResult read = ReadFlashBackup(session.bus(), asked, progress);
         progress.reportProgress(100);
-    }
-    if (!read.succeeded()) throw DeviceWorkFailed(notWrittenText(read, options.output));
-    writeOutput(options.output, read.data);
-    std::fprintf(stderr, "%zu bytes of %s flash from address 0 written to %s\n", read.data.size(),
-                 modelName(session.cells().ModelFlag.load()), options.output.c_str());
+        if (!read.succeeded()) return DeviceResult::failure(notWrittenText(read, output));
+        writeOutput(output, read.data);
+        progress.tell(std::to_string(read.data.size()) + " bytes of " + modelName(session.cells().ModelFlag.load()) +
+                      " flash from address 0 written to " + output);
+        return finishUnit(session, progress, DeviceResult::success());
+    });
 }
 
 }  // namespace

@@ -2,37 +2,12 @@
 
 #include <iostream>
 
+#include "cli/command_exit.h"
 #include "cli/interrupt_watch.h"
+#include "cli/output_file_check.h"
 #include "cli/line_display.h"
 
 namespace cv1::cli {
-
-namespace {
-
-constexpr char ConnectingPhase[] = "Connecting";
-
-}  // namespace
-
-DeviceResult finishUnit(ConverterSession& session, UnitProgress& progress, DeviceResult result) {
-    if (session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived) {
-        ConverterBus& bus = session.bus();
-        progress.versionAfter(VersionWord(ReadConverter(bus, BaseCaptionText)));
-    }
-    return result;
-}
-
-ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress) {
-    progress.phase(ConnectingPhase);
-    const std::string trace = options.traceFile.empty() ? std::string() : unitFilePath(options.traceFile, unit);
-    ConnectedConverter converter = connectConverter(unit.spec, trace);
-    if (converter.connection.notice) progress.tell(*converter.connection.notice);
-    const ConnectionChange& found = converter.connection;
-    const std::string version = found.found == ConverterFound::Nothing      ? NoConverterWord
-                                : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
-                                                                            : found.version.value_or("");
-    progress.converter(found.model ? modelName(*found.model) : "", version);
-    return converter;
-}
 
 std::vector<UnitRecord> runLineUnits(const GlobalOptions& options, const UnitWork& work, LineDisplay& display,
                                      std::stop_token stop) {
@@ -43,6 +18,7 @@ std::vector<UnitRecord> runLineUnits(const GlobalOptions& options, const UnitWor
 
 void runLineCommand(const GlobalOptions& options, const std::string& command, const std::optional<LineFile>& file,
                     const UnitWork& work) {
+    if (!options.reportFile.empty()) requireWritableOutput(options.reportFile);
     std::stop_source stop;
     std::vector<UnitRecord> records;
     {

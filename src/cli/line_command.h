@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/device_session.h"
 #include "cli/line_report.h"
 #include "cli/line_runner.h"
 
@@ -22,13 +21,5 @@ void runLineCommand(const GlobalOptions& options, const std::string& command, co
 // the records instead of printing them.
 std::vector<UnitRecord> runLineUnits(const GlobalOptions& options, const UnitWork& work, LineDisplay& display,
                                      std::stop_token stop);
-
-// Connects one unit as connectConverter does (its trace in a file of its own)
-// and tells `progress` the model and firmware version found.
-ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress);
-
-// A unit's end after `result`: the firmware version its converter reports
-// now (while the bridge is there), and the result's text as its message.
-DeviceResult finishUnit(ConverterSession& session, UnitProgress& progress, DeviceResult result);
 
 }  // namespace cv1::cli

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/utf8_path.h"
-#include "vocabulary/input_error.h"
+#include "cli/output_file_check.h"
+#include "vocabulary/device_result.h"
 
 namespace cv1::cli {
 
@@ -55,6 +54,11 @@ std::size_t displayColumns(const std::string& text) {
 }
 
 constexpr std::size_t Columns = 7;
+constexpr std::size_t MessageColumn = 5;
+// The message column is as wide as its messages up to this; a longer message
+// runs on past it in its own row alone, so that one long reason does not
+// push every row's seconds off the screen.
+constexpr std::size_t MessageColumnsAtMost = 48;
 using Row = std::array<std::string, Columns>;
 
 Row rowOf(const UnitRecord& record) {
@@ -75,11 +79,13 @@ void printLineTable(std::ostream& out, const std::vector<UnitRecord>& records) {
     for (const Row& row : rows)
         for (std::size_t column = 0; column < Columns; ++column)
             widths[column] = std::max(widths[column], displayColumns(row[column]));
+    widths[MessageColumn] = std::min(widths[MessageColumn], MessageColumnsAtMost);
     for (const Row& row : rows) {
         std::string line;
         for (std::size_t column = 0; column < Columns; ++column) {
             line += row[column];
-            if (column + 1 < Columns) line += std::string(widths[column] - displayColumns(row[column]) + 2, ' ');
+            const std::size_t shown = displayColumns(row[column]);
+            if (column + 1 < Columns) line += std::string(widths[column] - std::min(shown, widths[column]) + 2, ' ');
         }
         out << line << '\n';
     }
@@ -98,10 +104,8 @@ void writeLineReport(const std::string& path, const std::string& command, const 
                          {"seconds", record.seconds}});
     nlohmann::json report = {{"tool", "cv1"}, {"toolVersion", CV1_TOOL_VERSION}, {"command", command}, {"units", units}};
     if (file) report["file"] = {{"name", file->name}, {"size", file->size}, {"crc32", hex32(file->crc32)}};
-    std::ofstream out(platform::pathFromUtf8(path), std::ios::trunc);
-    out << report.dump(2) << '\n';
-    out.close();
-    if (!out) throw InputError("cannot write the report " + path + "; check the folder and its permissions");
+    const std::string text = report.dump(2) + '\n';
+    writeOutput(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace cv1::cli

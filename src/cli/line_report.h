@@ -26,7 +26,8 @@ void printLineTable(std::ostream& out, const std::vector<UnitRecord>& records);
 
 // The same as JSON for the line's records: the tool and its version, the
 // command, the file sent (if any) and one record per unit. Throws InputError
-// when FILE cannot be written.
+// when FILE cannot be written (runLineCommand has made sure it can before
+// any converter heard anything).
 void writeLineReport(const std::string& path, const std::string& command, const std::optional<LineFile>& file,
                      const std::vector<UnitRecord>& records);
 

@@ -4,6 +4,8 @@
 #include <exception>
 #include <thread>
 
+#include "bridge/firmware_version.h"
+
 namespace cv1::cli {
 
 namespace {
@@ -23,7 +25,7 @@ void runUnit(const LineUnit& unit, const UnitWork& work, LineBoard& board, std::
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    UnitProgress progress(board, index);
+    LineUnitProgress progress(board, index, unit);
     DeviceResult end;
     try {
         end = work(unit, progress, stop);
@@ -45,36 +47,54 @@ void runUnit(const LineUnit& unit, const UnitWork& work, LineBoard& board, std::
 
 }  // namespace
 
-void UnitProgress::converter(const std::string& model, const std::string& version) {
+std::string LineUnitProgress::fileFor(const std::string& path) const {
+    return path.empty() ? path : unitFilePath(path, unit_);
+}
+
+void LineUnitProgress::connected(const ConnectionChange& found) {
+    if (found.notice) tell(*found.notice);
+    const std::string version = found.found == ConverterFound::Nothing      ? NoConverterWord
+                                : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
+                                                                            : found.version.value_or("");
     board_.update(index_, [&](UnitRecord& record) {
-        record.model = model;
+        record.model = found.model ? modelName(*found.model) : "";
         record.versionBefore = version;
     });
 }
 
-void UnitProgress::versionAfter(const std::string& version) {
+void LineUnitProgress::ended(ConverterSession& session) {
+    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived) return;
+    const std::string version = VersionWord(ReadConverter(session.bus(), BaseCaptionText));
     board_.update(index_, [&](UnitRecord& record) { record.versionAfter = version; });
 }
 
-void UnitProgress::phase(const std::string& caption, std::int32_t percent) {
+void LineUnitProgress::phase(const std::string& caption, std::int32_t percent) {
     board_.update(index_, [&](UnitRecord& record) {
         record.phase = caption;
         record.percent = percent;
     });
 }
 
-void UnitProgress::reportProgress(std::int32_t percent) {
+void LineUnitProgress::setCaption(const std::string& caption) {
+    board_.update(index_, [&](UnitRecord& record) {
+        if (record.phase == caption) return;
+        record.phase = caption;
+        record.percent = -1;
+    });
+}
+
+void LineUnitProgress::reportProgress(std::int32_t percent) {
     // Values above 100 are an update's end, which the unit's result tells.
     if (percent < 0 || percent > 100) return;
     board_.update(index_, [&](UnitRecord& record) { record.percent = percent; });
 }
 
-void UnitProgress::ShowProgress(const std::string& text, std::int32_t percent) {
+void LineUnitProgress::ShowProgress(const std::string& text, std::int32_t percent) {
     if (percent > 100) return;
     phase(text, percent);
 }
 
-Answer UnitProgress::showMessage(const Message& message) {
+Answer LineUnitProgress::showMessage(const Message& message) {
     board_.update(index_, [&](UnitRecord& record) { record.message = message.text; });
     return message.buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
 }

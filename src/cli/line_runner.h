@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/line_units.h"
-#include "firmware/firmware_update.h"
-#include "operator/operator.h"
+#include "cli/unit_progress.h"
 #include "vocabulary/device_result.h"
-#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 
@@ -40,36 +37,33 @@ public:
 
 class LineBoard;
 
-// What a unit's work reports as it goes, from the unit's thread: the
-// converter it found, phases and shares done (as an update or a progress
-// window reports them), and the messages it would have shown in a box.
-class UnitProgress final : public firmware::UpdateReport, public ProgressDisplay, public Operator {
+// A unit of a line reports into its record; its files carry its name.
+class LineUnitProgress final : public UnitProgress {
 public:
-    UnitProgress(LineBoard& board, std::size_t index) : board_(board), index_(index) {}
+    LineUnitProgress(LineBoard& board, std::size_t index, const LineUnit& unit)
+        : board_(board), index_(index), unit_(unit) {}
 
-    void converter(const std::string& model, const std::string& version);
-    void versionAfter(const std::string& version);
-    void phase(const std::string& caption, std::int32_t percent = -1);
+    std::string fileFor(const std::string& path) const override;
+    void connected(const ConnectionChange& found) override;
+    void phase(const std::string& caption, std::int32_t percent = -1) override;
+    void output(const std::string&) override {}
+    // The firmware version its converter reports now (while the bridge is
+    // there), for the table's "after".
+    void ended(ConverterSession& session) override;
 
-    void setCaption(const std::string& caption) override { phase(caption); }
+    // A caption already shown changes nothing, so its share stays.
+    void setCaption(const std::string& caption) override;
     void reportProgress(std::int32_t percent) override;
     void ShowProgress(const std::string& text, std::int32_t percent) override;
-    // Nobody answers a box on a line: a question gets "no", a chooser is
-    // cancelled; the text becomes the unit's message.
+    // Nobody answers a box on a line: a question gets "no"; the text becomes
+    // the unit's message.
     Answer showMessage(const Message& message) override;
-    std::optional<std::string> chooseFileToOpen(const FileRequest&) override { return std::nullopt; }
-    std::optional<ChosenFile> chooseFileToSave(const FileRequest&) override { return std::nullopt; }
 
 private:
     LineBoard& board_;
     std::size_t index_;
+    const LineUnit& unit_;
 };
-
-// One unit's work, on the unit's own thread with its own session, and how it
-// ended; the result's text is the unit's message. A unit that throws has
-// failed with the exception's text, or was refused when the text is about
-// the operator's input (InputError).
-using UnitWork = std::function<DeviceResult(const LineUnit& unit, UnitProgress& progress, std::stop_token stop)>;
 
 // Runs `work` on every unit at once, each on a thread of its own, and returns
 // when all have ended. A unit that has not begun when `stop` is asked for is

@@ -12,14 +12,10 @@
 #include "platform/command_line.h"
 #include "vocabulary/input_error.h"
 
-namespace {
-constexpr int ExitDeviceProblem = 1;
-constexpr int ExitUsage = 2;
-}  // namespace
-
 int main(int argc, char** argv) {
     CLI::App app{"cv1: service tool for the DP Split and DP Emulator converters"};
-    app.footer("Exit codes: 0 done, 1 no bridge answers or the device work failed, 2 wrong arguments or input.");
+    app.footer("Exit codes: 0 done, 1 no bridge answers or the device work failed, 2 wrong arguments or input, 3 the "
+               "operator declined.");
     app.require_subcommand(1);
     // --bridge and --trace are taken after the command too ("cv1 status
     // --bridge usb"), as other flashing tools have them; every command
@@ -62,19 +58,22 @@ int main(int argc, char** argv) {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const cv1::cli::CommandExit& exit) {
         return exit.code();
+    } catch (const cv1::cli::OperatorDeclined& declined) {
+        std::cerr << "cv1: " << declined.what() << '\n';
+        return cv1::cli::ExitDeclined;
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         std::cerr << "cv1: " << error.what() << " (see cv1 --help)\n";
-        return ExitUsage;
+        return cv1::cli::ExitUsage;
     } catch (const cv1::InputError& error) {
         std::cerr << "cv1: " << error.what() << '\n';
-        return ExitUsage;
+        return cv1::cli::ExitUsage;
     } catch (const std::exception& error) {
         std::cerr << "cv1: " << error.what() << '\n';
-        return ExitDeviceProblem;
+        return cv1::cli::ExitDeviceProblem;
     }
     return 0;
 }

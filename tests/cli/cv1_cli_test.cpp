@@ -128,7 +128,7 @@ TEST_P(Cv1Refusal, OneLineOnStandardErrorAndAnExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cv1Refusal,
     ::testing::Values(Refusal{"MissingLibrary", "--bridge lib:/nonexistent status", 1, "no bridge answers"},
-                      Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status --json", 1, "no bridge answers"},
+                      Refusal{"AbsentBridgeStatus", "--bridge sim:emulator,absent status", 1, "no bridge answers"},
                       Refusal{"AbsentBridgeReset", "--bridge sim:emulator,absent reset", 1, "no bridge answers"},
                       Refusal{"SilentBridgeReset", "--bridge sim:split,silent reset", 1, "no bridge answers"},
                       Refusal{"SilentUsbBridgeReset", "--bridge usb-sim:split,silent reset", 1,
@@ -213,6 +213,82 @@ TEST(Cv1Status, ABridgeWithoutAConverterIsNoPass) {
     EXPECT_NE(result.out.find("Bridge: answers"), std::string::npos) << result.out;
     EXPECT_TRUE(isOneLine(result.err)) << result.err;
     EXPECT_NE(result.err.find("the bridge answers but the converter does not"), std::string::npos) << result.err;
+}
+
+// Where no bridge answers a script still gets the object it parses, with
+// every key it always has: nothing known in any of them but BridgeAnswers.
+TEST(Cv1Status, JsonWithoutABridgeSaysSoWithTheUsualKeys) {
+    const nlohmann::json usual = nlohmann::json::parse(cv1("--bridge sim:emulator status --json").out);
+    EXPECT_EQ(usual["BridgeAnswers"], true);
+    for (const char* words : {"sim:emulator,absent", "sim:split,silent", "usb-sim:emulator,absent"}) {
+        SCOPED_TRACE(words);
+        const CommandResult result = cv1(std::string("--bridge ") + words + " status --json");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("no bridge answers"), std::string::npos) << result.err;
+        const nlohmann::json status = nlohmann::json::parse(result.out);
+        EXPECT_EQ(status["BridgeAnswers"], false);
+        for (const auto& [key, value] : usual.items()) {
+            ASSERT_TRUE(status.contains(key)) << key;
+            if (key != "BridgeAnswers") EXPECT_TRUE(status[key].is_null()) << key;
+        }
+        EXPECT_EQ(status.size(), usual.size());
+    }
+}
+
+// A bridge that is plugged in but answers nothing is not sent to be plugged
+// in: it is told so, and what to try. Over USB the bridge names its port and
+// what stopped; a bridge that is not there is still asked to be plugged in.
+TEST(Cv1Status, ASilentBridgeIsToldItIsPluggedIn) {
+    struct Case {
+        const char* bridge;
+        const char* said;
+    };
+    setEnvironment("CV1_SIM", "split,silent");
+    const std::string library = "lib:" + std::string(CV1_SIM_LIBRARY);
+    for (const Case& c : {Case{"sim:split,silent", "plugged in but does not answer"},
+                          Case{library.c_str(), "plugged in but does not answer"},
+                          Case{"usb-sim:split,silent", "at port 1-1 stopped answering"},
+                          Case{"sim:split,absent", "check that the USB-I2C bridge is plugged in"}}) {
+        SCOPED_TRACE(c.bridge);
+        const CommandResult result = cv1("--bridge " + quoted(c.bridge) + " reset");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        if (std::string(c.said).find("plugged in but") != std::string::npos) {
+            EXPECT_NE(result.err.find("cv1 doctor"), std::string::npos) << result.err;
+        }
+    }
+    setEnvironment("CV1_SIM", nullptr);
+}
+
+// A file a command is to write that cannot be written is refused before the
+// converter hears anything, with the system's reason in the same words for
+// every command, one converter or a line.
+TEST(Cv1Output, AFileThatCannotBeWrittenIsRefusedBeforeTheConverterIsTouched) {
+    ScratchFolder folder;
+    std::ofstream(folder / "plain.txt") << "a file, not a folder";
+    const std::string flash = (folder / "flash.bin").string();
+    const std::string single = "--bridge " + quoted("sim:split,flash=" + flash);
+    const std::string line = single + " --bridge " + quoted("sim:emulator,flash=" + (folder / "flash2.bin").string());
+    const std::string target = (folder / "plain.txt" / "out.bin").string();
+    std::vector<std::string> reasons;
+    for (const std::string& command :
+         {single + " firmware read -o " + quoted(target), single + " edid export -o " + quoted(target),
+          single + " edid study --out 2 -o " + quoted(target), line + " firmware read -o " + quoted(target),
+          line + " edid export -o " + quoted(target), line + " status --report " + quoted(target)}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = cv1(command);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_FALSE(fs::exists(flash)) << "the converter was reached";
+        const std::size_t at = result.err.find("cannot write ");
+        ASSERT_NE(at, std::string::npos) << result.err;
+        const std::size_t reason = result.err.find(": ", at);
+        ASSERT_NE(reason, std::string::npos) << result.err;
+        reasons.push_back(result.err.substr(reason, result.err.find(';', reason) - reason));
+    }
+    EXPECT_NE(reasons.front().find("Not a directory"), std::string::npos) << reasons.front();
+    for (const std::string& reason : reasons) EXPECT_EQ(reason, reasons.front());
+    EXPECT_FALSE(fs::exists(folder / "plain.txt" / "out.bin"));
 }
 
 // cv1 doctor on both simulated paths: a healthy converter of either model

@@ -208,6 +208,27 @@ TEST_F(Cv1Firmware, WithoutATerminalTheQuestionNeedsYes) {
     EXPECT_FALSE(fs::exists(flash));
 }
 
+#ifndef _WIN32
+// The question needs a terminal; `script` gives the command one and types
+// the operator's answer into it. A "no" is the operator's choice, not a
+// device failure: its own exit code, alone and for a line, and nothing sent.
+TEST_F(Cv1Firmware, DecliningTheQuestionEndsWithItsOwnCode) {
+    const std::string input = write("fw.hex", hex);
+    const std::string answer = write("no.txt", "n\n");
+    const std::string second = (folder / "flash2.bin").string();
+    for (const std::string& bridges :
+         {sim("emulator"), sim("emulator") + " --bridge " + quoted("sim:split,flash=" + second)}) {
+        SCOPED_TRACE(bridges);
+        const std::string command = quoted(CV1_EXECUTABLE) + " " + bridges + " firmware update " + quoted(input);
+        const CommandResult result = runCommand("script -qec " + quoted(command) + " /dev/null", answer);
+        EXPECT_EQ(result.exitCode, 3) << result.out;
+        EXPECT_NE(result.out.find("the update was not confirmed; nothing was sent"), std::string::npos) << result.out;
+        EXPECT_TRUE(flashUntouched());
+        EXPECT_FALSE(fs::exists(second));
+    }
+}
+#endif
+
 TEST_F(Cv1Firmware, ReadTakesALengthAndRefusesANonsenseOne) {
     const std::string backup = (folder / "backup.bin").string();
     ASSERT_EQ(cv1(sim("split") + " firmware read -o " + quoted(backup) + " --length 0x64").exitCode, 0);

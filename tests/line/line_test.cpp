@@ -19,7 +19,7 @@
 #include "cli/line_command.h"
 #include "cli/line_display.h"
 #include "cli/line_report.h"
-#include "cli/line_update.h"
+#include "cli/update_unit.h"
 #include "firmware/firmware_images.h"
 #include "hex_writer.h"
 #include "run_command.h"
@@ -294,6 +294,27 @@ TEST(LineTable, ColumnsLineUpPastFullWidthText) {
     ASSERT_EQ(secondsAt.size(), 3u);
     EXPECT_EQ(secondsAt[1], secondsAt[0]);
     EXPECT_EQ(secondsAt[2], secondsAt[0]);
+}
+
+// One long reason does not widen every row: the short rows keep their
+// seconds where the short messages end, and the long one runs on in its own row.
+TEST(LineTable, ALongMessageDoesNotPadTheOthers) {
+    cli::UnitRecord done = record("usb:1-1", "Verifying", 100);
+    done.ended = true;
+    done.result = Outcome::Succeeded;
+    done.message = "Upgrade completed.";
+    cli::UnitRecord failed = done;
+    failed.unit = "usb:1-2";
+    failed.result = Outcome::Failed;
+    failed.message = std::string(170, 'x');
+    std::stringstream table;
+    cli::printLineTable(table, {done, failed});
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(table, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].find("0.0"), lines[0].find("seconds"));
+    EXPECT_LT(lines[1].size(), 120u) << lines[1];
+    EXPECT_NE(lines[2].find(failed.message + "  0.0"), std::string::npos) << lines[2];
 }
 
 TEST(LineUnits, AFileOfTheLineGetsTheUnitsName) {

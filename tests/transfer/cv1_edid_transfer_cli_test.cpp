@@ -188,6 +188,41 @@ TEST_F(Cv1EdidTransfer, AWriteWhoseResetIsRefusedSaysTheEdidIsNotInUseYet) {
     }
 }
 
+// A script's "default" is the list's "Default"; a word that is no entry in
+// any case is still refused.
+TEST_F(Cv1EdidTransfer, AListEntryIsFoundWhateverItsCase) {
+    for (const char* typed : {"default", "DEFAULT", "1920X1080@60"}) {
+        SCOPED_TRACE(typed);
+        const CommandResult set = cv1(bridge("emulator") + " edid set " + typed);
+        EXPECT_EQ(set.exitCode, 0) << set.err;
+        EXPECT_TRUE(contains(set.err, "EDID OK")) << set.err;
+    }
+    const CommandResult unknown = cv1(bridge("emulator") + " edid set defaults");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(contains(unknown.err, "is not an entry of the EDID list")) << unknown.err;
+}
+
+// A "DP Emulator" has one output: a study of the second is refused, not
+// answered with the first's monitor; alone and on a line.
+TEST_F(Cv1EdidTransfer, TheSecondOutputOfAnEmulatorIsRefused) {
+    for (const std::string& command :
+         {bridge("emulator") + " edid study --out 2 -o " + file("study.bin"),
+          bridge("split") + " edid study --out 2 --model emulator -o " + file("study.bin"),
+          bridge("emulator") + " edid info --monitor --out 2"}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = cv1(command);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(contains(result.err, "DP Emulator has one output")) << result.err;
+        EXPECT_FALSE(contains(result.err, "EDID read in progress")) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "study.bin"));
+    }
+    const CommandResult line = cv1("--bridge sim:split --bridge sim:emulator edid study --out 2 -o " + file("s.bin"));
+    EXPECT_EQ(line.exitCode, 2);
+    EXPECT_TRUE(contains(line.out, "DP Emulator has one output")) << line.out;
+    EXPECT_TRUE(std::filesystem::exists(folder / "s-sim_split.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "s-sim_emulator.bin"));
+}
+
 TEST(Cv1Reset, SaysSoWhenTheBridgeRefusesThePinChange) {
     const CommandResult result = cv1("--bridge sim:emulator,pins-refused reset");
     EXPECT_EQ(result.exitCode, 1);

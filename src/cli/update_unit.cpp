@@ -1,7 +1,8 @@
-#include "cli/line_update.h"
+#include "cli/update_unit.h"
 
+#include "cli/command_exit.h"
+#include "cli/converter_command.h"
 #include "cli/converter_hold.h"
-#include "cli/line_command.h"
 #include "firmware/firmware_update.h"
 
 namespace cv1::cli {
@@ -14,7 +15,8 @@ DeviceResult refusedUpdate(const firmware::UpdateRefused& refusal, const std::st
 }
 
 DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUpdate& update, const std::string& path,
-                        const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
+                        const LineUnit& unit, UnitProgress& progress, std::stop_token stop,
+                        const UpdateConfirmation& confirm) {
     const ConnectedConverter converter = connectUnit(unit, options, progress);
     ConverterSession& session = *converter.session;
     const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
@@ -22,7 +24,12 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
                                          session.cells().ModelFlag.load(), converter.connection.found);
     if (const auto* refusal = std::get_if<firmware::UpdateRefused>(&target)) return refusedUpdate(*refusal, path);
     const firmware::UpdateTarget& chosen = std::get<firmware::UpdateTarget>(target);
+    if (confirm && !confirm()) throw OperatorDeclined(UpdateDeclinedText);
 
+    // The erase comes first and reports nothing until it has ended (up to
+    // 21 s on a slow "DP Split" flash): shown at once, as the window's
+    // "Upgrade by 0%".
+    progress.phase(firmware::ProgrammingCaption, 0);
     const DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress, stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
     DeviceResult end = finishUnit(session, progress, updated);

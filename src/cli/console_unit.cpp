@@ -1,0 +1,27 @@
+#include "cli/console_unit.h"
+
+namespace cv1::cli {
+
+ConsoleUnitProgress::ConsoleUnitProgress(std::ostream& out, std::ostream& err, std::FILE* progressOut)
+    : out_(out), console_(err), progressLine_(progressOut) {}
+
+void ConsoleUnitProgress::connected(const ConnectionChange& found) {
+    if (found.notice) console_.tell(*found.notice);
+}
+
+void ConsoleUnitProgress::phase(const std::string& caption, std::int32_t percent) {
+    progressLine_.setCaption(caption);
+    if (percent >= 0) progressLine_.reportProgress(percent);
+}
+
+void ConsoleUnitProgress::output(const std::string& text) {
+    progressLine_.finish();
+    out_ << text << std::flush;
+}
+
+Answer ConsoleUnitProgress::showMessage(const Message& message) {
+    progressLine_.finish();
+    return console_.showMessage(message);
+}
+
+}  // namespace cv1::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <functional>
+#include <string>
+
+#include "bridge/connection_monitor.h"
+#include "bridge/converter_session.h"
+#include "cli/line_units.h"
+#include "vocabulary/device_result.h"
+#include "firmware/firmware_update.h"
+#include "operator/operator.h"
+
+namespace cv1::cli {
+
+// What a command's work on one converter reports as it goes, and where its
+// files go: the same work runs on the one converter --bridge names, shown on
+// the terminal, and on each converter of a line, shown in the unit's record.
+// The converter it found, phases and shares done (as an update or a progress
+// window reports them), and the messages it would have shown in a box.
+class UnitProgress : public firmware::UpdateReport, public ProgressDisplay, public Operator {
+public:
+    // The file of this converter's for `path` (a backup, an EDID, a trace):
+    // `path` itself for one converter, with the unit's name put in on a line.
+    // Empty stays empty.
+    virtual std::string fileFor(const std::string& path) const = 0;
+    // What the connection round found.
+    virtual void connected(const ConnectionChange& found) = 0;
+    // A phase of the work begins, with its share done (-1: none to show).
+    virtual void phase(const std::string& caption, std::int32_t percent = -1) = 0;
+    // What one converter's command prints on standard output for the operator
+    // or a script (its status, an EDID as hex text). A line has its table and
+    // report for that and keeps none of it.
+    virtual void output(const std::string& text) = 0;
+    // The work has ended; its converter is still connected.
+    virtual void ended(ConverterSession& session) = 0;
+
+    // Nobody chooses files for a command: what it writes is named on its line.
+    std::optional<std::string> chooseFileToOpen(const FileRequest&) override { return std::nullopt; }
+    std::optional<ChosenFile> chooseFileToSave(const FileRequest&) override { return std::nullopt; }
+};
+
+// A command's work on one converter, with its own session. It ends as its
+// result says; one that throws has failed with the exception's text, or was
+// refused when the text is about the operator's input (InputError). On a
+// line each unit runs on a thread of its own.
+using UnitWork = std::function<DeviceResult(const LineUnit& unit, UnitProgress& progress, std::stop_token stop)>;
+
+}  // namespace cv1::cli
