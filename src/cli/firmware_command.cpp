@@ -154,7 +154,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
         progress.reportProgress(0);
         updated = RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress);
     }
-    requireSuccess(updated);
+    if (!updated.succeeded()) throw DeviceWorkFailed(UpdateFailedLine(updated));
     std::cout << CompletedText << '\n';
 }
 

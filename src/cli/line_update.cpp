@@ -23,8 +23,9 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
     if (const auto* refusal = std::get_if<firmware::UpdateRefused>(&target)) return refusedUpdate(*refusal, path);
     const firmware::UpdateTarget& chosen = std::get<firmware::UpdateTarget>(target);
 
-    const DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress, stop);
+    DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress, stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
+    if (!updated.succeeded()) updated.text = firmware::UpdateFailedLine(updated);
     DeviceResult end = finishUnit(session, progress, updated);
     if (end.succeeded()) end.text = firmware::CompletedText;
     return end;

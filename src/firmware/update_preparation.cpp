@@ -25,6 +25,13 @@ PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSi
     }
 }
 
+std::string ModelMismatchQuestion(Model reported, Model chosen) {
+    const std::string chosenName = modelName(chosen);
+    return std::string("The converter's firmware version says it is a ") + modelName(reported) +
+           ", but MODEL is set to " + chosenName + ". A " + chosenName +
+           " image is no firmware this converter can run. Program the " + chosenName + " image all the same?";
+}
+
 std::optional<UpdateRefused> PreparedUpdate::fileRefusal() const {
     const Model model = choice_.model.value_or(Model::Split);
     if (fileSize_ <= MinimumFileSize) return UpdateRefused{UpdateRefused::Cause::FileUnusable, model, FileErrorText};

@@ -35,6 +35,10 @@ struct UpdateRefused {
     bool operatorInput() const { return cause != Cause::NotConnected; }
 };
 
+// The question a window asks where its chosen model is not the one the
+// converter reports: the update goes on only on a yes.
+std::string ModelMismatchQuestion(Model reported, Model chosen);
+
 // What goes into one converter: its model's image.
 struct UpdateTarget {
     Model model;
@@ -63,6 +67,11 @@ public:
     std::variant<UpdateTarget, UpdateRefused> targetFor(DeviceEvent deviceNotifyState,
                                                         std::optional<Model> reported, Model held,
                                                         ConverterFound found = ConverterFound::Firmware) const;
+
+    // The operator answered yes to the question of a chosen model the
+    // converter does not report: from now on that model's image is
+    // programmed whatever the converter reports, as with --force.
+    void confirmModel() { choice_.force = true; }
 
     std::uint32_t fileSize() const { return fileSize_; }
 

@@ -14,6 +14,7 @@
 
 #include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
@@ -50,7 +51,7 @@ protected:
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
         EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-        ASSERT_TRUE(gate->awaitHeld([&] { return !state->updateWorker.running(); })) << "the worker took no wait";
+        ASSERT_TRUE(gate->awaitHeld([&] { return !state->session.arbiter().holding(ConverterWork::FirmwareUpdate); })) << "the worker took no wait";
         const auto trace = sim->i2cTrace();
         ASSERT_TRUE(std::any_of(trace.begin(), trace.end(), frames::isEraseCommand)) << "held before the erase";
         tick(gui::TimerId::UpdateStart);
@@ -184,7 +185,8 @@ TEST_F(FirmwareUpdateWindow, AnUpdateCutByThePowerIsBroughtBackByTheNextOne) {
         start(word + ",flash=" + flash + ",power-cut-after=" + std::to_string(pages[pages.size() / 2] - 1));
         tick();
         updateAs();
-        EXPECT_EQ(op.messages().back().message.text, "Upgrade failed！！！");
+        EXPECT_EQ(op.messages().back().message.text,
+                  std::string("Upgrade failed！！！\n") + firmware::ConverterStoppedAnsweringText);
         closeWindow();
 
         start(word + ",flash=" + flash);
@@ -253,7 +255,7 @@ TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::Question);
     EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-    EXPECT_FALSE(state->updateWorker.running());
+    EXPECT_FALSE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
     EXPECT_TRUE(sim->trace().empty());
 }
 
@@ -292,7 +294,8 @@ TEST_F(FirmwareUpdateWindow, ASecondUpdateEndsWithItsOwnResult) {
             const auto stuckIf = [&](bool fails) { return [this, fails] { if (fails) stickABitInTheFirstBlock(); }; };
 
             updateWatchingTheErase(stuckIf(c.firstFails));
-            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade failed！！！" : "Upgrade completed.");
+            const std::string failed = std::string("Upgrade failed！！！\n") + firmware::ReadBackDiffersText;
+            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? failed : "Upgrade completed.");
             if (c.firstFails) {
                 // A failed update keeps "Update" off until the next arrival.
                 sim->unplug();
@@ -301,7 +304,7 @@ TEST_F(FirmwareUpdateWindow, ASecondUpdateEndsWithItsOwnResult) {
                 tick();
             }
             updateWatchingTheErase(stuckIf(!c.firstFails));
-            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade completed." : "Upgrade failed！！！");
+            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade completed." : failed);
         }
     }
 }
@@ -311,12 +314,14 @@ TEST_F(FirmwareUpdateWindow, AnUpdateThatFailsAtOnceIsNotStartedOverByTimerOne) 
     tick();
     load(write("fw.hex", hex));
     state->cells.ChipVersion = 0;  // arrived, but the bridge does not answer
+    sim->clearTrace();
     op.answerNext(Answer::Yes);
     click(gui::MainId::Update);
     state->updateWorker.wait();
     tick(gui::TimerId::UpdateStart);
     tick(gui::TimerId::UpdatePoll);
-    EXPECT_EQ(op.messages().back().message.text, "Upgrade failed！！！");
+    EXPECT_EQ(op.messages().back().message.text, std::string("Upgrade failed！！！\n") + firmware::NoBridgeAnswersText);
+    EXPECT_TRUE(sim->i2cTrace().empty());
 }
 
 TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWindow) {
@@ -330,7 +335,7 @@ TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWin
         auto held = state->bus.exclusive();
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
-        ASSERT_TRUE(state->updateWorker.running());
+        ASSERT_TRUE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
         tick(gui::TimerId::UpdateStart);
 
         click(gui::MainId::Update);
