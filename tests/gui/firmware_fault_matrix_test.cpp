@@ -152,13 +152,13 @@ protected:
                 ASSERT_TRUE(result.has_value());
                 EXPECT_FALSE(result->succeeded());
                 // A removal the window sees before the worker has ended is
-                // told at once, before the update can say more.
-                const std::string withReason = std::string(firmware::FailedText) +
-                                               (result->text == firmware::FailedText ? "" : "\n" + result->text);
-                EXPECT_TRUE(shown == withReason || (cell.unplugIn && shown == firmware::FailedText)) << shown;
+                // told once the worker has said where it stopped.
+                EXPECT_EQ(shown, std::string(firmware::FailedText) + "\n" + result->text);
+                if (cell.unplugIn && !cell.backBeforeTheTick) {
+                    EXPECT_TRUE(result->text.starts_with("The bridge went away ")) << result->text;
+                }
                 if (cell.words == ",silent" && model == Model::Emulator) {
                     EXPECT_EQ(result->text, firmware::ConverterSilentText);
-                    EXPECT_EQ(shown, withReason);
                 }
             }
 

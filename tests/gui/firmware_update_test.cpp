@@ -15,6 +15,7 @@
 #include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/update_preparation.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
@@ -44,11 +45,12 @@ protected:
     // its erase: timers 1 and 2 tick there, as they do during the seconds a
     // real erase takes, and must show this update under way, whatever the
     // one before left in the cells. Then `whileErasing` runs, the worker goes
-    // on, and timer 2 follows it to its end.
-    void updateWatchingTheErase(const std::function<void()>& whileErasing = {}) {
+    // on, and timer 2 follows it to its end. `questions` counts the boxes
+    // "Update" asks before the worker starts, each answered Yes.
+    void updateWatchingTheErase(const std::function<void()>& whileErasing = {}, std::size_t questions = 1) {
         const std::size_t shownBefore = op.messages().size();
         gate->close();
-        op.answerNext(Answer::Yes);
+        for (std::size_t i = 0; i < questions; ++i) op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
         EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
         ASSERT_TRUE(gate->awaitHeld([&] { return !state->session.arbiter().holding(ConverterWork::FirmwareUpdate); })) << "the worker took no wait";
@@ -57,7 +59,7 @@ protected:
         tick(gui::TimerId::UpdateStart);
         tick(gui::TimerId::UpdatePoll);
         tick(gui::TimerId::UpdatePoll);
-        EXPECT_EQ(op.messages().size(), shownBefore + 1) << op.messages().back().message.text;
+        EXPECT_EQ(op.messages().size(), shownBefore + questions) << op.messages().back().message.text;
         EXPECT_TRUE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
         EXPECT_TRUE(window->progressWindow().IsShown());
         EXPECT_EQ(window->progressWindow().text().utf8_string(), "Upgrade by 0%");
@@ -67,7 +69,7 @@ protected:
         state->updateWorker.wait();
         for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
         EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
-        ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
+        ASSERT_EQ(op.messages().size(), shownBefore + questions + 1);  // the questions, then the end
     }
     // A bit of the erased first block that stays 0: the worker's verify fails.
     void stickABitInTheFirstBlock() {
@@ -257,6 +259,53 @@ TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
     EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
     EXPECT_FALSE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
     EXPECT_TRUE(sim->trace().empty());
+}
+
+// MODEL set to the model the converter's version does not report: the window
+// names both and goes on only on a yes, and the update's own question follows.
+// Where MODEL agrees, or the converter runs no firmware to report a model,
+// nothing more is asked (the other tests here).
+TEST_F(FirmwareUpdateWindow, AModelTheConverterDoesNotReportIsProgrammedOnlyOnAYes) {
+    struct Case {
+        const char* sim;
+        int position;  // in the MODEL list
+        Model reported;
+        Model chosen;
+    };
+    for (const Case c : {Case{"emulator", 0, Model::Emulator, Model::Split}, Case{"split", 1, Model::Split, Model::Emulator}}) {
+        SCOPED_TRACE(c.sim);
+        closeWindow();
+        start(c.sim);
+        tick();
+        ASSERT_EQ(state->cells.ModelFlag.load(), c.reported);
+        select(gui::MainId::Model, c.position);
+        load(write("fw.hex", hex));
+        const std::size_t shownBefore = op.messages().size();
+        sim->clearTrace();
+
+        op.answerNext(Answer::No);
+        click(gui::MainId::Update);
+        ASSERT_EQ(op.messages().size(), shownBefore + 1);
+        const Message question = op.messages().back().message;
+        EXPECT_EQ(question.text, firmware::ModelMismatchQuestion(c.reported, c.chosen));
+        EXPECT_NE(question.text.find(modelName(c.reported)), std::string::npos);
+        EXPECT_NE(question.text.find(modelName(c.chosen)), std::string::npos);
+        EXPECT_EQ(question.title, "Update");
+        EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(question.icon, MessageIcon::Warning);
+        EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+        EXPECT_FALSE(state->session.arbiter().busy());
+        EXPECT_TRUE(sim->trace().empty());
+
+        updateWatchingTheErase({}, 2);
+        const auto shown = op.messages();
+        EXPECT_EQ(shown[shown.size() - 3].message.text, question.text);
+        EXPECT_EQ(shown[shown.size() - 2].message.text, firmware::ConfirmText);
+        EXPECT_EQ(shown.back().message.text, firmware::CompletedText);
+        const auto image = firmware::BuildFirmwareImage(hex, c.chosen);
+        for (std::size_t i = 0; i < image.size(); i += 0x1111)
+            ASSERT_EQ(sim->converter().flash().read(static_cast<std::uint32_t>(i)), image[i]) << i;
+    }
 }
 
 TEST_F(FirmwareUpdateWindow, UpdatesEitherModelToCompletion) {
