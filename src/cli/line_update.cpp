@@ -10,6 +10,7 @@ DeviceResult refusedUpdate(const firmware::UpdateRefused& refusal, const std::st
     using Cause = firmware::UpdateRefused::Cause;
     if (!refusal.operatorInput()) return DeviceResult::failure(refusal.text);
     if (refusal.cause == Cause::ModelMismatch) return DeviceResult::refused(refusal.text);
+    if (!refusal.detail.empty()) return DeviceResult::refused(path + ": " + refusal.text + " (" + refusal.detail + ")");
     return DeviceResult::refused(path + ": " + refusal.text);
 }
 

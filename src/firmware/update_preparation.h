@@ -30,6 +30,9 @@ struct UpdateRefused {
     Cause cause;
     Model model;       // the model the update was for
     std::string text;  // why, as the core words it (a hex fault names its line)
+    // Why, beside a text that is the window's own words ("File error!"):
+    // the file's size, or the record that does not read.
+    std::string detail;
 
     // The operator's input has to change, not the converter or its cable.
     bool operatorInput() const { return cause != Cause::NotConnected; }
@@ -76,6 +79,9 @@ public:
     std::uint32_t fileSize() const { return fileSize_; }
 
 private:
+    // "File error!" with why the file is too small to be firmware.
+    UpdateRefused tooSmall(UpdateRefused::Cause cause, Model model) const;
+
     std::uint32_t fileSize_;
     UpdateChoice choice_;
     std::optional<std::string> recordProblem_;

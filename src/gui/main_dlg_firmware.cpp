@@ -17,7 +17,8 @@ namespace {
 Message warning(const std::string& text) { return Message{text, {}, MessageButtons::Ok, MessageIcon::Warning}; }
 
 std::string refusalText(const firmware::UpdateRefused& refusal) {
-    if (refusal.cause != firmware::UpdateRefused::Cause::ImageUnusable) return refusal.text;
+    if (refusal.cause != firmware::UpdateRefused::Cause::ImageUnusable)
+        return refusal.detail.empty() ? refusal.text : refusal.text + "\n" + refusal.detail;
     return std::string("The firmware file cannot be used for ") + modelName(refusal.model) + ": " + refusal.text +
            ". Load the converter's firmware file and try again.";
 }
@@ -37,7 +38,8 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
     try {
         file = firmware::ReadFirmwareFile(*path);
     } catch (const firmware::FileOpenError& error) {
-        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::None});
+        // The window's own words end in a line break; why follows on the next line.
+        op_.showMessage(Message{error.what() + error.detail(), {}, MessageButtons::Ok, MessageIcon::None});
         return;
     } catch (const firmware::FileTooLargeError& error) {
         op_.showMessage(warning(error.what()));

@@ -159,11 +159,17 @@ TEST_F(Cv1Firmware, BadInputIsRefusedBeforeTheConverterHearsAnything) {
     const Case cases[] = {
         {"checksum", write("sum.hex", good + ":0100000041BF\n"), "emulator", "line 1027: the checksum is 0xBF, should be 0xBE"},
         {"binary", write("bin.hex", std::string(60'000, '\x01')), "emulator", "line 1: this is not an Intel HEX record"},
-        {"empty", write("empty.hex", ""), "emulator", "File error!"},
-        {"small", write("small.hex", HexWriter().data(0, {1, 2, 3}).end().text()), "emulator", "File error!"},
+        {"empty", write("empty.hex", ""), "emulator", "File error! (the file holds no Intel HEX records"},
+        {"small", write("small.hex", HexWriter().data(0, {1, 2, 3}).end().text()), "emulator",
+         "File error! (the file holds 32 bytes; a converter firmware file holds more than 51200)"},
+        // Cut short below the smallest firmware: the line where it ends, as
+        // for a larger cut copy.
+        {"small cut copy", write("small-cut.hex", good.substr(0, good.find(':', 3000))), "split",
+         "File error! (line 41: the file ends after this line without its end-of-file record"},
         {"huge", write("huge.hex", std::string(2'000'000, ':')), "emulator", "at most 1024000"},
-        {"folder", (folder / "folder.hex").string(), "emulator", "File could not be opend 5"},
-        {"missing", (folder / "gone.hex").string(), "emulator", "File could not be opend 2"},
+        {"folder", (folder / "folder.hex").string(), "emulator",
+         "File could not be opend 5 (Is a directory; choose the firmware file in that folder)"},
+        {"missing", (folder / "gone.hex").string(), "emulator", "File could not be opend 2 (No such file or directory)"},
         {"beyond erased area", write("far.hex", good + HexWriter("\n").linear(4).data(0, {1}).end().text()), "split",
          "line 1028: the data ends at 0x40001"},
         {"segment", write("seg.hex", good + HexWriter("\n").record(2, 0, {0x10, 0}).end().text()), "split",

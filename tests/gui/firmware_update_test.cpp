@@ -107,17 +107,23 @@ TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
     EXPECT_EQ(state->FileSize, 0u);
     EXPECT_EQ(state->FileText, hex);
 
-    // An open failure changes nothing and names its cause.
+    // An open failure changes nothing and names its cause, the system's
+    // words under the number: a folder is no disk fault.
     op.chooseNext((folder / "gone.hex").string());
     click(gui::MainId::Load);
     ASSERT_EQ(op.messages().size(), 1u);
-    EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\n");
+    EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\nNo such file or directory");
     EXPECT_EQ(op.messages()[0].message.title, "");
+    op.chooseNext(folder.path().string());
+    click(gui::MainId::Load);
+    ASSERT_EQ(op.messages().size(), 2u);
+    EXPECT_EQ(op.messages()[1].message.text,
+              "File could not be opend 5\r\nIs a directory; choose the firmware file in that folder");
     EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), (folder / "empty.hex").string());
 
     op.chooseNext(std::nullopt);  // cancelled
     click(gui::MainId::Load);
-    EXPECT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages().size(), 2u);
 }
 
 // A converter whose last update did not finish: the window says so, leaves
@@ -214,7 +220,13 @@ TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
     };
     const Case cases[] = {
         {"not connected", hex, false, "Upgrade failed, please check if the USB cable is properly connected!"},
-        {"small file", std::string(51'200, ' '), true, "File error!"},
+        // Too small to be firmware: the window's words, and under them why.
+        {"small file", std::string(51'200, ' '), true,
+         "File error!\nthe file holds no Intel HEX records, not even the end-of-file record"},
+        {"small whole file", HexWriter().data(0, {1, 2, 3}).end().text(), true,
+         "File error!\nthe file holds 32 bytes; a converter firmware file holds more than 51200"},
+        {"small cut copy", hex.substr(0, hex.find(':', 40 * 20)), true,
+         "File error!\nline 12: the file ends after this line without its end-of-file record"},
         {"bad record", hex.substr(0, 2000) + ":0100000041BF\r\n" + hex.substr(2000), true,
          "The firmware file cannot be used for DP Emulator: line"},
         {"binary", std::string(60'000, '\x01'), true,
