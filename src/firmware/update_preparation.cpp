@@ -32,18 +32,18 @@ std::string ModelMismatchQuestion(Model reported, Model chosen) {
            " image is no firmware this converter can run. Program the " + chosenName + " image all the same?";
 }
 
-UpdateRefused PreparedUpdate::tooSmall(UpdateRefused::Cause cause, Model model) const {
+UpdateRefused PreparedUpdate::tooSmall(Model model) const {
     // A cut copy is too small as well; its records say where it ends.
     std::string detail = recordProblem_ ? *recordProblem_
                                         : "the file holds " + std::to_string(fileSize_) +
                                               " bytes; a converter firmware file holds more than " +
                                               std::to_string(MinimumFileSize);
-    return UpdateRefused{cause, model, FileErrorText, std::move(detail)};
+    return UpdateRefused{UpdateRefused::Cause::FileUnusable, model, FileErrorText, std::move(detail)};
 }
 
 std::optional<UpdateRefused> PreparedUpdate::fileRefusal() const {
     const Model model = choice_.model.value_or(Model::Split);
-    if (fileSize_ <= MinimumFileSize) return tooSmall(UpdateRefused::Cause::FileUnusable, model);
+    if (fileSize_ <= MinimumFileSize) return tooSmall(model);
     if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_};
     return std::nullopt;
 }
@@ -53,7 +53,7 @@ std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent 
                                                                     ConverterFound found) const {
     const Model model = choice_.model.value_or(reported.value_or(held));
     if (deviceNotifyState == DeviceEvent::Arrived && fileSize_ <= MinimumFileSize)
-        return tooSmall(UpdateRefused::Cause::FileUnusable, model);
+        return tooSmall(model);
     if (const auto refusal = UpdateRefusal(deviceNotifyState, fileSize_))
         return UpdateRefused{UpdateRefused::Cause::NotConnected, model, *refusal};
     if (!choice_.model && found == ConverterFound::NoFirmware)

@@ -80,7 +80,7 @@ public:
 
 private:
     // "File error!" with why the file is too small to be firmware.
-    UpdateRefused tooSmall(UpdateRefused::Cause cause, Model model) const;
+    UpdateRefused tooSmall(Model model) const;
 
     std::uint32_t fileSize_;
     UpdateChoice choice_;
