@@ -33,6 +33,10 @@ ConverterBus::ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock)
 void ConverterBus::acquire() {
     mutex_.lock();
     if (holdDepth_++ == 0) {
+        removalsAtHold_ = cells_.BridgeRemovals.load();
+        // A bridge whose last event was its removal is gone already; an
+        // arrival since (DeviceNotifyState 3) brings it back.
+        goneAtHold_ = removalsAtHold_ != 0 && cells_.DeviceNotifyState.load() == DeviceEvent::Removed;
         holder_.store(std::this_thread::get_id());
         bridge_.beginBatch();
     }
@@ -47,8 +51,12 @@ void ConverterBus::release() {
     mutex_.unlock();
 }
 
+bool ConverterBus::bridgeWentAway() const {
+    return heldHere() && (goneAtHold_ || cells_.BridgeRemovals.load() != removalsAtHold_);
+}
+
 void ConverterBus::WaitClock::sleepMs(std::uint32_t milliseconds) {
-    if (bus_.heldHere()) {
+    if (bus_.heldHere() && !bus_.bridgeWentAway()) {
         bus_.bridge_.flush();
         bus_.collectUnanswered();
         bus_.pacer_.waited(milliseconds);
@@ -63,6 +71,10 @@ void ConverterBus::pace(std::span<const std::uint8_t> write, std::size_t readLen
 
 void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
     std::lock_guard lock(mutex_);
+    if (bridgeWentAway()) {
+        ++unanswered_;
+        return;
+    }
     pace(write, read.size());
     if (!bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
     collectUnanswered();
@@ -72,12 +84,16 @@ void ConverterBus::collectUnanswered() { unanswered_ += bridge_.takeUnansweredQu
 
 std::uint64_t ConverterBus::sendQueued() {
     std::lock_guard lock(mutex_);
-    bridge_.flush();
+    if (!bridgeWentAway()) bridge_.flush();
     collectUnanswered();
     return unanswered_.load();
 }
 
 void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read) {
+    if (bridgeWentAway()) {
+        ++unanswered_;
+        return;
+    }
     pace(write, read.size());
     if (!bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
     collectUnanswered();
@@ -131,7 +147,7 @@ void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t>
     // reads or reads each chunk as it is asked for.
     std::array<FlashPiece, ChunksPerRequest> request{};
     std::size_t offset = 0;
-    while (offset < count) {
+    while (offset < count && !bridgeWentAway()) {
         const std::size_t requestStart = offset;
         std::size_t k = 0;
         for (; k < ChunksPerRequest && offset < count; ++k, offset += FlashChunk, address += FlashChunk)
@@ -153,7 +169,7 @@ void ConverterBus::ReadFlashPieces(std::span<const FlashPiece> pieces) {
     if (!bridgePresent() || pieces.empty()) return;
     const BusHold hold(*this);
     openFlashForReading();
-    for (std::size_t i = 0; i < pieces.size(); i += ChunksPerRequest)
+    for (std::size_t i = 0; i < pieces.size() && !bridgeWentAway(); i += ChunksPerRequest)
         readFlashRequest(pieces.subspan(i, std::min(ChunksPerRequest, pieces.size() - i)));
 }
 
@@ -171,12 +187,13 @@ void ConverterBus::readFlashRequest(std::span<const FlashPiece> request) {
         frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(request[k].destination.size())};
         queueTransfer(frames[k], request[k].destination);
     }
-    bridge_.flush();
+    if (!bridgeWentAway()) bridge_.flush();
     collectUnanswered();
 }
 
 bool ConverterBus::SetResetLine(int level) {
     const BusHold hold(*this);
+    if (bridgeWentAway()) return false;
     const std::uint32_t index = cells_.BridgeIndex.load();
     std::uint32_t pins = 0;
     const bool pinsRead = bridge_.CH341GetInput(index, pins);

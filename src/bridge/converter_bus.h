@@ -28,6 +28,11 @@ inline constexpr std::uint8_t ConverterAddress = 0x9E;
 // any read, before any protocol wait taken through clock(), when the hold ends
 // (also when an error unwinds it), with the flash steps paced as
 // flash_pacing.h sets out. The register traffic itself never changes.
+//
+// Once the bridge has reported its removal (and no arrival since), the bus sends
+// nothing more for that hold: every further access is skipped and counted
+// as unanswered. A bridge that is gone answers nothing (on hardware each call
+// may wait out a USB timeout), and the work can stop where it was and say so.
 class ConverterBus;
 
 class BusHold {
@@ -67,6 +72,10 @@ public:
     bool answeredSince(std::uint64_t unansweredBefore) const {
         return bridgePresent() && unanswered_.load() == unansweredBefore;
     }
+    // Whether the bridge reported its removal since this thread's hold
+    // began, or before it with no arrival since; false outside a hold. From
+    // then on the hold's accesses reach no bridge.
+    bool bridgeWentAway() const;
     // Sends what a combining bridge holds queued and returns
     // unansweredTransfers() with it counted, for work that must know the
     // converter took its writes before it goes on.
@@ -99,6 +108,7 @@ public:
     // Drives the converter's reset line (bridge pin bit 10), leaving the other
     // pins as they are. Not gated: the line is driven even without ChipVersion.
     // False when the bridge refused to read or set its pins.
+    // Refused once the bridge went away during the hold.
     bool SetResetLine(int level);
     // Low, 10 ms, high. A "DP Split" converter needs its EDID study
     // preparation again after a reset, so this marks it pending for that model.
@@ -139,6 +149,10 @@ private:
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> holder_{};
     int holdDepth_ = 0;
+    // BridgeRemovals when the outermost hold began, and whether the bridge
+    // was gone already then.
+    std::uint32_t removalsAtHold_ = 0;
+    bool goneAtHold_ = false;
     FlashPacer pacer_;
     std::atomic<std::uint64_t> unanswered_{0};
 };

@@ -52,10 +52,15 @@ struct StateCells {
     // Set by work that restarted a converter which ran no firmware (an update
     // that brought it back): the next connection round reads it again.
     std::atomic<bool> ConverterRestarted{false};
+    // How many removals the bridge has reported: unlike DeviceNotifyState, a
+    // removal followed at once by an arrival still shows here, so work that
+    // compares the count before and after knows the bridge went away.
+    std::atomic<std::uint32_t> BridgeRemovals{0};
     ProgressCaptionCell ProgressCaption;
 };
 
-// The bridge's notification routine: stores events 0, 1 and 3, ignores others.
+// The bridge's notification routine: stores events 0, 1 and 3, ignores
+// others, and counts the removals.
 void OnDeviceNotify(StateCells& cells, std::uint32_t eventStatus);
 
 }  // namespace cv1

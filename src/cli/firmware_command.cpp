@@ -58,7 +58,7 @@ FirmwareFile readInput(const std::string& path) {
     } catch (const FileOpenError& error) {
         std::string message = error.what();
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        throw InputError(path + ": " + message);
+        throw InputError(path + ": " + message + " (" + error.detail() + ")");
     } catch (const FileTooLargeError& error) {
         throw InputError(path + ": " + error.what());
     }

@@ -11,6 +11,7 @@ DeviceResult refusedUpdate(const firmware::UpdateRefused& refusal, const std::st
     using Cause = firmware::UpdateRefused::Cause;
     if (!refusal.operatorInput()) return DeviceResult::failure(refusal.text);
     if (refusal.cause == Cause::ModelMismatch) return DeviceResult::refused(refusal.text);
+    if (!refusal.detail.empty()) return DeviceResult::refused(path + ": " + refusal.text + " (" + refusal.detail + ")");
     return DeviceResult::refused(path + ": " + refusal.text);
 }
 
@@ -30,8 +31,9 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
     // 21 s on a slow "DP Split" flash): shown at once, as the window's
     // "Upgrade by 0%".
     progress.phase(firmware::ProgrammingCaption, 0);
-    const DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress, stop);
+    DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress, stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
+    if (!updated.succeeded()) updated.text = firmware::UpdateFailedLine(updated);
     DeviceResult end = finishUnit(session, progress, updated);
     if (end.succeeded()) end.text = firmware::CompletedText;
     return end;

@@ -27,14 +27,18 @@ enum class FileErrorCause : int {
 };
 
 // The file could not be opened or read; `cause` goes into the operator's
-// message "File could not be opend %d\r\n".
+// message "File could not be opend %d\r\n", and `detail` says why in the
+// system's words ("Is a directory"), shown beside it: the number alone
+// reads the same for a folder as for a faulty disk.
 class FileOpenError : public InputError {
 public:
-    explicit FileOpenError(FileErrorCause cause);
+    FileOpenError(FileErrorCause cause, std::string detail);
     FileErrorCause cause() const { return cause_; }
+    const std::string& detail() const { return detail_; }
 
 private:
     FileErrorCause cause_;
+    std::string detail_;
 };
 
 // The file is larger than any firmware file (MaximumFileSize).

@@ -32,6 +32,38 @@ inline constexpr const char* ConverterSilentText =
     "The converter did not acknowledge the opening of its flash, so nothing was erased or programmed. Check that "
     "it is powered and its I2C cable sits on the bridge, then try again.";
 
+// Why an update sent nothing: the bridge it was to go through does not
+// answer although it was reported plugged in.
+inline constexpr const char* NoBridgeAnswersText =
+    "No bridge answers, so nothing was sent. Unplug the USB-I2C bridge, plug it in again, wait for \"Connected 2\" "
+    "and update again.";
+
+// Why an update failed after its erase had begun. Each says what happened
+// as far as the update saw it, and what to do.
+inline constexpr const char* EraseNeverEndedText =
+    "The converter's flash was still busy 2.65 s after an erase began, so nothing was programmed and its "
+    "firmware may be partly erased. Power the converter off and on, then update it again.";
+inline constexpr const char* ConverterStoppedAnsweringText =
+    "The converter stopped answering during the update, so it may hold an incomplete firmware. Check its power "
+    "and its I2C cable, then update it again.";
+inline constexpr const char* ReadBackDiffersText =
+    "The firmware read back from the converter's flash differs from the file's image, so the converter may not "
+    "start it. Update it again.";
+inline constexpr const char* OldFirmwareLeftText =
+    "The converter's flash beyond the new firmware did not read erased, so part of the old firmware is left "
+    "there. Update it again.";
+
+// Where an update was when its bridge went away.
+enum class UpdateStage { Opening, Erasing, Programming, Verifying, Restarting };
+
+// Why an update stopped when its bridge went away in `stage`, the phase
+// `percent` done: nothing more was sent after that.
+std::string BridgeWentAwayText(UpdateStage stage, std::int32_t percent);
+
+// A failed update's end in one line, for a terminal or a table: the window's
+// own words, then why.
+std::string UpdateFailedLine(const DeviceResult& result);
+
 // Why an update ended before it began: a stop was asked for (Ctrl-C on a line
 // of converters) before the flash was opened.
 inline constexpr const char* UpdateStoppedText =
@@ -76,10 +108,12 @@ private:
 // holding the bus for the whole time; for "DP Split" also samples the area
 // erased beyond the image, and an erase that never ends fails the update
 // before anything is programmed, as does a converter that does not
-// acknowledge the flash opening, before anything is erased. A converter the
-// connection round found running no firmware is reset after the read-back,
-// and the update succeeds only when its new firmware runs. Reports its end;
-// a failed result carries the operator's text. `stop` is looked at once,
+// acknowledge the flash opening, before anything is erased. A bridge that
+// went away ends it as soon as the bus learns so, with nothing more sent. A
+// converter the connection round found running no firmware is reset after
+// the read-back, and the update succeeds only when its new firmware runs.
+// Reports its end; a failed result carries why, for the operator to read
+// beside "Upgrade failed！！！". `stop` is looked at once,
 // before the flash is opened: an update that has begun erasing runs on to its
 // end, so no converter is left erased without its new firmware.
 DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report,

@@ -74,7 +74,7 @@ bool EraseAndWait(ConverterBus& bus, std::uint32_t address) {
     EraseBlock(bus, address);
     bus.clock().sleepMs(EraseSettleMs);
     std::uint8_t status = ReadFlashStatus(bus);
-    for (int polls = 0; (status & StatusBusy) != 0 && polls < StatusPollLimit; ++polls) {
+    for (int polls = 0; (status & StatusBusy) != 0 && polls < StatusPollLimit && !bus.bridgeWentAway(); ++polls) {
         bus.clock().sleepMs(StatusPollMs);
         status = ReadFlashStatus(bus);
     }
@@ -118,9 +118,12 @@ FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8
 
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     FlashPreamble(bus);
+    if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneOpening;
     if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterSilent;
     for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
-        if (!EraseAndWait(bus, block * BlockSize)) {
+        const bool ended = EraseAndWait(bus, block * BlockSize);
+        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
+        if (!ended) {
             // Nothing is programmed over an erase that has not ended; the
             // flash is closed as at the end of the procedure.
             FlashStop(bus);
@@ -132,6 +135,7 @@ FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8
     for (std::size_t i = 0; i < pages; ++i) {
         const std::size_t offset = i * PageSize;
         ProgramPage(bus, image.subspan(offset, std::min(PageSize, length - offset)));
+        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
         progress.reportProgress(shareDone(i, pages));
     }
     FlashStop(bus);
@@ -147,7 +151,7 @@ FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8
     FlashStop(bus);
     FlashClose(bus);
     FlashStop(bus);
-    return FlashProgramming::Sent;
+    return bus.bridgeWentAway() ? FlashProgramming::BridgeGoneProgramming : FlashProgramming::Sent;
 }
 
 FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
@@ -156,11 +160,13 @@ FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::ui
     auto lock = bus.exclusive();
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     bus.WriteRegisterPairs(FlashOpenTable);
+    if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneOpening;
     if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterSilent;
     for (std::uint32_t block : {0x0000u, 0x8000u}) {
         auto erase = FlashEraseTable;
         erase[11] = static_cast<std::uint8_t>(block >> 8);
         bus.WriteRegisterPairs(erase);
+        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
         bus.clock().sleepMs(EmulatorEraseMs);
     }
     bus.WriteRegisterPairs(FlashModeTable);
@@ -168,8 +174,8 @@ FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::ui
         bus.WriteRegisterPairs(ChunkPrepareTable);
         bus.WriteDataPort(image.subspan(offset, ChunkSize));
         bus.WriteRegisterPairs(withFlashAddress(ChunkCommitTable, 0, static_cast<std::uint32_t>(offset)));
+        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
         progress.reportProgress(shareDone(offset, image.size()));
-        if (bus.cells().DeviceNotifyState.load() == DeviceEvent::Removed) break;
     }
     return FlashProgramming::Sent;
 }

@@ -25,9 +25,25 @@ PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSi
     }
 }
 
+std::string ModelMismatchQuestion(Model reported, Model chosen) {
+    const std::string chosenName = modelName(chosen);
+    return std::string("The converter's firmware version says it is a ") + modelName(reported) +
+           ", but MODEL is set to " + chosenName + ". A " + chosenName +
+           " image is no firmware this converter can run. Program the " + chosenName + " image all the same?";
+}
+
+UpdateRefused PreparedUpdate::tooSmall(Model model) const {
+    // A cut copy is too small as well; its records say where it ends.
+    std::string detail = recordProblem_ ? *recordProblem_
+                                        : "the file holds " + std::to_string(fileSize_) +
+                                              " bytes; a converter firmware file holds more than " +
+                                              std::to_string(MinimumFileSize);
+    return UpdateRefused{UpdateRefused::Cause::FileUnusable, model, FileErrorText, std::move(detail)};
+}
+
 std::optional<UpdateRefused> PreparedUpdate::fileRefusal() const {
     const Model model = choice_.model.value_or(Model::Split);
-    if (fileSize_ <= MinimumFileSize) return UpdateRefused{UpdateRefused::Cause::FileUnusable, model, FileErrorText};
+    if (fileSize_ <= MinimumFileSize) return tooSmall(model);
     if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_};
     return std::nullopt;
 }
@@ -36,10 +52,10 @@ std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent 
                                                                     std::optional<Model> reported, Model held,
                                                                     ConverterFound found) const {
     const Model model = choice_.model.value_or(reported.value_or(held));
+    if (deviceNotifyState == DeviceEvent::Arrived && fileSize_ <= MinimumFileSize)
+        return tooSmall(model);
     if (const auto refusal = UpdateRefusal(deviceNotifyState, fileSize_))
-        return UpdateRefused{deviceNotifyState != DeviceEvent::Arrived ? UpdateRefused::Cause::NotConnected
-                                                                       : UpdateRefused::Cause::FileUnusable,
-                             model, *refusal};
+        return UpdateRefused{UpdateRefused::Cause::NotConnected, model, *refusal};
     if (!choice_.model && found == ConverterFound::NoFirmware)
         return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model,
                              std::string(NoFirmwareText) + " (--model split or --model emulator)"};

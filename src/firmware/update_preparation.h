@@ -30,10 +30,17 @@ struct UpdateRefused {
     Cause cause;
     Model model;       // the model the update was for
     std::string text;  // why, as the core words it (a hex fault names its line)
+    // Why, beside a text that is the window's own words ("File error!"):
+    // the file's size, or the record that does not read.
+    std::string detail;
 
     // The operator's input has to change, not the converter or its cable.
     bool operatorInput() const { return cause != Cause::NotConnected; }
 };
+
+// The question a window asks where its chosen model is not the one the
+// converter reports: the update goes on only on a yes.
+std::string ModelMismatchQuestion(Model reported, Model chosen);
 
 // What goes into one converter: its model's image.
 struct UpdateTarget {
@@ -64,9 +71,17 @@ public:
                                                         std::optional<Model> reported, Model held,
                                                         ConverterFound found = ConverterFound::Firmware) const;
 
+    // The operator answered yes to the question of a chosen model the
+    // converter does not report: from now on that model's image is
+    // programmed whatever the converter reports, as with --force.
+    void confirmModel() { choice_.force = true; }
+
     std::uint32_t fileSize() const { return fileSize_; }
 
 private:
+    // "File error!" with why the file is too small to be firmware.
+    UpdateRefused tooSmall(Model model) const;
+
     std::uint32_t fileSize_;
     UpdateChoice choice_;
     std::optional<std::string> recordProblem_;

@@ -1,6 +1,6 @@
 #include "firmware/update_worker.h"
 
-#include <stdexcept>
+#include <exception>
 #include <utility>
 
 namespace cv1::firmware {
@@ -17,7 +17,8 @@ std::optional<DeviceResult> UpdateWorker::result() const {
 }
 
 void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, ConverterHold hold) {
-    if (running()) throw std::logic_error("a firmware update is already running");
+    // The hold proves the update before has given the converter back; its
+    // thread has ended or is about to.
     wait();
     // The cells still hold the previous update's end (102 or 200 once the
     // window has shown it), and the worker writes nothing until its erase has
@@ -31,7 +32,6 @@ void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, Co
         std::lock_guard lock(resultMutex_);
         result_.reset();
     }
-    running_.store(true);
     thread_ = std::thread([this, &bus, model, image = std::move(image), hold = std::move(hold)]() mutable {
         StateCellsReport report(bus.cells());
         DeviceResult ended;
@@ -51,7 +51,6 @@ void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, Co
             result_ = std::move(ended);
         }
         hold.release();
-        running_.store(false);
     });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,10 +22,10 @@ public:
     ~UpdateWorker();
 
     // Starts programming `image` under `hold`, which the worker keeps until
-    // the update has ended. The cells start over first: caption "Upgrade by",
-    // value 0.
+    // the update has ended: whether an update runs is the arbiter's to say
+    // (it holds ConverterWork::FirmwareUpdate), and it grants one such hold
+    // at a time. The cells start over first: caption "Upgrade by", value 0.
     void start(ConverterBus& bus, Model model, FirmwareImage image, ConverterHold hold);
-    bool running() const { return running_.load(); }
     // Blocks until the update has ended. Not for the GUI thread while it must
     // stay responsive.
     void wait();
@@ -35,7 +34,6 @@ public:
     std::optional<DeviceResult> result() const;
 
 private:
-    std::atomic<bool> running_{false};
     mutable std::mutex resultMutex_;
     std::optional<DeviceResult> result_;
     std::thread thread_;

@@ -152,6 +152,7 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     ApplySpeedWhenFree();
     const ConnectionChange change = state_.session.connectionRound(SpeedPosition());
     if (!change.acted) return;
+    reportedModel_ = change.model;
     if (change.indicator) {
         auto* indicator = control<wxButton>(MainId::Indicator);
         indicator->SetLabel(Utf8(change.indicator->caption));
@@ -196,11 +197,17 @@ void CZorvanCV1Dlg::OnUpdateStartTick() {
 void CZorvanCV1Dlg::OnUpdatePollTick() {
     StateCells& cells = state_.cells;
     const std::int32_t value = cells.ProgressValue.load();
-    if (cells.DeviceNotifyState.load() == DeviceEvent::Removed || value > ProgressMark::FailedAbove) {
+    const bool removed = cells.DeviceNotifyState.load() == DeviceEvent::Removed;
+    const bool updating = state_.session.arbiter().holding(ConverterWork::FirmwareUpdate);
+    if (removed && updating && value <= ProgressMark::Full) {
+        // The update stops as soon as its bus learns that the bridge went
+        // away, and then says where it was: that end is a tick or two away.
+        ShowProgress(Utf8(cells.ProgressCaption.get()), value);
+    } else if (removed || value > ProgressMark::FailedAbove) {
         updatePollTimer_.Stop();
         control<wxButton>(MainId::Update)->Disable();
         ShowProgress("Start upgrading...", ProgressMark::Hide);
-        op_.tell(withUpdateReason(firmware::FailedText, value > ProgressMark::FailedAbove));
+        op_.tell(withUpdateReason(firmware::FailedText, !updating || value > ProgressMark::Full));
     } else if (value <= ProgressMark::Full) {
         // A value below 0 is no result of the worker; it is shown as it
         // stands (empty bar) rather than taken for the end of the update.

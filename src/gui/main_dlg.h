@@ -125,6 +125,9 @@ private:
 
     AppState& state_;
     Operator& op_;
+    // The model the converter's firmware version showed at its last
+    // connection; none while no converter running firmware is connected.
+    std::optional<Model> reportedModel_;
     wxIconBundle icons_;
     DialogProgress* progress_ = nullptr;
     CAboutDlg* editor_ = nullptr;

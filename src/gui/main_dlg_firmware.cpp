@@ -17,9 +17,15 @@ namespace {
 Message warning(const std::string& text) { return Message{text, {}, MessageButtons::Ok, MessageIcon::Warning}; }
 
 std::string refusalText(const firmware::UpdateRefused& refusal) {
-    if (refusal.cause != firmware::UpdateRefused::Cause::ImageUnusable) return refusal.text;
+    if (refusal.cause != firmware::UpdateRefused::Cause::ImageUnusable)
+        return refusal.detail.empty() ? refusal.text : refusal.text + "\n" + refusal.detail;
     return std::string("The firmware file cannot be used for ") + modelName(refusal.model) + ": " + refusal.text +
            ". Load the converter's firmware file and try again.";
+}
+
+bool refusedForTheModel(const std::variant<firmware::UpdateTarget, firmware::UpdateRefused>& target) {
+    const auto* refusal = std::get_if<firmware::UpdateRefused>(&target);
+    return refusal != nullptr && refusal->cause == firmware::UpdateRefused::Cause::ModelMismatch;
 }
 
 }  // namespace
@@ -32,7 +38,8 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
     try {
         file = firmware::ReadFirmwareFile(*path);
     } catch (const firmware::FileOpenError& error) {
-        op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::None});
+        // The window's own words end in a line break; why follows on the next line.
+        op_.showMessage(Message{error.what() + error.detail(), {}, MessageButtons::Ok, MessageIcon::None});
         return;
     } catch (const firmware::FileTooLargeError& error) {
         op_.showMessage(warning(error.what()));
@@ -49,20 +56,32 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
 void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::FirmwareUpdate, "The update");
     if (!hold) return;
-    // The image is built and checked before anything is erased; the window's
-    // model is the one the converter's version or the MODEL list gave.
-    const firmware::PreparedUpdate update(state_.FileText, state_.FileSize);
-    const auto target = update.targetFor(state_.cells.DeviceNotifyState.load(), std::nullopt,
-                                         state_.cells.ModelFlag.load());
+    // The image is built and checked before anything is erased, for the
+    // model in the MODEL box. Where that is not the model the converter's
+    // version reported, the operator is asked first: its image is no firmware
+    // the converter can run. A converter running no firmware reports none,
+    // and the MODEL box decides.
+    const Model chosen = state_.cells.ModelFlag.load();
+    firmware::PreparedUpdate update(state_.FileText, state_.FileSize, {chosen, modelName(chosen), false});
+    const auto targetNow = [&] {
+        return update.targetFor(state_.cells.DeviceNotifyState.load(), reportedModel_, chosen);
+    };
+    if (reportedModel_ && refusedForTheModel(targetNow())) {
+        const Message question{firmware::ModelMismatchQuestion(*reportedModel_, chosen), firmware::ConfirmTitle,
+                               MessageButtons::YesNo, MessageIcon::Warning};
+        if (op_.showMessage(question) != Answer::Yes) return;
+        update.confirmModel();
+    }
+    const auto target = targetNow();
     if (const auto* refusal = std::get_if<firmware::UpdateRefused>(&target)) {
         op_.showMessage(warning(refusalText(*refusal)));
         return;
     }
-    const firmware::UpdateTarget& chosen = std::get<firmware::UpdateTarget>(target);
+    const firmware::UpdateTarget& programmed = std::get<firmware::UpdateTarget>(target);
     if (!op_.askYesNo(firmware::ConfirmText, firmware::ConfirmTitle)) return;
 
     StartUpdateDisplay();
-    state_.updateWorker.start(state_.bus, chosen.model, chosen.image, std::move(*hold));
+    state_.updateWorker.start(state_.bus, programmed.model, programmed.image, std::move(*hold));
 }
 
 std::optional<ConverterHold> CZorvanCV1Dlg::BeginWork(ConverterWork work, const std::string& what) {

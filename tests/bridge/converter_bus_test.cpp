@@ -163,6 +163,67 @@ TEST(ConverterBusCounting, CountsTheTransfersNobodyAnswered) {
     EXPECT_EQ(bus.unansweredTransfers(), 2u);
 }
 
+// Once the bridge has told of its removal, a hold sends it nothing more:
+// every access is skipped and counted as unanswered, a flash read stops, the
+// reset line is refused. A removal before the hold counts as well, until the
+// bridge arrives again; outside a hold single transfers go out as before.
+TEST(ConverterBusGoneBridge, AHoldSendsNothingAfterTheRemoval) {
+    struct Case {
+        const char* name;
+        bool removedBeforeTheHold;
+        bool arrivedAgain;
+        bool gone;
+    };
+    for (const Case c : {Case{"removed during the hold", false, false, true},
+                         Case{"removed before the hold", true, false, true},
+                         Case{"removed and arrived again before the hold", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        sim::SimBridge bridge({}, clock);
+        StateCells cells;
+        ConverterBus bus(bridge, cells, clock);
+        bridge.CH341SetDeviceNotify(0, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
+        bridge.CH341OpenDevice(0);
+        cells.ChipVersion = bridge.CH341GetVerIC(0);
+        cells.DeviceNotifyState = DeviceEvent::Arrived;
+        const auto removal = [&] {
+            bridge.unplug();
+            if (c.arrivedAgain) {
+                bridge.plug();
+                bridge.CH341OpenDevice(0);
+            }
+        };
+        if (c.removedBeforeTheHold) removal();
+        bridge.clearTrace();
+
+        auto hold = bus.exclusive();
+        if (!c.removedBeforeTheHold) {
+            bus.WriteRegister(0xFF, 0xE0);
+            EXPECT_FALSE(bus.bridgeWentAway());
+            removal();
+            bridge.clearTrace();
+        }
+        EXPECT_EQ(bus.bridgeWentAway(), c.gone);
+        const std::uint64_t before = bus.unansweredTransfers();
+        bus.WriteRegister(0xFF, 0xE0);
+        Bytes destination(0x400, 0xAA);
+        RecordingProgress progress;
+        bus.ReadFlashBlock(0, destination, progress);
+        const bool pinsSet = bus.SetResetLine(1);
+        if (c.gone) {
+            EXPECT_TRUE(bridge.trace().empty());
+            EXPECT_EQ(bus.unansweredTransfers() - before, 1u + 15u) << "the write and the flash opening";
+            EXPECT_TRUE(progress.values.empty()) << "the read went on without a bridge";
+            EXPECT_FALSE(pinsSet);
+        } else {
+            EXPECT_EQ(bus.unansweredTransfers(), before);
+            EXPECT_TRUE(pinsSet);
+        }
+        hold.unlock();
+        EXPECT_FALSE(bus.bridgeWentAway()) << "outside a hold";
+    }
+}
+
 TEST_F(ConverterBusTest, ResetPulseDrivesOnlyPinTenAndWaitsTenMilliseconds) {
     const std::uint32_t otherPins = bridge.pins() & ~0x400u;
     bus.ResetPulse(Model::Emulator);

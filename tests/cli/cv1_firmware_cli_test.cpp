@@ -99,16 +99,51 @@ TEST_F(Cv1Firmware, UpdatesBothModelsAndTheFlashHoldsTheImage) {
     }
 }
 
-TEST_F(Cv1Firmware, DeviceFaultsEndInFailure) {
+// Each fault ends in "Upgrade failed！！！" with why beside it, over the
+// in-process simulator and the USB bridge alike. Once the bridge has told of
+// its removal, the update calls it no more: the only call the trace shows
+// after the removal is the one under way when it came.
+TEST_F(Cv1Firmware, DeviceFaultsEndInFailureWithTheirReason) {
     const std::string input = write("fw.hex", hex);
-    for (const char* words : {"emulator,flip=0x2000:3", "emulator,unplug-after=3000", "emulator,busy=1000000",
-                              "split,flip=0x17FFF:7", "split,unplug-after=400", "split,busy=1000000"}) {
-        SCOPED_TRACE(words);
-        fs::remove(flash);  // a converter that runs its firmware, not the one the case before left
-        const CommandResult result = cv1(sim(words) + " firmware update " + quoted(input) + " --yes");
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.out.empty()) << result.out;
-        EXPECT_TRUE(result.err.ends_with("cv1: Upgrade failed！！！\n")) << result.err;
+    const std::string trace = (folder / "trace.txt").string();
+    struct Case {
+        const char* words;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"emulator,flip=0x2000:3", "The firmware read back from the converter's flash differs from the file's image"},
+        {"emulator,unplug-after=20", "The bridge went away while the converter's flash was being erased"},
+        {"emulator,unplug-after=3000", "The bridge went away during programming at 1"},
+        {"emulator,unplug-after=40000", "The bridge went away while the firmware was read back at "},
+        {"emulator,power-cut-after=3000", "The converter stopped answering during the update"},
+        {"emulator,busy=1000000", "differs from the file's image"},
+        {"split,flip=0x17FFF:7", "differs from the file's image"},
+        {"split,unplug-after=40", "The bridge went away while the converter's flash was being erased"},
+        {"split,unplug-after=1400", "The bridge went away during programming at "},
+        {"split,power-cut-after=1400", "The converter stopped answering during the update"},
+        {"split,busy=1000000", "still busy 2.65 s after an erase began, so nothing was programmed"},
+    };
+    for (const char* kind : {"sim:", "usb-sim:"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + c.words);
+            fs::remove(flash);  // a converter that runs its firmware, not the one the case before left
+            const CommandResult result = cv1("--bridge " + quoted(kind + std::string(c.words) + ",flash=" + flash) +
+                                             " --trace " + quoted(trace) + " firmware update " + quoted(input) + " --yes");
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.out.empty()) << result.out;
+            const std::string last = result.err.substr(result.err.rfind("cv1: "));
+            EXPECT_TRUE(last.starts_with("cv1: Upgrade failed！！！ ")) << result.err;
+            EXPECT_NE(last.find(c.reason), std::string::npos) << result.err;
+            EXPECT_TRUE(last.ends_with(".\n")) << result.err;
+
+            const std::string calls = readFile(trace);
+            const auto removal = calls.find("notify event=0\n");
+            ASSERT_EQ(removal == std::string::npos, std::string(c.words).find("unplug") == std::string::npos) << calls;
+            if (removal == std::string::npos) continue;
+            std::size_t callsAfter = 0;
+            for (auto at = calls.find("CH341", removal); at != std::string::npos; at = calls.find("CH341", at + 1)) ++callsAfter;
+            EXPECT_LE(callsAfter, 1u) << calls.substr(removal);
+        }
     }
 }
 
@@ -124,11 +159,17 @@ TEST_F(Cv1Firmware, BadInputIsRefusedBeforeTheConverterHearsAnything) {
     const Case cases[] = {
         {"checksum", write("sum.hex", good + ":0100000041BF\n"), "emulator", "line 1027: the checksum is 0xBF, should be 0xBE"},
         {"binary", write("bin.hex", std::string(60'000, '\x01')), "emulator", "line 1: this is not an Intel HEX record"},
-        {"empty", write("empty.hex", ""), "emulator", "File error!"},
-        {"small", write("small.hex", HexWriter().data(0, {1, 2, 3}).end().text()), "emulator", "File error!"},
+        {"empty", write("empty.hex", ""), "emulator", "File error! (the file holds no Intel HEX records"},
+        {"small", write("small.hex", HexWriter().data(0, {1, 2, 3}).end().text()), "emulator",
+         "File error! (the file holds 32 bytes; a converter firmware file holds more than 51200)"},
+        // Cut short below the smallest firmware: the line where it ends, as
+        // for a larger cut copy.
+        {"small cut copy", write("small-cut.hex", good.substr(0, good.find(':', 3000))), "split",
+         "File error! (line 41: the file ends after this line without its end-of-file record"},
         {"huge", write("huge.hex", std::string(2'000'000, ':')), "emulator", "at most 1024000"},
-        {"folder", (folder / "folder.hex").string(), "emulator", "File could not be opend 5"},
-        {"missing", (folder / "gone.hex").string(), "emulator", "File could not be opend 2"},
+        {"folder", (folder / "folder.hex").string(), "emulator",
+         "File could not be opend 5 (Is a directory; choose the firmware file in that folder)"},
+        {"missing", (folder / "gone.hex").string(), "emulator", "File could not be opend 2 (No such file or directory)"},
         {"beyond erased area", write("far.hex", good + HexWriter("\n").linear(4).data(0, {1}).end().text()), "split",
          "line 1028: the data ends at 0x40001"},
         {"segment", write("seg.hex", good + HexWriter("\n").record(2, 0, {0x10, 0}).end().text()), "split",
@@ -172,7 +213,10 @@ TEST_F(Cv1Firmware, AFileCutShortIsRefused) {
 TEST_F(Cv1Firmware, TheEraseIsShownAsItStarts) {
     const CommandResult result = cv1(sim("split,busy=1000000") + " firmware update " + quoted(write("fw.hex", hex)) + " --yes");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Upgrade by 0%\ncv1: Upgrade failed！！！\n");
+    EXPECT_EQ(result.err,
+              "Upgrade by 0%\ncv1: Upgrade failed！！！ The converter's flash was still busy 2.65 s after an erase "
+              "began, so nothing was programmed and its firmware may be partly erased. Power the converter off and "
+              "on, then update it again.\n");
 }
 
 // A converter that reports the other model would get an image it cannot run.

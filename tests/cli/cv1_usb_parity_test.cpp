@@ -38,6 +38,14 @@ std::string withoutTransport(const std::string& out) {
     return std::regex_replace(out, transport, "");
 }
 
+// An update whose bridge went away names the share shown when the bus
+// learnt it; a bridge that combines writes learns it only once it sends
+// them, a few pages later than one that sends each at once.
+std::string withoutShareShown(const std::string& err) {
+    static const std::regex share(R"(at \d+ %)");
+    return std::regex_replace(err, share, "at N %");
+}
+
 bool namesTransport(const std::string& out, const std::string& transport) {
     return out.find("Transport: " + transport + "\n") != std::string::npos ||
            out.find("\"Transport\":\"" + transport + "\"") != std::string::npos;
@@ -145,7 +153,7 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
         EXPECT_EQ(takeRead(), inProcessRead);
         EXPECT_EQ(withoutTransport(usb.out), withoutTransport(inProcess.out));
         if (step.errors == Errors::Same) {
-            EXPECT_EQ(usb.err, inProcess.err);
+            EXPECT_EQ(withoutShareShown(usb.err), withoutShareShown(inProcess.err));
         } else {
             EXPECT_TRUE(isOneLine(inProcess.err) && inProcess.err.starts_with(NoBridgeAnswers)) << inProcess.err;
             EXPECT_TRUE(isOneLine(usb.err) && usb.err.starts_with(std::string(NoBridgeAnswers) + ": ")) << usb.err;
@@ -168,7 +176,7 @@ TEST_P(Cv1UsbParity, EveryStepEndsSaysAndFlashesAsInProcess) {
             if (step.exitCode == 0 && command.starts_with("status")) {
                 EXPECT_TRUE(namesTransport(library.out, path.transport)) << library.out;
             }
-            EXPECT_EQ(library.err, inProcess.err);
+            EXPECT_EQ(withoutShareShown(library.err), withoutShareShown(inProcess.err));
             ASSERT_EQ(readFile(libraryFlash[i]), readFile(inProcessFlash));
         }
     }

@@ -2,8 +2,10 @@
 // inject: the bridge unplugged in each phase of the update (the phases found in
 // the traffic of a healthy run), a bridge that answers nothing, a flash that
 // stays busy, erase status polls that run out, a flipped flash bit, in the
-// image or in a sample of the "DP Split" area erased beyond it. Every cell must
-// end in failure, never in a completed update; an update that fails before its
+// image or in a sample of the "DP Split" area erased beyond it, the converter's
+// power cut. Every cell must end in failure, never in a completed update, with
+// its reason; a bridge that went away is called no more and the reason says
+// where the update stopped; an update that fails before its
 // first erase leaves the old firmware as it was, one whose erase never ends
 // programs nothing; and after a re-plug the same update runs to completion on
 // another thread, so nothing of the failed one holds the bus.
@@ -73,6 +75,22 @@ const UpdatePhases& phasesOf(Model model) {
     return model == Model::Split ? split : emulator;
 }
 
+// Where the update says it stopped when its bridge went away in `phase`.
+UpdateStage stageOf(Phase phase) {
+    switch (phase) {
+        case Phase::Opening: return UpdateStage::Opening;
+        case Phase::Erasing:
+        case Phase::StatusPoll: return UpdateStage::Erasing;
+        case Phase::BeforeFirstChunk:
+        case Phase::Programming:
+        case Phase::Closing: return UpdateStage::Programming;
+        case Phase::Verifying:
+        case Phase::LastReadChunk:
+        case Phase::BlankCheck: return UpdateStage::Verifying;
+    }
+    return UpdateStage::Opening;
+}
+
 struct UpdateCell {
     const char* name;
     Model model;
@@ -81,6 +99,7 @@ struct UpdateCell {
     bool flashUntouched = false;       // the update fails before its first erase
     bool recoversOnReplug = false;     // unplugging was the only fault
     bool nothingProgrammed = false;    // an erase never ends: no page is sent
+    const char* reason = nullptr;      // why it failed; for an unplug, where it stopped
 };
 void PrintTo(const UpdateCell& c, std::ostream* os) { *os << c.name; }
 
@@ -128,13 +147,21 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     }
 
     Report report;
-    EXPECT_FALSE(RunFirmwareUpdate(bus, cell.model, image, report).succeeded());
+    const DeviceResult result = RunFirmwareUpdate(bus, cell.model, image, report);
+    EXPECT_FALSE(result.succeeded());
     ASSERT_FALSE(report.values.empty());
     EXPECT_EQ(report.values.back(), ProgressMark::Failed);
     EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
     if (cell.unplugIn) {
         EXPECT_FALSE(bridge.plugged());
         EXPECT_EQ(cells.DeviceNotifyState.load(), DeviceEvent::Removed);
+        // The share the operator saw last, which the reason names.
+        const std::int32_t shown = report.values.size() < 2 ? 0 : report.values[report.values.size() - 2];
+        EXPECT_EQ(result.text, BridgeWentAwayText(stageOf(*cell.unplugIn), shown));
+        EXPECT_EQ(bridge.i2cTrace().size(), phasesOf(cell.model).firstUnanswered(*cell.unplugIn) - 1)
+            << "the bridge was called after it had gone";
+    } else {
+        EXPECT_EQ(result.text, cell.reason);
     }
     const Bytes old = oldFirmware();
     if (cell.flashUntouched) {
@@ -164,6 +191,11 @@ UpdateCell unplugged(const char* name, Model model, Phase phase) {
     return UpdateCell{name, model, "", phase, phase == Phase::Opening, true};
 }
 
+UpdateCell failing(const char* name, Model model, std::string words, const char* reason, bool flashUntouched = false,
+                   bool nothingProgrammed = false) {
+    return UpdateCell{name, model, std::move(words), {}, flashUntouched, false, nothingProgrammed, reason};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Split, FirmwareFaultMatrix,
     ::testing::Values(unplugged("UnpluggedOpening", Model::Split, Phase::Opening),
@@ -176,19 +208,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // case of a read-back that counted missing bytes as zero.
                       unplugged("UnpluggedBeforeTheLastReadChunk", Model::Split, Phase::LastReadChunk),
                       unplugged("UnpluggedInTheBlankCheck", Model::Split, Phase::BlankCheck),
-                      UpdateCell{"SilentBridge", Model::Split, ",silent", {}, true, false},
-                      UpdateCell{"StaysBusy", Model::Split, ",busy=1000000", {}, false, false, true},
+                      failing("SilentBridge", Model::Split, ",silent", NoBridgeAnswersText, true),
+                      failing("StaysBusy", Model::Split, ",busy=1000000", EraseNeverEndedText, false, true),
                       // Past 100 ms + 51 polls of 50 ms and the polls' own
                       // time on the bus: the polls run out, and the next
                       // erase would find the flash still busy.
-                      UpdateCell{"StatusPollsRunOut", Model::Split, ",busy=3000", {}, false, false, true},
-                      UpdateCell{"FlippedFirstBit", Model::Split, ",flip=0:0", {}, false, false},
-                      UpdateCell{"FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", {}, false, false},
-                      UpdateCell{"FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", {}, false, false},
+                      failing("StatusPollsRunOut", Model::Split, ",busy=3000", EraseNeverEndedText, false, true),
+                      // The converter loses its power in the middle of the
+                      // pages; the bridge stays.
+                      failing("PowerCutProgramming", Model::Split, ",power-cut-after=1000", ConverterStoppedAnsweringText),
+                      failing("FlippedFirstBit", Model::Split, ",flip=0:0", ReadBackDiffersText),
+                      failing("FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", ReadBackDiffersText),
+                      failing("FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", ReadBackDiffersText),
                       // What an erase that never took leaves: a byte beyond
                       // the image that does not read erased (the first of
                       // block 2, a sample).
-                      UpdateCell{"FlippedBitBeyondTheImage", Model::Split, ",flip=0x10000:3", {}, false, false}),
+                      failing("FlippedBitBeyondTheImage", Model::Split, ",flip=0x10000:3", OldFirmwareLeftText)),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The "DP Emulator" erases wait a fixed time and poll no status, so its
@@ -201,12 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                       unplugged("UnpluggedProgramming", Model::Emulator, Phase::Programming),
                       unplugged("UnpluggedVerifying", Model::Emulator, Phase::Verifying),
                       unplugged("UnpluggedBeforeTheLastReadChunk", Model::Emulator, Phase::LastReadChunk),
-                      UpdateCell{"SilentBridge", Model::Emulator, ",silent", {}, true, false},
-                      UpdateCell{"StaysBusy", Model::Emulator, ",busy=1000000", {}, false, false},
-                      UpdateCell{"EraseOutlastsItsWait", Model::Emulator, ",busy=600", {}, false, false},
-                      UpdateCell{"FlippedFirstBit", Model::Emulator, ",flip=0:0", {}, false, false},
-                      UpdateCell{"FlippedBitInTheSecondBlock", Model::Emulator, ",flip=0x8001:4", {}, false, false},
-                      UpdateCell{"FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", {}, false, false}),
+                      failing("SilentBridge", Model::Emulator, ",silent", NoBridgeAnswersText, true),
+                      failing("StaysBusy", Model::Emulator, ",busy=1000000", ReadBackDiffersText),
+                      failing("EraseOutlastsItsWait", Model::Emulator, ",busy=600", ReadBackDiffersText),
+                      failing("PowerCutProgramming", Model::Emulator, ",power-cut-after=3000", ConverterStoppedAnsweringText),
+                      failing("FlippedFirstBit", Model::Emulator, ",flip=0:0", ReadBackDiffersText),
+                      failing("FlippedBitInTheSecondBlock", Model::Emulator, ",flip=0x8001:4", ReadBackDiffersText),
+                      failing("FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", ReadBackDiffersText)),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without any bridge the update is refused; run regardless, it sends nothing

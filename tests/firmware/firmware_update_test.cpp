@@ -42,7 +42,6 @@ TEST_F(UpdateWorkerTest, RunsOnItsOwnThreadAndLeavesTheResultInTheCells) {
         {
             auto held = bus.exclusive();  // keeps the worker from finishing meanwhile
             worker.start(bus, Model::Emulator, image, std::move(*arbiter.tryBegin(ConverterWork::FirmwareUpdate).hold));
-            EXPECT_TRUE(worker.running());
             EXPECT_TRUE(arbiter.holding(ConverterWork::FirmwareUpdate));
             EXPECT_FALSE(arbiter.tryBegin(ConverterWork::FirmwareUpdate)) << "a second update started";
         }

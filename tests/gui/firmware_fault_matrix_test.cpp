@@ -83,7 +83,7 @@ protected:
         gate->close();
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
-        gate->awaitHeld([&] { return !state->updateWorker.running(); });
+        gate->awaitHeld([&] { return !state->session.arbiter().holding(ConverterWork::FirmwareUpdate); });
         tick(gui::TimerId::UpdateStart);
         tick(gui::TimerId::UpdatePoll);
         gate->open();
@@ -152,19 +152,19 @@ protected:
                 ASSERT_TRUE(result.has_value());
                 EXPECT_FALSE(result->succeeded());
                 // A removal the window sees before the worker has ended is
-                // told at once, before the update can say more.
-                const std::string withReason = std::string(firmware::FailedText) +
-                                               (result->text == firmware::FailedText ? "" : "\n" + result->text);
-                EXPECT_TRUE(shown == withReason || (cell.unplugIn && shown == firmware::FailedText)) << shown;
+                // told once the worker has said where it stopped.
+                EXPECT_EQ(shown, std::string(firmware::FailedText) + "\n" + result->text);
+                if (cell.unplugIn && !cell.backBeforeTheTick) {
+                    EXPECT_TRUE(result->text.starts_with("The bridge went away ")) << result->text;
+                }
                 if (cell.words == ",silent" && model == Model::Emulator) {
                     EXPECT_EQ(result->text, firmware::ConverterSilentText);
-                    EXPECT_EQ(shown, withReason);
                 }
             }
 
             EXPECT_FALSE(window->progressWindow().IsShown());
             EXPECT_FALSE(state->session.arbiter().busy());
-            EXPECT_FALSE(state->updateWorker.running());
+            EXPECT_FALSE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
             EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
             EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
             EXPECT_TRUE(window->IsEnabled());
@@ -230,9 +230,10 @@ TEST_F(FirmwareFaultMatrixWindow, Emulator) {
 }
 
 // The window learns of an unplug from the notification before the worker has
-// ended: the failure is told at once, and the worker's own end, which comes
-// later, adds nothing and leaves nothing running.
-TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsTheOnlyWord) {
+// ended: the worker's bus has learnt it too, so the worker sends nothing more
+// and ends at once; the window waits for that end and tells the failure
+// once, with where the update stopped.
+TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsToldWithTheWorkersReason) {
     for (Model model : {Model::Split, Model::Emulator}) {
         SCOPED_TRACE(modelName(model));
         prepare(model == Model::Split ? "split" : "emulator", model);
@@ -244,17 +245,21 @@ TEST_F(FirmwareFaultMatrixWindow, AnUnplugToldWhileTheWorkerRunsIsTheOnlyWord) {
             click(gui::MainId::Update);
             tick(gui::TimerId::UpdateStart);
             sim->unplug();
+            sim->clearTrace();
             tick(gui::TimerId::UpdatePoll);
-            ASSERT_TRUE(state->updateWorker.running());
-            ASSERT_EQ(op.messages().size(), shownBefore + 2);
-            EXPECT_EQ(op.messages().back().message.text, firmware::FailedText);
-            EXPECT_FALSE(window->progressWindow().IsShown());
-            EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
+            ASSERT_TRUE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
+            EXPECT_EQ(op.messages().size(), shownBefore + 1) << "told before the worker said where it stopped";
+            EXPECT_TRUE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
             tick();  // the removal, while the worker still waits
         }
         state->updateWorker.wait();
+        EXPECT_TRUE(sim->trace().empty()) << "the worker called the bridge after it had gone";
+        tick(gui::TimerId::UpdatePoll);
         EXPECT_EQ(state->cells.ProgressValue.load(), ProgressMark::Failed);
-        EXPECT_EQ(op.messages().size(), shownBefore + 2);
+        ASSERT_EQ(op.messages().size(), shownBefore + 2);
+        EXPECT_EQ(op.messages().back().message.text,
+                  std::string(firmware::FailedText) + "\n" + firmware::BridgeWentAwayText(firmware::UpdateStage::Opening, 0));
+        EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
         EXPECT_FALSE(window->progressWindow().IsShown());
         EXPECT_FALSE(window->control<wxButton>(gui::MainId::Update)->IsEnabled());
         EXPECT_EQ(flashBytes(0x40000), oldFirmware) << "the worker reached the unplugged converter";

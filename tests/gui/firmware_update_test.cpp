@@ -14,6 +14,8 @@
 
 #include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
+#include "firmware/update_preparation.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
@@ -43,20 +45,21 @@ protected:
     // its erase: timers 1 and 2 tick there, as they do during the seconds a
     // real erase takes, and must show this update under way, whatever the
     // one before left in the cells. Then `whileErasing` runs, the worker goes
-    // on, and timer 2 follows it to its end.
-    void updateWatchingTheErase(const std::function<void()>& whileErasing = {}) {
+    // on, and timer 2 follows it to its end. `questions` counts the boxes
+    // "Update" asks before the worker starts, each answered Yes.
+    void updateWatchingTheErase(const std::function<void()>& whileErasing = {}, std::size_t questions = 1) {
         const std::size_t shownBefore = op.messages().size();
         gate->close();
-        op.answerNext(Answer::Yes);
+        for (std::size_t i = 0; i < questions; ++i) op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
         EXPECT_TRUE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-        ASSERT_TRUE(gate->awaitHeld([&] { return !state->updateWorker.running(); })) << "the worker took no wait";
+        ASSERT_TRUE(gate->awaitHeld([&] { return !state->session.arbiter().holding(ConverterWork::FirmwareUpdate); })) << "the worker took no wait";
         const auto trace = sim->i2cTrace();
         ASSERT_TRUE(std::any_of(trace.begin(), trace.end(), frames::isEraseCommand)) << "held before the erase";
         tick(gui::TimerId::UpdateStart);
         tick(gui::TimerId::UpdatePoll);
         tick(gui::TimerId::UpdatePoll);
-        EXPECT_EQ(op.messages().size(), shownBefore + 1) << op.messages().back().message.text;
+        EXPECT_EQ(op.messages().size(), shownBefore + questions) << op.messages().back().message.text;
         EXPECT_TRUE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
         EXPECT_TRUE(window->progressWindow().IsShown());
         EXPECT_EQ(window->progressWindow().text().utf8_string(), "Upgrade by 0%");
@@ -66,7 +69,7 @@ protected:
         state->updateWorker.wait();
         for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
         EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
-        ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
+        ASSERT_EQ(op.messages().size(), shownBefore + questions + 1);  // the questions, then the end
     }
     // A bit of the erased first block that stays 0: the worker's verify fails.
     void stickABitInTheFirstBlock() {
@@ -104,17 +107,23 @@ TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
     EXPECT_EQ(state->FileSize, 0u);
     EXPECT_EQ(state->FileText, hex);
 
-    // An open failure changes nothing and names its cause.
+    // An open failure changes nothing and names its cause, the system's
+    // words under the number: a folder is no disk fault.
     op.chooseNext((folder / "gone.hex").string());
     click(gui::MainId::Load);
     ASSERT_EQ(op.messages().size(), 1u);
-    EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\n");
+    EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\nNo such file or directory");
     EXPECT_EQ(op.messages()[0].message.title, "");
+    op.chooseNext(folder.path().string());
+    click(gui::MainId::Load);
+    ASSERT_EQ(op.messages().size(), 2u);
+    EXPECT_EQ(op.messages()[1].message.text,
+              "File could not be opend 5\r\nIs a directory; choose the firmware file in that folder");
     EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue().utf8_string(), (folder / "empty.hex").string());
 
     op.chooseNext(std::nullopt);  // cancelled
     click(gui::MainId::Load);
-    EXPECT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages().size(), 2u);
 }
 
 // A converter whose last update did not finish: the window says so, leaves
@@ -184,7 +193,8 @@ TEST_F(FirmwareUpdateWindow, AnUpdateCutByThePowerIsBroughtBackByTheNextOne) {
         start(word + ",flash=" + flash + ",power-cut-after=" + std::to_string(pages[pages.size() / 2] - 1));
         tick();
         updateAs();
-        EXPECT_EQ(op.messages().back().message.text, "Upgrade failed！！！");
+        EXPECT_EQ(op.messages().back().message.text,
+                  std::string("Upgrade failed！！！\n") + firmware::ConverterStoppedAnsweringText);
         closeWindow();
 
         start(word + ",flash=" + flash);
@@ -210,7 +220,13 @@ TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
     };
     const Case cases[] = {
         {"not connected", hex, false, "Upgrade failed, please check if the USB cable is properly connected!"},
-        {"small file", std::string(51'200, ' '), true, "File error!"},
+        // Too small to be firmware: the window's words, and under them why.
+        {"small file", std::string(51'200, ' '), true,
+         "File error!\nthe file holds no Intel HEX records, not even the end-of-file record"},
+        {"small whole file", HexWriter().data(0, {1, 2, 3}).end().text(), true,
+         "File error!\nthe file holds 32 bytes; a converter firmware file holds more than 51200"},
+        {"small cut copy", hex.substr(0, hex.find(':', 40 * 20)), true,
+         "File error!\nline 12: the file ends after this line without its end-of-file record"},
         {"bad record", hex.substr(0, 2000) + ":0100000041BF\r\n" + hex.substr(2000), true,
          "The firmware file cannot be used for DP Emulator: line"},
         {"binary", std::string(60'000, '\x01'), true,
@@ -253,8 +269,55 @@ TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::Question);
     EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
-    EXPECT_FALSE(state->updateWorker.running());
+    EXPECT_FALSE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
     EXPECT_TRUE(sim->trace().empty());
+}
+
+// MODEL set to the model the converter's version does not report: the window
+// names both and goes on only on a yes, and the update's own question follows.
+// Where MODEL agrees, or the converter runs no firmware to report a model,
+// nothing more is asked (the other tests here).
+TEST_F(FirmwareUpdateWindow, AModelTheConverterDoesNotReportIsProgrammedOnlyOnAYes) {
+    struct Case {
+        const char* sim;
+        int position;  // in the MODEL list
+        Model reported;
+        Model chosen;
+    };
+    for (const Case c : {Case{"emulator", 0, Model::Emulator, Model::Split}, Case{"split", 1, Model::Split, Model::Emulator}}) {
+        SCOPED_TRACE(c.sim);
+        closeWindow();
+        start(c.sim);
+        tick();
+        ASSERT_EQ(state->cells.ModelFlag.load(), c.reported);
+        select(gui::MainId::Model, c.position);
+        load(write("fw.hex", hex));
+        const std::size_t shownBefore = op.messages().size();
+        sim->clearTrace();
+
+        op.answerNext(Answer::No);
+        click(gui::MainId::Update);
+        ASSERT_EQ(op.messages().size(), shownBefore + 1);
+        const Message question = op.messages().back().message;
+        EXPECT_EQ(question.text, firmware::ModelMismatchQuestion(c.reported, c.chosen));
+        EXPECT_NE(question.text.find(modelName(c.reported)), std::string::npos);
+        EXPECT_NE(question.text.find(modelName(c.chosen)), std::string::npos);
+        EXPECT_EQ(question.title, "Update");
+        EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(question.icon, MessageIcon::Warning);
+        EXPECT_FALSE(window->timer(gui::TimerId::UpdateStart).IsRunning());
+        EXPECT_FALSE(state->session.arbiter().busy());
+        EXPECT_TRUE(sim->trace().empty());
+
+        updateWatchingTheErase({}, 2);
+        const auto shown = op.messages();
+        EXPECT_EQ(shown[shown.size() - 3].message.text, question.text);
+        EXPECT_EQ(shown[shown.size() - 2].message.text, firmware::ConfirmText);
+        EXPECT_EQ(shown.back().message.text, firmware::CompletedText);
+        const auto image = firmware::BuildFirmwareImage(hex, c.chosen);
+        for (std::size_t i = 0; i < image.size(); i += 0x1111)
+            ASSERT_EQ(sim->converter().flash().read(static_cast<std::uint32_t>(i)), image[i]) << i;
+    }
 }
 
 TEST_F(FirmwareUpdateWindow, UpdatesEitherModelToCompletion) {
@@ -292,7 +355,8 @@ TEST_F(FirmwareUpdateWindow, ASecondUpdateEndsWithItsOwnResult) {
             const auto stuckIf = [&](bool fails) { return [this, fails] { if (fails) stickABitInTheFirstBlock(); }; };
 
             updateWatchingTheErase(stuckIf(c.firstFails));
-            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade failed！！！" : "Upgrade completed.");
+            const std::string failed = std::string("Upgrade failed！！！\n") + firmware::ReadBackDiffersText;
+            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? failed : "Upgrade completed.");
             if (c.firstFails) {
                 // A failed update keeps "Update" off until the next arrival.
                 sim->unplug();
@@ -301,7 +365,7 @@ TEST_F(FirmwareUpdateWindow, ASecondUpdateEndsWithItsOwnResult) {
                 tick();
             }
             updateWatchingTheErase(stuckIf(!c.firstFails));
-            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade completed." : "Upgrade failed！！！");
+            EXPECT_EQ(op.messages().back().message.text, c.firstFails ? "Upgrade completed." : failed);
         }
     }
 }
@@ -311,12 +375,14 @@ TEST_F(FirmwareUpdateWindow, AnUpdateThatFailsAtOnceIsNotStartedOverByTimerOne) 
     tick();
     load(write("fw.hex", hex));
     state->cells.ChipVersion = 0;  // arrived, but the bridge does not answer
+    sim->clearTrace();
     op.answerNext(Answer::Yes);
     click(gui::MainId::Update);
     state->updateWorker.wait();
     tick(gui::TimerId::UpdateStart);
     tick(gui::TimerId::UpdatePoll);
-    EXPECT_EQ(op.messages().back().message.text, "Upgrade failed！！！");
+    EXPECT_EQ(op.messages().back().message.text, std::string("Upgrade failed！！！\n") + firmware::NoBridgeAnswersText);
+    EXPECT_TRUE(sim->i2cTrace().empty());
 }
 
 TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWindow) {
@@ -330,7 +396,7 @@ TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWin
         auto held = state->bus.exclusive();
         op.answerNext(Answer::Yes);
         click(gui::MainId::Update);
-        ASSERT_TRUE(state->updateWorker.running());
+        ASSERT_TRUE(state->session.arbiter().holding(ConverterWork::FirmwareUpdate));
         tick(gui::TimerId::UpdateStart);
 
         click(gui::MainId::Update);

@@ -8,6 +8,7 @@
 
 #include "edid/edid_files.h"
 #include "firmware/firmware_update.h"
+#include "firmware/update_preparation.h"
 #include "gui/edid_details_dlg.h"
 #include "resources/edid_editor_ids.h"
 #include "resources/usb30_dialog_ids.h"
@@ -65,6 +66,15 @@ std::vector<Step> StartUpdate(W& w) {
     return LoadFirmware(w, [&w] { w.click(M::Update); });
 }
 
+// Connected, the file loaded, MODEL set to "DP Split" although the converter
+// reports a "DP Emulator", and "Update" pressed.
+std::vector<Step> UpdateAsTheOtherModel(W& w) {
+    return LoadFirmware(w, [&w] {
+        w.select(M::Model, modelName(Model::Split));
+        w.click(M::Update);
+    });
+}
+
 // The update stopped in the phase with this caption at `percent`, and the
 // progress window showing it.
 std::vector<Step> HoldUpdate(W& w, std::string caption, int percent) {
@@ -116,12 +126,15 @@ const std::vector<Scene>& AllScenes() {
         {"firmware-loaded", "emulator", {Demo}, {}, {},
          [](W& w) { return LoadFirmware(w, [&w] { w.picture(w.main); }); }},
         {"firmware-confirm", "emulator", {Demo}, firmware::ConfirmText, {}, StartUpdate},
+        {"firmware-model-question", "emulator", {Demo}, firmware::ModelMismatchQuestion(Model::Emulator, Model::Split),
+         {}, UpdateAsTheOtherModel},
         {"firmware-programming", "emulator", {Demo}, {}, {},
          [](W& w) { return HoldUpdate(w, firmware::ProgrammingCaption, 40); }},
         {"firmware-verifying", "emulator", {Demo}, {}, {},
          [](W& w) { return HoldUpdate(w, firmware::VerifyingCaption, 60); }},
         {"firmware-completed", "emulator", {Demo}, firmware::CompletedText, {}, StartUpdate},
-        {"firmware-failed", "emulator,flip=0x100:0", {Demo}, firmware::FailedText, {}, StartUpdate},
+        {"firmware-failed", "emulator,flip=0x100:0", {Demo},
+         std::string(firmware::FailedText) + "\n" + firmware::ReadBackDiffersText, {}, StartUpdate},
         {"edid-customize", "emulator", {}, {}, {},
          [](W& w) {
              return std::vector<Step>{{[&w] { return w.connected(); },
