@@ -159,6 +159,9 @@ windows() {
   [ -n "$wine" ] || { echo "FAILED: Wine is not installed"; failed=1; return; }
   wineserver=$(command -v "$(dirname "$wine")/wineserver" || command -v wineserver || echo /usr/lib/wine/wineserver)
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  # The pictures are taken with a window manager, which frames the windows;
+  # the Windows tests have Wine manage them itself (scripts/test-windows.sh).
+  $check || "$wine" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
   # Wine's dialog fonts have no full-width signs ("？", "！"); Windows links
   # its fonts to one that has them, here the CJK font the tests install.
   local face

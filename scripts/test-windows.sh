@@ -169,6 +169,12 @@ start_wine() {
   # hold this script's output open.
   "$wineserver" -p >/dev/null 2>&1 </dev/null || true
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  # The virtual display has no window manager. Wine waits for one to
+  # acknowledge every window it shows or hides, up to a timeout each time,
+  # which was most of the window tests' time; windows it manages itself are
+  # shown and hidden at once. (The guide's pictures, taken with a window
+  # manager, set this back.)
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 }
 
 mingw_compiler() {
@@ -207,7 +213,9 @@ test_x64() {
     return
   fi
   echo "== Windows x64 tests under Wine ($("$wine" --version)): Wine runs the 64-bit cv1.exe"
-  ctest --preset windows -j "$(nproc)" || fail "Windows x64 tests under Wine"
+  # Twice as many at once as there are cores: a test under Wine spends most
+  # of its time waiting on Wine's server, not computing.
+  ctest --preset windows -j "$(($(nproc) * 2))" || fail "Windows x64 tests under Wine"
 
   echo "== Windows x64: cv1.exe with the simulated CH341DLLA64.DLL"
   check_library_loading "$build" CH341DLLA64.DLL CH341DLL.DLL
