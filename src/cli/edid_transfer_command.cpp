@@ -138,6 +138,9 @@ void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
         const DeviceResult exported = transfer::ExportEdid(context);
         requireSuccess(exported);
         deliver(exported.data, options, output, "the converter's EDID");
+        // The bytes are what the converter holds, read faithfully: the export
+        // did its work, so it ends with 0 and the warning.
+        if (!exported.text.empty()) std::cerr << "cv1: warning: " << exported.text << '\n';
     });
 }
 

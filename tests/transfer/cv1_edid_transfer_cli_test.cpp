@@ -113,6 +113,60 @@ TEST_F(Cv1EdidTransfer, DeviceFailuresEndWithTheirMessageAndExitOne) {
     }
 }
 
+// A write that broke off after pages went out says what the converter holds
+// now, as read back, and an export afterwards shows just that.
+TEST_F(Cv1EdidTransfer, AFailedWriteSaysWhatTheConverterHoldsNow) {
+    struct Case {
+        std::string model;
+        std::string fault;
+        std::string says;
+        bool keptOld;  // the export afterwards gives the first EDID back
+        std::string exportWarning;  // empty: none
+    };
+    const Case cases[] = {
+        {"emulator", "edid-lost=1:2", "Read back, the converter now holds part of the new EDID", false,
+         "fails its check: checksum wrong in block 0"},
+        {"emulator", "edid-timeout=1:5:7", "Read back, the converter holds the EDID it had, unchanged.", true, ""},
+        {"split", "busy=5000", "Read back, the converter now holds no EDID: all 256 bytes read FF", false,
+         "holds no EDID: all 256 bytes read FF"},
+        {"split", "flip=0x3FC40:5", "Read back, the converter now holds part of the new EDID", false,
+         "fails its check: checksum wrong in block 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model + "," + c.fault);
+        std::filesystem::remove(folder / "flash.bin");
+        ASSERT_EQ(cv1(bridge(c.model) + " edid set 1920x1080@60").exitCode, 0);
+        ASSERT_EQ(cv1(bridge(c.model) + " edid export -o " + file("first.bin")).exitCode, 0);
+
+        const CommandResult failed = cv1(bridge(c.model + "," + c.fault) + " edid set 2560x1440@60");
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(contains(failed.err, "Edid Err!!!\ncv1: ")) << failed.err;
+        EXPECT_TRUE(contains(failed.err, c.says)) << failed.err;
+        EXPECT_FALSE(contains(failed.err, "keeps the EDID it had")) << failed.err;
+
+        // The flipped bit is the converter's own: it stays for the export.
+        const std::string exportWords = c.fault.rfind("flip", 0) == 0 ? c.model + "," + c.fault : c.model;
+        const CommandResult exported = cv1(bridge(exportWords) + " edid export -o " + file("after.bin"));
+        EXPECT_EQ(exported.exitCode, 0) << exported.err;
+        EXPECT_EQ(readFileBytes(folder / "after.bin") == readFileBytes(folder / "first.bin"), c.keptOld);
+        EXPECT_EQ(contains(exported.err, "cv1: warning: "), !c.exportWarning.empty()) << exported.err;
+        if (!c.exportWarning.empty()) {
+            EXPECT_TRUE(contains(exported.err, c.exportWarning)) << exported.err;
+        }
+    }
+}
+
+// Export reads faithfully whatever the area holds and ends with 0, but says
+// when that is no EDID.
+TEST_F(Cv1EdidTransfer, ExportOfAConverterWithoutAnEdidWarnsAndStillGivesTheBytes) {
+    const CommandResult exported = cv1(bridge("emulator") + " edid export");
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_TRUE(contains(exported.out, "FF FF FF FF")) << exported.out;
+    EXPECT_TRUE(contains(exported.err, "cv1: warning: The converter holds no EDID: all 256 bytes read FF (an erased "
+                                       "EDID area). The bytes are given as read; set or write an EDID to store one.\n"))
+        << exported.err;
+}
+
 TEST_F(Cv1EdidTransfer, RefusesFilesItCannotWriteBeforeTouchingTheConverter) {
     putFile(folder / "empty.txt", "");
     putFile(folder / "junk.txt", "00 FF zz");
