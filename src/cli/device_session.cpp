@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "backends/make_bridge.h"
+#include "transfer/transfer_texts.h"
 
 namespace cv1::cli {
 
@@ -30,7 +31,7 @@ ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::st
 }
 
 void requireSuccess(const DeviceResult& result) {
-    if (!result.succeeded()) throw DeviceWorkFailed(result.text);
+    if (!result.succeeded()) throw DeviceWorkFailed(transfer::CommandLineWording(result.text));
 }
 
 }  // namespace cv1::cli

@@ -36,7 +36,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws DeviceWorkFailed with the result's text unless the work succeeded.
+// Throws DeviceWorkFailed with the result's text, in the words cv1 uses,
+// unless the work succeeded.
 void requireSuccess(const DeviceResult& result);
 
 }  // namespace cv1::cli

@@ -3,6 +3,9 @@
 // What the EDID transfers show the operator, exactly as the converter tool has
 // always worded them.
 
+#include <string>
+#include <string_view>
+
 namespace cv1::transfer {
 
 inline constexpr char EdidUpdateText[] = "EDID update in progress";
@@ -77,5 +80,13 @@ inline constexpr char ExportDamagedTail[] = ". The bytes are given as read; set 
 inline constexpr char ExportUnansweredText[] =
     "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
     "connection and try again.";
+
+// cv1 has neither the window's Reset button nor its indicator: a text that
+// sends the operator to them, in the words cv1 uses instead; any other text
+// as it stands.
+inline std::string CommandLineWording(std::string_view text) {
+    if (text == StudyFirmwareSilentText) return StudyFirmwareSilentCommandLineText;
+    return std::string(text);
+}
 
 }  // namespace cv1::transfer

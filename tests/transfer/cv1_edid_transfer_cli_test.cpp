@@ -167,6 +167,25 @@ TEST_F(Cv1EdidTransfer, ExportOfAConverterWithoutAnEdidWarnsAndStillGivesTheByte
         << exported.err;
 }
 
+// cv1 has no Reset button and no indicator: it names its own commands, on
+// one converter and on a line alike.
+TEST_F(Cv1EdidTransfer, AStudyOfSilentFirmwareSendsTheOperatorToCv1ResetAndStatus) {
+    for (const std::string& arguments :
+         {bridge("emulator,edid-never-ready") + " edid study",
+          bridge("emulator,edid-never-ready") + " --bridge sim:split edid study -o " + file("study.txt"),
+          bridge("emulator,edid-never-ready") + " edid info --monitor"}) {
+        SCOPED_TRACE(arguments);
+        const CommandResult result = cv1(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string said = result.err + result.out;
+        EXPECT_TRUE(contains(said, "firmware answered none of the requests")) << said;
+        EXPECT_TRUE(contains(said, "cv1 reset")) << said;
+        EXPECT_TRUE(contains(said, "cv1 status")) << said;
+        EXPECT_FALSE(contains(said, "Press Reset")) << said;
+        EXPECT_FALSE(contains(said, "Connected 2")) << said;
+    }
+}
+
 TEST_F(Cv1EdidTransfer, RefusesFilesItCannotWriteBeforeTouchingTheConverter) {
     putFile(folder / "empty.txt", "");
     putFile(folder / "junk.txt", "00 FF zz");
