@@ -16,6 +16,7 @@
 #include "edid/edid_diff.h"
 #include "edid/edid_input_bytes.h"
 #include "operator/device_result.h"
+#include "platform/terminal.h"
 #include "platform/utf8_path.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_study.h"
@@ -78,7 +79,7 @@ std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool mo
     if (global.line()) throw InputError("cv1 edid info reads one converter at a time: give one --bridge");
     const ConnectedConverter converter = connectConverter(global);
     ConverterSession& session = *converter.session;
-    ConsoleOperator console(std::cerr);
+    ConsoleOperator console(std::cerr, platform::isTerminal(stderr));
     OperationContext context{session.bus(), session.cells(), console, console};
     const DeviceResult read =
         monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);

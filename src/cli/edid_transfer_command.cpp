@@ -18,6 +18,7 @@
 #include "cli/line_command.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
+#include "platform/terminal.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
@@ -71,7 +72,7 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
     ConverterSession& session = *converter.session;
     const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
     applyModelChoice(session, options);
-    ConsoleOperator console(std::cerr);
+    ConsoleOperator console(std::cerr, platform::isTerminal(stderr));
     OperationContext context{session.bus(), session.cells(), console, console};
     work(context, options.output);
 }

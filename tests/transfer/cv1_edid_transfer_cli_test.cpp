@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "default_monitors.h"
 #include "edid/edid_text.h"
@@ -41,7 +42,7 @@ TEST_F(Cv1EdidTransfer, SetThenExportGivesTheGeneratedBytesBack) {
             const CommandResult set = cv1(bridge(model) + " edid set " + choice);
             ASSERT_EQ(set.exitCode, 0) << set.err;
             EXPECT_TRUE(contains(set.err, "EDID OK")) << set.err;
-            EXPECT_TRUE(contains(set.err, " 100% [#########################]")) << set.err;  // a full bar
+            EXPECT_TRUE(contains(set.err, " 100%\n")) << set.err;  // the progress's last line
 
             const CommandResult exported = cv1(bridge(model) + " edid export -o " + file("back.bin"));
             ASSERT_EQ(exported.exitCode, 0) << exported.err;
@@ -183,6 +184,40 @@ TEST_F(Cv1EdidTransfer, AStudyOfSilentFirmwareSendsTheOperatorToCv1ResetAndStatu
         EXPECT_TRUE(contains(said, "cv1 status")) << said;
         EXPECT_FALSE(contains(said, "Press Reset")) << said;
         EXPECT_FALSE(contains(said, "Connected 2")) << said;
+    }
+}
+
+// Into a log the progress is a line per step, as the firmware update's is: a
+// line when its text changes and at every tenth of the way, never a bar
+// redrawn in place.
+TEST_F(Cv1EdidTransfer, ProgressIntoALogIsALinePerStep) {
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> lines;  // the progress lines, in order
+    };
+    const Case cases[] = {
+        {bridge("emulator") + " edid set Default",
+         {"EDID update in progress 6%", "EDID update in progress 12%", "EDID update in progress 24%",
+          "EDID update in progress 30%", "EDID update in progress 42%", "EDID update in progress 54%",
+          "EDID update in progress 60%", "EDID update in progress 72%", "EDID update in progress 84%",
+          "EDID update in progress 90%", "EDID switching progress 97%", "EDID switching in progress 98%",
+          "EDID switching in progress 100%"}},
+        {bridge("split") + " edid study --out 2",
+         {"EDID read start 1%", "EDID read in progress 12%", "EDID read in progress 25%", "EDID read in progress 37%",
+          "EDID read in progress 50%", "EDID read in progress 62%", "EDID read in progress 75%",
+          "EDID read in progress 87%", "EDID read in progress 100%"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = cv1(c.arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(contains(result.err, "\r")) << result.err;
+        EXPECT_FALSE(contains(result.err, "[#")) << result.err;
+        std::vector<std::string> progress;
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("EDID ", 0) == 0 && line.back() == '%') progress.push_back(line);
+        EXPECT_EQ(progress, c.lines);
     }
 }
 
