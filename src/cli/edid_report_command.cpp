@@ -14,6 +14,7 @@
 #include "cli/device_session.h"
 #include "cli/edid_report_output.h"
 #include "edid/edid_diff.h"
+#include "edid/edid_files.h"
 #include "edid/edid_input_bytes.h"
 #include "operator/device_result.h"
 #include "platform/terminal.h"
@@ -62,9 +63,12 @@ std::vector<std::uint8_t> readEdidInput(const std::string& name) {
         std::cin >> std::noskipws;
         bytes = readLimited(std::cin);
     } else {
-        std::ifstream file(platform::pathFromUtf8(name), std::ios::binary);
-        if (!file) throw InputError(name + ": cannot be opened; check the name and that it is a readable file");
-        bytes = readLimited(file);
+        try {
+            std::ifstream file = OpenEdidFileForReading(platform::pathFromUtf8(name));
+            bytes = readLimited(file);
+        } catch (const EdidFileError& error) {
+            throw InputError(error.line());
+        }
     }
     if (bytes.size() > EdidInputMaxBytes) {
         throw NotAnEdid("The input holds more than 65536 bytes; an EDID is at most 256 blocks of 128 bytes "

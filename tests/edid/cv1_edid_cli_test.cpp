@@ -193,6 +193,38 @@ TEST_F(Cv1Edid, BadInputIsRefusedInOneLineAndWritesNothing) {
     }
 }
 
+// A file that cannot be opened, read or written reads the same way in every
+// EDID command: the tool's own text, then the file and the system's reason.
+TEST_F(Cv1Edid, FileErrorsReadTheSameWayInEveryCommand) {
+    fs::create_directory(dir_ / "folder.txt");
+    ASSERT_EQ(cv1("edid generate 1920x1080@60 -o " + path("good.txt")).exitCode, 0);
+    const std::string missing = (dir_ / "missing.txt").string();
+    const std::string folderName = (dir_ / "folder.txt").string();
+    const std::string noFolder = (dir_ / "no" / "out.txt").string();
+    const struct {
+        std::string arguments;
+        std::string line;
+    } cases[] = {
+        {"edid decode " + path("missing.txt"), "File could not be opend 2 (" + missing + ": No such file or directory)"},
+        {"edid info " + path("missing.txt"), "File could not be opend 2 (" + missing + ": No such file or directory)"},
+        {"edid info " + path("folder.txt"), "File could not be opend 21 (" + folderName + ": Is a directory)"},
+        {"edid diff " + path("good.txt") + " " + path("folder.txt"),
+         "File could not be opend 21 (" + folderName + ": Is a directory)"},
+        {"edid refresh " + path("folder.txt") + " -o " + path("out.txt"),
+         "File could not be opend 21 (" + folderName + ": Is a directory)"},
+        {"edid convert " + path("good.txt") + " " + quoted(noFolder),
+         "File could not be opend 2 (" + noFolder + ": No such file or directory)"},
+        {"--bridge sim:emulator edid write " + path("folder.txt"),
+         "File could not be opend 21 (" + folderName + ": Is a directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = cv1(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "cv1: " + c.line + "\n");
+    }
+}
+
 TEST_F(Cv1Edid, ConvertToBinaryNotesWhatDoesNotFit) {
     std::vector<std::uint8_t> fourBlocks(512, 0x00);
     std::copy(edid::EdidTemplate.begin(), edid::EdidTemplate.end(), fourBlocks.begin());
