@@ -26,7 +26,7 @@ std::string blockList(const std::vector<std::size_t>& blocks) {
 
 }  // namespace
 
-std::optional<EdidAreaFault> FindEdidAreaFault(std::span<const std::uint8_t> area) {
+std::optional<EdidAreaFault> FindEdidAreaFault(std::span<const std::uint8_t> area, BlocksBeyond beyond) {
     const std::string count = std::to_string(area.size());
     if (area.empty()) return EdidAreaFault{EdidAreaFault::Kind::Blank, "no bytes were read"};
     if (allBytesAre(area, 0xFF))
@@ -43,7 +43,7 @@ std::optional<EdidAreaFault> FindEdidAreaFault(std::span<const std::uint8_t> are
         if (EdidByteSum(area.subspan(block * EdidBlockSize, EdidBlockSize)) != 0) wrong.push_back(block);
     std::string what;
     if (!wrong.empty()) what = "checksum wrong in " + blockList(wrong);
-    if (announced > present) {
+    if (announced > present && beyond == BlocksBeyond::Missing) {
         if (!what.empty()) what += "; ";
         what += "byte 126 announces " + std::to_string(announced - 1) + " extension blocks, but only " +
                 std::to_string(present) + " blocks were read";

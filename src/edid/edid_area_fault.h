@@ -27,8 +27,13 @@ struct EdidAreaFault {
     std::string text() const { return kind == Kind::Damaged ? detail : "no EDID stored: " + detail; }
 };
 
+// Blocks the EDID announces beyond the bytes given: missing when the bytes
+// are all there is of it, not read when only its first blocks were read.
+enum class BlocksBeyond { Missing, NotRead };
+
 // Nothing when `area` starts with the EDID header and every block it
-// announces is present with its checksum right.
-std::optional<EdidAreaFault> FindEdidAreaFault(std::span<const std::uint8_t> area);
+// announces is present (or `beyond` is NotRead) with its checksum right.
+std::optional<EdidAreaFault> FindEdidAreaFault(std::span<const std::uint8_t> area,
+                                               BlocksBeyond beyond = BlocksBeyond::Missing);
 
 }  // namespace cv1::edid

@@ -9,10 +9,25 @@ namespace cv1::transfer {
 
 namespace {
 
+enum class AreaAfterFailedWrite {
+    Unchanged,   // read back: the EDID it had
+    HoldsNew,    // read back: the new EDID, although the write met a fault
+    HoldsNone,   // read back: no EDID at all (an erased area)
+    HoldsPart,   // read back: some pages of the new EDID, the old one no longer whole
+    HoldsOther,  // read back: neither the old EDID nor any page of the new one
+    Unread,      // the converter did not answer the read-back
+};
+
+// A write reads back only as many blocks as it sent; an old EDID may announce
+// more.
+std::optional<edid::EdidAreaFault> findingsIn(std::span<const std::uint8_t> area) {
+    return edid::FindEdidAreaFault(area, edid::BlocksBeyond::NotRead);
+}
+
 // " (checksum wrong in block 0)", or nothing for bytes that check.
 std::string findingsOf(const AreaRead& after) {
     if (!after) return {};
-    const auto fault = edid::FindEdidAreaFault(*after);
+    const auto fault = findingsIn(*after);
     return fault ? " (" + fault->detail + ")" : std::string();
 }
 
@@ -30,26 +45,32 @@ bool TookAnyPage(std::span<const std::uint8_t> before, std::span<const std::uint
     return false;
 }
 
-}  // namespace
-
-AreaAfterFailedWrite CompareAfterFailedWrite(std::span<const std::uint8_t> before, const AreaRead& after,
+AreaAfterFailedWrite Compare(std::span<const std::uint8_t> before, const AreaRead& after,
                                              std::span<const std::uint8_t> written) {
     if (!after) return AreaAfterFailedWrite::Unread;
     if (std::equal(after->begin(), after->end(), before.begin(), before.end())) return AreaAfterFailedWrite::Unchanged;
     if (std::equal(after->begin(), after->end(), written.begin(), written.end())) return AreaAfterFailedWrite::HoldsNew;
-    const auto fault = edid::FindEdidAreaFault(*after);
+    const auto fault = findingsIn(*after);
     if (fault && fault->kind == edid::EdidAreaFault::Kind::Blank) return AreaAfterFailedWrite::HoldsNone;
     return TookAnyPage(before, *after, written) ? AreaAfterFailedWrite::HoldsPart : AreaAfterFailedWrite::HoldsOther;
 }
 
-std::string FailedWriteText(AreaAfterFailedWrite found, const AreaRead& after) {
-    switch (found) {
-        case AreaAfterFailedWrite::Unchanged: return WriteFailedUnchangedText;
-        case AreaAfterFailedWrite::HoldsNew: return WriteFailedHoldsNewText;
-        case AreaAfterFailedWrite::HoldsNone: {
-            const auto fault = edid::FindEdidAreaFault(after.value_or(std::vector<std::uint8_t>{}));
-            return WriteFailedHoldsNoneText + (fault ? fault->detail : std::string()) + ". " + WriteAgainText;
+}  // namespace
+
+std::string FailedWriteText(std::span<const std::uint8_t> before, const AreaRead& after,
+                            std::span<const std::uint8_t> written) {
+    switch (Compare(before, after, written)) {
+        case AreaAfterFailedWrite::Unchanged: {
+            // What the converter had may have been no EDID, or a damaged one.
+            const auto fault = findingsIn(*after);
+            if (!fault) return WriteFailedUnchangedText;
+            const bool blank = fault->kind == edid::EdidAreaFault::Kind::Blank;
+            return (blank ? WriteFailedStillNoneText : WriteFailedUnchangedDamagedText) + fault->detail + ". " +
+                   WriteAgainText;
         }
+        case AreaAfterFailedWrite::HoldsNew: return WriteFailedHoldsNewText;
+        case AreaAfterFailedWrite::HoldsNone:
+            return WriteFailedHoldsNoneText + findingsIn(*after)->detail + ". " + WriteAgainText;
         case AreaAfterFailedWrite::HoldsPart: return WriteFailedHoldsPartText + findingsOf(after) + ". " + WriteAgainText;
         case AreaAfterFailedWrite::HoldsOther: return WriteFailedHoldsOtherText + findingsOf(after) + ". " + WriteAgainText;
         case AreaAfterFailedWrite::Unread: break;

@@ -90,7 +90,7 @@ DeviceResult FailedAfterSending(OperationContext& context, std::uint32_t address
                                 std::span<const std::uint8_t> written) {
     context.op.tell(EdidErrText);
     const AreaRead after = ReadEdidArea(context.bus, context.cells, address, written.size());
-    return DeviceResult::failure(FailedWriteText(CompareAfterFailedWrite(before, after, written), after));
+    return DeviceResult::failure(FailedWriteText(before, after, written));
 }
 
 bool WaitForFirmwareReady(OperationContext& context) {

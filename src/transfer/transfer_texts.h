@@ -29,6 +29,12 @@ inline constexpr char NotWrittenText[] =
     "The EDID was not written: none of it was sent, so the converter keeps the EDID it had.";
 inline constexpr char WriteFailedUnchangedText[] =
     "The EDID was not written. Read back, the converter holds the EDID it had, unchanged.";
+// The same of an area that held no EDID, or a damaged one, before the write:
+// followed by what the read-back shows, ". " and WriteAgainText.
+inline constexpr char WriteFailedStillNoneText[] =
+    "The EDID was not written. Read back, the converter holds no EDID, as before the write: ";
+inline constexpr char WriteFailedUnchangedDamagedText[] =
+    "The EDID was not written. Read back, the converter holds the EDID it had, unchanged, which fails its check: ";
 inline constexpr char WriteFailedHoldsNewText[] =
     "The write met a fault, but read back, the converter holds the new EDID all the same. Check the USB "
     "connection before the next write.";

@@ -58,6 +58,9 @@ TEST(EdidAreaFault, NamesWhatTheBytesAreNot) {
         {"more announced than read", changed({}, 256), EdidAreaFault::Kind::Damaged,
          "byte 126 announces 3 extension blocks, but only 2 blocks were read"},
     };
+    // Blocks announced beyond the bytes are missing, unless only the first
+    // blocks were read.
+    EXPECT_FALSE(FindEdidAreaFault(changed({}, 256), BlocksBeyond::NotRead));
     // A block that is not announced is not checked.
     EXPECT_FALSE(FindEdidAreaFault(changed({{126, 0x00}, {127, static_cast<std::uint8_t>(good[127] + 3)}, {300, 0x01}})));
     for (const Case& c : cases) {

@@ -155,6 +155,13 @@ TEST_F(Cv1EdidTransfer, AFailedWriteSaysWhatTheConverterHoldsNow) {
             EXPECT_TRUE(contains(exported.err, c.exportWarning)) << exported.err;
         }
     }
+    // A converter that held no EDID is not said to keep "the EDID it had".
+    std::filesystem::remove(folder / "flash.bin");
+    const CommandResult first = cv1(bridge("emulator,edid-timeout=1:5:7") + " edid set 2560x1440@60");
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_TRUE(contains(first.err, "cv1: The EDID was not written. Read back, the converter holds no EDID, as before "
+                                    "the write: all 256 bytes read FF (an erased EDID area)."))
+        << first.err;
 }
 
 // Export reads faithfully whatever the area holds and ends with 0, but says
