@@ -45,7 +45,7 @@ bool TookAnyPage(std::span<const std::uint8_t> before, std::span<const std::uint
     return false;
 }
 
-AreaAfterFailedWrite Compare(std::span<const std::uint8_t> before, const AreaRead& after,
+AreaAfterFailedWrite CompareWithWritten(std::span<const std::uint8_t> before, const AreaRead& after,
                                              std::span<const std::uint8_t> written) {
     if (!after) return AreaAfterFailedWrite::Unread;
     if (std::equal(after->begin(), after->end(), before.begin(), before.end())) return AreaAfterFailedWrite::Unchanged;
@@ -59,7 +59,7 @@ AreaAfterFailedWrite Compare(std::span<const std::uint8_t> before, const AreaRea
 
 std::string FailedWriteText(std::span<const std::uint8_t> before, const AreaRead& after,
                             std::span<const std::uint8_t> written) {
-    switch (Compare(before, after, written)) {
+    switch (CompareWithWritten(before, after, written)) {
         case AreaAfterFailedWrite::Unchanged: {
             // What the converter had may have been no EDID, or a damaged one.
             const auto fault = findingsIn(*after);

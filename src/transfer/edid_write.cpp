@@ -71,7 +71,7 @@ void RunClosingSequence(OperationContext& context) {
     }
 }
 
-bool Holds(const AreaRead& area, std::span<const std::uint8_t> data) {
+bool AreaHolds(const AreaRead& area, std::span<const std::uint8_t> data) {
     return area && std::equal(area->begin(), area->end(), data.begin(), data.end());
 }
 
@@ -79,7 +79,7 @@ bool Holds(const AreaRead& area, std::span<const std::uint8_t> data) {
 // up; a converter that stopped answering is not waited for.
 bool FirmwareStored(OperationContext& context, std::span<const std::uint8_t> data, std::uint64_t unansweredBefore) {
     for (std::uint32_t waited = 0;; waited += LateStoreStepMs) {
-        if (Holds(ReadEdidArea(context.bus, context.cells, EmulatorEdidAddress, data.size()), data)) return true;
+        if (AreaHolds(ReadEdidArea(context.bus, context.cells, EmulatorEdidAddress, data.size()), data)) return true;
         if (waited >= LateStoreGraceMs || !context.bus.answeredSince(unansweredBefore)) return false;
         context.bus.clock().sleepMs(LateStoreStepMs);
     }
@@ -236,7 +236,7 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
             context.op.tell(EdidErrText);
             return DeviceResult::failureTold(NotWrittenText);
         }
-        stored = Holds(ReadEdidArea(context.bus, context.cells, address, written.size()), written);
+        stored = AreaHolds(ReadEdidArea(context.bus, context.cells, address, written.size()), written);
     } else {
         const FirmwareWriteEnd end = WriteEdidViaFirmware(context, data);
         if (end == FirmwareWriteEnd::NothingSent) {

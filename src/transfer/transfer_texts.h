@@ -1,7 +1,8 @@
 #pragma once
 
-// What the EDID transfers show the operator, exactly as the converter tool has
-// always worded them.
+// What the EDID transfers show the operator: the converter tool's own texts
+// exactly as it has always worded them, and beside them what it says of a
+// failure those leave unexplained.
 
 #include <string>
 #include <string_view>
@@ -38,9 +39,10 @@ inline constexpr char WriteFailedUnchangedDamagedText[] =
 inline constexpr char WriteFailedHoldsNewText[] =
     "The write met a fault, but read back, the converter holds the new EDID all the same. Check the USB "
     "connection before the next write.";
-// Followed by what the read-back shows, ". " and WriteAgainText; the last
-// two by the read-back's findings in brackets when it has any.
+// Followed by what the read-back shows, ". " and WriteAgainText.
 inline constexpr char WriteFailedHoldsNoneText[] = "The EDID was not written. Read back, the converter now holds no EDID: ";
+// These two are followed by the read-back's findings in brackets when it has
+// any, ". " and WriteAgainText.
 inline constexpr char WriteFailedHoldsPartText[] =
     "The EDID was not written completely. Read back, the converter now holds part of the new EDID and no longer "
     "the one it had";
