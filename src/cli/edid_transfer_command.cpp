@@ -140,8 +140,14 @@ void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
         requireSuccess(exported);
         deliver(exported.data, options, output, "the converter's EDID");
         // The bytes are what the converter holds, read faithfully: the export
-        // did its work, so it ends with 0 and the warning.
-        if (!exported.text.empty()) std::cerr << "cv1: warning: " << exported.text << '\n';
+        // did its work, so it ends with 0 and the warning (on a line, in the
+        // converter's own record).
+        if (exported.text.empty()) return;
+        if (global.line()) {
+            context.op.showMessage(Message{exported.text, {}, MessageButtons::Ok, MessageIcon::Warning});
+        } else {
+            std::cerr << "cv1: warning: " << exported.text << '\n';
+        }
     });
 }
 

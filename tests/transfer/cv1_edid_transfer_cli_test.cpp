@@ -173,6 +173,17 @@ TEST_F(Cv1EdidTransfer, ExportOfAConverterWithoutAnEdidWarnsAndStillGivesTheByte
     EXPECT_TRUE(contains(exported.err, "cv1: warning: The converter holds no EDID: all 256 bytes read FF (an erased "
                                        "EDID area). The bytes are given as read; set or write an EDID to store one.\n"))
         << exported.err;
+
+    // On a line each converter's record says it.
+    const CommandResult line =
+        cv1(bridge("emulator") + " --bridge sim:split edid export -o " + file("line.txt"));
+    EXPECT_EQ(line.exitCode, 0) << line.err;
+    std::istringstream rows(line.out);
+    int warned = 0;
+    for (std::string row; std::getline(rows, row);)
+        if (row.find(" ok ") != std::string::npos && contains(row, "The converter holds no EDID: all 256 bytes read FF"))
+            ++warned;
+    EXPECT_EQ(warned, 2) << line.out;
 }
 
 // cv1 has no Reset button and no indicator: it names its own commands, on
