@@ -30,9 +30,10 @@ std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, 
 // after a single block); a "DP Emulator" hands the firmware every 16-byte
 // page of `data`. Either way the flash is read back afterwards, and a transfer
 // the converter did not take counts as a failure. The EDID area is read before
-// the write as well, so that a failure once pages went out can say what the
-// converter holds now: a failure still to be shown, with that text. One that
-// sent nothing is a told failure.
+// the write as well; a converter that does not answer that is sent nothing.
+// A failure once pages went out is still to be shown, with what the
+// converter holds now as read back; one that sent nothing is a told failure,
+// except when the area could not be read first.
 DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
 
 // How the firmware's page exchange ended. It sends no page when the converter
