@@ -24,9 +24,23 @@ Answer ConsoleOperator::showMessage(const Message& message) {
     }
 }
 
+void ConsoleOperator::logLine(const std::string& text, std::int32_t percent) {
+    const bool sameTenth = text == loggedText_ && percent / 10 <= loggedPercent_ / 10;
+    if (sameTenth) return;
+    out_ << ProgressText(text, percent) << '\n' << std::flush;
+    loggedText_ = text;
+    loggedPercent_ = percent;
+}
+
 void ConsoleOperator::ShowProgress(const std::string& text, std::int32_t percent) {
     if (percent > 100) {
         endBar();
+        loggedText_.clear();
+        loggedPercent_ = -1;
+        return;
+    }
+    if (!terminal_) {
+        logLine(text, std::max(percent, 0));
         return;
     }
     const int filled = std::clamp(percent, 0, 100) * OperatorBarWidth / 100;

@@ -1,9 +1,11 @@
 #include "cli/console_unit.h"
 
+#include "platform/terminal.h"
+
 namespace cv1::cli {
 
 ConsoleUnitProgress::ConsoleUnitProgress(std::ostream& out, std::ostream& err, std::FILE* progressOut)
-    : out_(out), console_(err), progressLine_(progressOut) {}
+    : out_(out), console_(err, platform::isTerminal(progressOut)), progressLine_(progressOut) {}
 
 void ConsoleUnitProgress::connected(const ConnectionChange& found) {
     if (found.notice) console_.tell(*found.notice);

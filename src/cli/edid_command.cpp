@@ -87,6 +87,12 @@ const char* validityText(EdidValidity code) {
     return "header wrong";
 }
 
+// The check's verdict in words: a code of 1 reads as "true" to anyone who
+// does not know that 0 is the good one.
+std::string checkText(EdidValidity code) {
+    return code == EdidValidity::Good ? "good" : std::string("FAILED, ") + validityText(code);
+}
+
 void decode(const DecodeOptions& options) {
     const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
     // Fields are decoded from the file's bytes with zeros after them.
@@ -115,7 +121,9 @@ void decode(const DecodeOptions& options) {
             {"Srgb", f.Srgb},
             {"ExtensionTag", f.ExtensionTag},
             {"Name", f.Name},
+            // The check's code as it has always been given (0 good), and in words.
             {"valid", static_cast<int>(valid)},
+            {"check", validityText(valid)},
         };
         std::cout << json.dump() << '\n';
         return;
@@ -141,7 +149,7 @@ void decode(const DecodeOptions& options) {
               << "RGB YCrCb: " << itemText(f.ColorFormatIndex, ColorFormatItems) << '\n'
               << "sRGB: " << (shown.Srgb ? "checked" : "unchecked") << '\n'
               << "Name: " << shown.Name << '\n'
-              << "Valid: " << static_cast<int>(valid) << " (" << validityText(valid) << ")\n";
+              << "Check: " << checkText(valid) << " (code " << static_cast<int>(valid) << ")\n";
 }
 
 void convert(const ConvertOptions& options) {

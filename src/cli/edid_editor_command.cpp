@@ -42,11 +42,7 @@ struct EditorSession {
 
 // File refusals carry the message box's text, which for an open failure ends
 // in a line break; here it becomes one line with the reason added.
-[[noreturn]] void rethrowForCommandLine(const EdidFileError& error) {
-    std::string message = error.message();
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    throw InputError(message + " (" + error.detail() + ")");
-}
+[[noreturn]] void rethrowForCommandLine(const EdidFileError& error) { throw InputError(error.line()); }
 
 // EDID Import of the file, with the editor showing it. A text that the
 // import reads its lenient way is taken as the editor would take it, and the

@@ -21,9 +21,7 @@ void reportingFileErrors(Work work) {
     try {
         work();
     } catch (const edid::EdidFileError& error) {
-        std::string message = error.message();
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        throw InputError(message + " (" + error.detail() + ")");
+        throw InputError(error.line());
     }
 }
 

@@ -15,10 +15,12 @@
 #include "cli/edid_choice.h"
 #include "cli/edid_report_output.h"
 #include "edid/edid_diff.h"
+#include "edid/edid_files.h"
 #include "edid/edid_input_bytes.h"
 #include "platform/utf8_path.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_study.h"
+#include "transfer/transfer_texts.h"
 #include "vocabulary/device_result.h"
 #include "vocabulary/input_error.h"
 
@@ -63,9 +65,12 @@ std::vector<std::uint8_t> readEdidInput(const std::string& name) {
         std::cin >> std::noskipws;
         bytes = readLimited(std::cin);
     } else {
-        std::ifstream file(platform::pathFromUtf8(name), std::ios::binary);
-        if (!file) throw InputError(name + ": cannot be opened; check the name and that it is a readable file");
-        bytes = readLimited(file);
+        try {
+            std::ifstream file = OpenEdidFileForReading(platform::pathFromUtf8(name));
+            bytes = readLimited(file);
+        } catch (const EdidFileError& error) {
+            throw InputError(error.line());
+        }
     }
     if (bytes.size() > EdidInputMaxBytes) {
         throw NotAnEdid("The input holds more than 65536 bytes; an EDID is at most 256 blocks of 128 bytes "
@@ -89,7 +94,7 @@ std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool mo
             monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
         // A study whose EDID failed the converter's check still has bytes: the
         // report says what is wrong with them.
-        if (read.data.empty()) return DeviceResult::failure(read.text);
+        if (read.data.empty()) return DeviceResult::failure(transfer::CommandLineWording(read.text));
         bytes = std::move(read.data);
         return DeviceResult::success();
     });

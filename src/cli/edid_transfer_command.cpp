@@ -14,13 +14,14 @@
 #include "cli/edid_input.h"
 #include "cli/edid_report_output.h"
 #include "cli/output_file_check.h"
-#include "vocabulary/device_result.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
+#include "platform/terminal.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
 #include "transfer/edid_write.h"
+#include "transfer/transfer_texts.h"
 #include "vocabulary/device_result.h"
 #include "vocabulary/input_error.h"
 
@@ -66,8 +67,11 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
         const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
         applyModelChoice(session, options);
         OperationContext context{session.bus(), session.cells(), progress, progress};
-        const DeviceResult result = work(context, progress, output);
-        if (!result.succeeded()) return result;
+        DeviceResult result = work(context, progress, output);
+        if (!result.succeeded()) {
+            result.text = transfer::CommandLineWording(result.text);
+            return result;
+        }
         return finishUnit(session, progress, result);
     });
 }
@@ -148,6 +152,16 @@ void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
         if (!exported.succeeded()) return DeviceResult::failure(exported.text);
         DeviceResult end = DeviceResult::success();
         end.text = deliver(exported.data, options, progress, output, "the converter's EDID");
+        // The bytes are what the converter holds, read faithfully: the export
+        // did its work, so it ends with 0 and the warning (on a line, in the
+        // converter's own row, before what was written where).
+        if (!exported.text.empty()) {
+            if (global.line()) {
+                end.text = exported.text + " " + end.text;
+            } else {
+                std::cerr << "cv1: warning: " << exported.text << '\n';
+            }
+        }
         return end;
     });
 }

@@ -19,11 +19,6 @@ EdidFileError importRefusal(std::string_view message, std::string detail) {
     return EdidFileError(std::string(message), std::string(ImportCaption), std::move(detail));
 }
 
-EdidFileError openFailure(const std::filesystem::path& path, int cause) {
-    return EdidFileError(FileOpenFailureMessage(cause), "",
-                         platform::utf8FromPath(path) + ": " + (cause != 0 ? std::strerror(cause) : "cannot be opened"));
-}
-
 std::string tooLongDetail(std::size_t size) {
     return "the file holds " + std::to_string(size) + " bytes; an EDID file may hold at most " +
            std::to_string(EdidFileMaxBytes);
@@ -32,6 +27,27 @@ std::string tooLongDetail(std::size_t size) {
 }  // namespace
 
 std::string FileOpenFailureMessage(int cause) { return "File could not be opend " + std::to_string(cause) + "\r\n"; }
+
+std::string EdidFileError::line() const {
+    std::string text = message();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text + " (" + detail_ + ")";
+}
+
+EdidFileError FileOpenFailure(const std::filesystem::path& path, int cause) {
+    return EdidFileError(FileOpenFailureMessage(cause), "",
+                         platform::utf8FromPath(path) + ": " + (cause != 0 ? std::strerror(cause) : "cannot be opened"));
+}
+
+std::ifstream OpenEdidFileForReading(const std::filesystem::path& path) {
+    std::error_code error;
+    // A folder opens as a stream on some systems and then reads as empty.
+    if (std::filesystem::is_directory(path, error)) throw FileOpenFailure(path, EISDIR);
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileOpenFailure(path, errno);
+    return in;
+}
 
 bool IsBinaryEdidFileName(std::string_view name) {
     if (name.size() < 3) return false;
@@ -85,20 +101,16 @@ std::string CompleteSaveFileName(std::string path, bool binaryTypeSelected) {
 }
 
 std::vector<std::uint8_t> ReadEdidFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw openFailure(path, EISDIR);
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw openFailure(path, errno);
+    std::ifstream in = OpenEdidFileForReading(path);
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0) throw openFailure(path, errno);
+    if (size < 0) throw FileOpenFailure(path, errno);
     if (static_cast<std::uint64_t>(size) > EdidFileMaxBytes) {
         throw importRefusal(EdidFileErrMessage, tooLongDetail(static_cast<std::size_t>(size)));
     }
     in.seekg(0, std::ios::beg);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) throw openFailure(path, errno);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) throw FileOpenFailure(path, errno);
     return bytes;
 }
 
@@ -134,7 +146,7 @@ void WriteEdidFile(const std::filesystem::path& requested, std::span<const std::
     if (existed) {
         errno = 0;
         std::ofstream probe(path, std::ios::binary | std::ios::app);
-        if (!probe) throw openFailure(requested, errno);
+        if (!probe) throw FileOpenFailure(requested, errno);
     }
 
     // The bytes go to a file of their own first and take the old file's place
@@ -142,13 +154,13 @@ void WriteEdidFile(const std::filesystem::path& requested, std::span<const std::
     const std::filesystem::path temporary = TemporaryNameFor(path);
     errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw openFailure(requested, errno);
+    if (!out) throw FileOpenFailure(requested, errno);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         const int cause = errno;
         std::filesystem::remove(temporary, ignored);
-        throw openFailure(requested, cause);
+        throw FileOpenFailure(requested, cause);
     }
     if (existed) {
         const auto permissions = std::filesystem::status(path, ignored).permissions();

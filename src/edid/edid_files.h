@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,15 @@ public:
     // of its own.
     bool openFailed() const { return caption_.empty(); }
 
+    // What a message box shows: the text it has always shown and, for a file
+    // that could not be opened, read or written, the system's reason on the
+    // line after it ("File could not be opend 2\r\nedid.txt: No such file or
+    // directory"), since the cause number alone says nothing to the operator.
+    std::string boxText() const { return openFailed() ? message() + detail_ : message(); }
+    // The same as one line for the command line: the box's text without its
+    // line break, the detail in brackets.
+    std::string line() const;
+
 private:
     std::string caption_;
     std::string detail_;
@@ -51,6 +61,14 @@ private:
 
 // "File could not be opend %d\r\n" with the cause number (errno).
 std::string FileOpenFailureMessage(int cause);
+
+// The refusal of `path`, which could not be opened, read or written for the
+// system's `cause` (errno; 0 when it gave none).
+EdidFileError FileOpenFailure(const std::filesystem::path& path, int cause);
+
+// Opens a file to read it as an EDID; refuses a folder and a file that
+// cannot be opened with FileOpenFailure.
+std::ifstream OpenEdidFileForReading(const std::filesystem::path& path);
 
 // True when the name's last three characters are "bin" in any letter case
 // ("cabin" and "edid.BIN" are binary files too).

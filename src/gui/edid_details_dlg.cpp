@@ -189,7 +189,7 @@ void EdidDetailsDlg::OnCompareFile(wxCommandEvent&) {
         const std::vector<std::uint8_t> file = edid::ReadEdidFile(platform::pathFromUtf8(*chosen));
         CompareWith(file, *chosen);
     } catch (const edid::EdidFileError& error) {
-        op_.showMessage(Message{error.message(), error.caption(), MessageButtons::Ok, MessageIcon::None});
+        op_.showMessage(Message{error.boxText(), error.caption(), MessageButtons::Ok, MessageIcon::None});
     }
 }
 

@@ -174,7 +174,7 @@ void CAboutDlg::Run(Command command) {
         // while it runs.
         if (home_ != nullptr) Raise();
     } catch (const edid::EdidFileError& error) {
-        op_.showMessage(Message{error.message(), error.caption(), MessageButtons::Ok, MessageIcon::None});
+        op_.showMessage(Message{error.boxText(), error.caption(), MessageButtons::Ok, MessageIcon::None});
     } catch (const edid::EditorRefusal& error) {
         op_.showMessage(Message{error.what(), {}, MessageButtons::Ok, MessageIcon::Warning});
     }

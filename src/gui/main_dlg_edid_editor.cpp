@@ -22,7 +22,7 @@ void CZorvanCV1Dlg::OnEdidImport(wxCommandEvent&) {
         op_.chooseFileToOpen(FileRequest{{}, std::string(edid::EdidFileFilter), {}, {}});
     if (!chosen) return;
     const auto refuse = [this](const edid::EdidFileError& error) {
-        op_.showMessage(Message{error.message(), error.caption(), MessageButtons::Ok, MessageIcon::None});
+        op_.showMessage(Message{error.boxText(), error.caption(), MessageButtons::Ok, MessageIcon::None});
     };
     const auto showPath = [this, &chosen] { control<wxTextCtrl>(MainId::Path)->ChangeValue(Utf8(*chosen)); };
 

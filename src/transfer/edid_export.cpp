@@ -1,8 +1,8 @@
 #include "transfer/edid_export.h"
 
 #include <array>
-#include <stdexcept>
 
+#include "edid/edid_area_fault.h"
 #include "edid/edid_image.h"
 #include "transfer/edid_write.h"
 #include "transfer/firmware_gate.h"
@@ -38,7 +38,16 @@ DeviceResult ExportEdid(OperationContext& context) {
     const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];
     const std::size_t length =
         extensions <= MostExtensions ? (extensions + 1u) * edid::EdidBlockSize : LengthOfUnknownEdid;
-    return DeviceResult::success({buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length)});
+    DeviceResult exported = DeviceResult::success({buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length)});
+    exported.text = StoredEdidWarning(exported.data);
+    return exported;
+}
+
+std::string StoredEdidWarning(std::span<const std::uint8_t> stored) {
+    const auto fault = edid::FindEdidAreaFault(stored);
+    if (!fault) return {};
+    if (fault->kind == edid::EdidAreaFault::Kind::Damaged) return ExportDamagedText + fault->detail + ExportDamagedTail;
+    return ExportNoEdidText + fault->detail + ExportNoEdidTail;
 }
 
 }  // namespace cv1::transfer

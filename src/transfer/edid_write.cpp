@@ -6,6 +6,7 @@
 
 #include "bridge/register_tables.h"
 #include "edid/edid_image.h"
+#include "transfer/edid_after_failed_write.h"
 #include "transfer/edid_command_window.h"
 #include "transfer/progress_hider.h"
 #include "transfer/transfer_texts.h"
@@ -70,14 +71,26 @@ void RunClosingSequence(OperationContext& context) {
     }
 }
 
+bool AreaHolds(const AreaRead& area, std::span<const std::uint8_t> data) {
+    return area && std::equal(area->begin(), area->end(), data.begin(), data.end());
+}
+
 // Reads the firmware's EDID area until it holds `data` or the grace time is
 // up; a converter that stopped answering is not waited for.
 bool FirmwareStored(OperationContext& context, std::span<const std::uint8_t> data, std::uint64_t unansweredBefore) {
     for (std::uint32_t waited = 0;; waited += LateStoreStepMs) {
-        if (FlashHolds(context.bus, context.cells, EmulatorEdidAddress, data)) return true;
+        if (AreaHolds(ReadEdidArea(context.bus, context.cells, EmulatorEdidAddress, data.size()), data)) return true;
         if (waited >= LateStoreGraceMs || !context.bus.answeredSince(unansweredBefore)) return false;
         context.bus.clock().sleepMs(LateStoreStepMs);
     }
+}
+
+// "Edid Err!!!", then what the converter holds now that pages went out.
+DeviceResult FailedAfterSending(OperationContext& context, std::uint32_t address, std::span<const std::uint8_t> before,
+                                std::span<const std::uint8_t> written) {
+    context.op.tell(EdidErrText);
+    const AreaRead after = ReadEdidArea(context.bus, context.cells, address, written.size());
+    return DeviceResult::failure(FailedWriteText(before, after, written));
 }
 
 bool WaitForFirmwareReady(OperationContext& context) {
@@ -106,16 +119,16 @@ std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, 
     return std::nullopt;
 }
 
-bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data) {
+FirmwareWriteEnd WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data) {
     ConverterBus& bus = context.bus;
     Clock& clock = context.bus.clock();
     int errors = 0;
 
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
     bus.WriteRegister(EdidWindow::Session, 0x00);
-    if (context.cells.ConverterConnected.load() == 0) return false;
+    if (context.cells.ConverterConnected.load() == 0) return FirmwareWriteEnd::NothingSent;
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
-    if (!WaitForFirmwareReady(context)) return false;
+    if (!WaitForFirmwareReady(context)) return FirmwareWriteEnd::NothingSent;
     bus.WriteRegister(EdidWindow::TransferMode, 0x01);
 
     const std::size_t pages = std::min(data.size() / EdidPageBytes, MaxEdidPages);
@@ -132,7 +145,7 @@ bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_
         WriteEdidChunk(bus, static_cast<std::uint8_t>(i), page);
         if (!PollStatusForWrite(bus, clock, StatusAnswered)) ++errors;
         // Transfer mode stays on; the reset after "EDID Set" clears it.
-        if (errors > ToleratedTimeouts) return false;
+        if (errors > ToleratedTimeouts) return FirmwareWriteEnd::BrokenOff;
         clock.sleepMs(PageSettleMs);
         bus.WriteRegister(EdidWindow::HostStatus, StatusReady);
         if (i == 0) clock.sleepMs(FirstPageSettleMs);
@@ -141,7 +154,7 @@ bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_
     clock.sleepMs(LastPageSettleMs);
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
     bus.WriteRegister(EdidWindow::TransferMode, 0x00);
-    return true;
+    return FirmwareWriteEnd::Done;
 }
 
 void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data) {
@@ -173,13 +186,14 @@ void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, S
     bus.WriteRegisterPairs(FlashCloseTable);
 }
 
-bool FlashHolds(ConverterBus& bus, StateCells& cells, std::uint32_t address, std::span<const std::uint8_t> data) {
-    if (data.empty()) return true;
-    std::vector<std::uint8_t> readBack(data.size());
-    std::transform(data.begin(), data.end(), readBack.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+AreaRead ReadEdidArea(ConverterBus& bus, StateCells& cells, std::uint32_t address, std::size_t count) {
+    if (!bus.bridgePresent()) return std::nullopt;
+    const std::uint64_t unansweredBefore = bus.unansweredTransfers();
+    std::vector<std::uint8_t> area(count);
     ProgressCellSink progress(cells.ProgressValue);
-    bus.ReadFlashBlock(address, readBack, progress);
-    return std::equal(readBack.begin(), readBack.end(), data.begin());
+    bus.ReadFlashBlock(address, area, progress);
+    if (!bus.answeredSince(unansweredBefore)) return std::nullopt;
+    return area;
 }
 
 DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_t> data) {
@@ -189,28 +203,52 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
     }
     auto lock = context.bus.exclusive();
     ProgressHider hideAtEnd(context.progress, EdidUpdateText, ProgressMark::Hide);
+    const bool split = context.cells.ModelFlag.load() == Model::Split;
+    const std::uint32_t address = split ? SplitEdidAddress : EmulatorEdidAddress;
+    std::array<std::uint8_t, SplitEdidBytes> splitArea{};
+    std::copy_n(data.begin(), std::min(data.size(), splitArea.size()), splitArea.begin());
+    // What the area is to hold: a "DP Split" keeps its 256 bytes whole.
+    const std::span<const std::uint8_t> written = split ? std::span<const std::uint8_t>(splitArea) : data;
+    // With no bridge every access is skipped, so nothing goes out at all, and
+    // a "DP Emulator" not seen connected is given up at once. Otherwise what
+    // the area holds is read first: a converter that does not answer that
+    // gets nothing written, and once pages went out, a failure can tell
+    // whether the converter still holds its old EDID.
+    const bool bridgeThere = context.bus.bridgePresent();
+    std::vector<std::uint8_t> before;
+    if (bridgeThere && (split || context.cells.ConverterConnected.load() != 0)) {
+        AreaRead held = ReadEdidArea(context.bus, context.cells, address, written.size());
+        if (!held) {
+            context.op.tell(EdidErrText);
+            return DeviceResult::failure(WriteNotBegunText);
+        }
+        before = std::move(*held);
+    }
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
 
     // Neither the flash controller nor the firmware reports a page it failed
     // to store (the firmware's status polls may even time out twice), so the
     // only proof of the write is reading the flash back.
     bool stored = false;
-    if (context.cells.ModelFlag.load() == Model::Split) {
-        std::array<std::uint8_t, SplitEdidBytes> area{};
-        std::copy_n(data.begin(), std::min(data.size(), area.size()), area.begin());
-        WriteEdidToFlash(context, area);
-        stored = FlashHolds(context.bus, context.cells, SplitEdidAddress, area);
-    } else {
-        if (!WriteEdidViaFirmware(context, data)) {
+    if (split) {
+        WriteEdidToFlash(context, splitArea);
+        if (!bridgeThere) {
             context.op.tell(EdidErrText);
             return DeviceResult::failureTold(NotWrittenText);
         }
+        stored = AreaHolds(ReadEdidArea(context.bus, context.cells, address, written.size()), written);
+    } else {
+        const FirmwareWriteEnd end = WriteEdidViaFirmware(context, data);
+        if (end == FirmwareWriteEnd::NothingSent) {
+            context.op.tell(EdidErrText);
+            return DeviceResult::failureTold(NotWrittenText);
+        }
+        if (end == FirmwareWriteEnd::BrokenOff) return FailedAfterSending(context, address, before, written);
         RunClosingSequence(context);
         stored = FirmwareStored(context, data, unansweredBefore);
     }
     if (stored && context.bus.answeredSince(unansweredBefore)) return DeviceResult::success();
-    context.op.tell(EdidErrText);
-    return DeviceResult::failureTold(NotWrittenText);
+    return FailedAfterSending(context, address, before, written);
 }
 
 }  // namespace cv1::transfer

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "operator/operation.h"
 #include "vocabulary/device_result.h"
@@ -25,22 +26,29 @@ inline constexpr std::size_t MaxEdidWriteBytes = 512;
 std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model);
 
 // Writes `data` by the protocol of the current model and reports a failure
-// to the operator (the result is then a told failure). A "DP Split"
-// always writes 256 bytes (zeros after a single block); a "DP Emulator" hands
-// the firmware every 16-byte page of `data`. Either way the flash is read back
-// afterwards, and a transfer the converter did not take counts as a failure.
+// to the operator ("Edid Err!!!"). A "DP Split" always writes 256 bytes (zeros
+// after a single block); a "DP Emulator" hands the firmware every 16-byte
+// page of `data`. Either way the flash is read back afterwards, and a transfer
+// the converter did not take counts as a failure. The EDID area is read before
+// the write as well; a converter that does not answer that is sent nothing.
+// A failure once pages went out is still to be shown, with what the
+// converter holds now as read back; one that sent nothing is a told failure,
+// except when the area could not be read first.
 DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_t> data);
 
-// The firmware's page exchange; false when the firmware never became ready,
-// the converter is not connected, or three status polls timed out.
-bool WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data);
+// How the firmware's page exchange ended. It sends no page when the converter
+// is not connected or the firmware never became ready; it breaks off after
+// the page at which a third status poll timed out.
+enum class FirmwareWriteEnd { Done, NothingSent, BrokenOff };
+FirmwareWriteEnd WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data);
 
 // Erases the flash block holding the EDID area and programs the 256 bytes into
 // it page by page.
 void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data);
 
-// Reads the flash back from `address`; true when it holds `data`. A read that
-// does not happen (no bridge) never matches.
-bool FlashHolds(ConverterBus& bus, StateCells& cells, std::uint32_t address, std::span<const std::uint8_t> data);
+// Reads `count` bytes of flash from `address`; nothing when the read does not
+// happen (no bridge) or the converter left part of it unanswered.
+std::optional<std::vector<std::uint8_t>> ReadEdidArea(ConverterBus& bus, StateCells& cells, std::uint32_t address,
+                                                      std::size_t count);
 
 }  // namespace cv1::transfer

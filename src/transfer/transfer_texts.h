@@ -1,7 +1,11 @@
 #pragma once
 
-// What the EDID transfers show the operator, exactly as the converter tool has
-// always worded them.
+// What the EDID transfers show the operator: the converter tool's own texts
+// exactly as it has always worded them, and beside them what it says of a
+// failure those leave unexplained.
+
+#include <string>
+#include <string_view>
 
 namespace cv1::transfer {
 
@@ -19,8 +23,39 @@ inline constexpr char ReadProgressText[] = "EDID read in progress";
 inline constexpr char ReadDoneText[] = "EDID read done";
 inline constexpr char ReadErrorText[] = "Edid read error!!!";
 
-// A write's end in one line, after the operator has been shown why.
-inline constexpr char NotWrittenText[] = "The EDID was not written; the converter keeps the EDID it had.";
+// A write's end in one line, after the operator has been shown why. Only a
+// write that sent nothing may say what the converter keeps without looking;
+// once pages went out, the EDID area read back says what it holds.
+inline constexpr char NotWrittenText[] =
+    "The EDID was not written: none of it was sent, so the converter keeps the EDID it had.";
+inline constexpr char WriteFailedUnchangedText[] =
+    "The EDID was not written. Read back, the converter holds the EDID it had, unchanged.";
+// The same of an area that held no EDID, or a damaged one, before the write:
+// followed by what the read-back shows, ". " and WriteAgainText.
+inline constexpr char WriteFailedStillNoneText[] =
+    "The EDID was not written. Read back, the converter holds no EDID, as before the write: ";
+inline constexpr char WriteFailedUnchangedDamagedText[] =
+    "The EDID was not written. Read back, the converter holds the EDID it had, unchanged, which fails its check: ";
+inline constexpr char WriteFailedHoldsNewText[] =
+    "The write met a fault, but read back, the converter holds the new EDID all the same. Check the USB "
+    "connection before the next write.";
+// Followed by what the read-back shows, ". " and WriteAgainText.
+inline constexpr char WriteFailedHoldsNoneText[] = "The EDID was not written. Read back, the converter now holds no EDID: ";
+// These two are followed by the read-back's findings in brackets when it has
+// any, ". " and WriteAgainText.
+inline constexpr char WriteFailedHoldsPartText[] =
+    "The EDID was not written completely. Read back, the converter now holds part of the new EDID and no longer "
+    "the one it had";
+inline constexpr char WriteFailedHoldsOtherText[] =
+    "The EDID was not written. Read back, the converter holds neither the EDID it had nor the new one";
+inline constexpr char WriteAgainText[] = "Write the EDID again before the converter is used.";
+// The EDID area could not be read before the write, so nothing was sent.
+inline constexpr char WriteNotBegunText[] =
+    "The converter did not answer when the EDID it holds was read before the write, so none of the new EDID was "
+    "sent and it keeps the EDID it had. Check the USB connection and try again.";
+inline constexpr char WriteFailedUnreadText[] =
+    "The EDID was not written, and the converter did not answer when its EDID was read back, so it may hold part "
+    "of the new EDID. Check the USB connection and write the EDID again.";
 
 // Failures that would otherwise pass unnoticed; each text says what to do.
 inline constexpr char ResetRefusedText[] =
@@ -35,12 +70,31 @@ inline constexpr char StudyUnansweredText[] =
 inline constexpr char StudyFirmwareSilentText[] =
     "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded. "
     "Press Reset, wait until it reads \"Connected 2\" again, and try again.";
+// The same for cv1, which has neither the Reset button nor the indicator.
+inline constexpr char StudyFirmwareSilentCommandLineText[] =
+    "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded. "
+    "Reset the converter with cv1 reset, check with cv1 status that its firmware version shows again, and try "
+    "again.";
 inline constexpr char StudyTooLongText[] =
     "The monitor's EDID announces more than three extension blocks, more than the converter's buffers hold, so "
     "nothing was loaded.";
 inline constexpr char StudyCheckFailedText[] = "The EDID read from the monitor failed its check.";
+// An export that read an area holding no EDID, or a damaged one: what the
+// read found comes between the two.
+inline constexpr char ExportNoEdidText[] = "The converter holds no EDID: ";
+inline constexpr char ExportNoEdidTail[] = ". The bytes are given as read; set or write an EDID to store one.";
+inline constexpr char ExportDamagedText[] = "The EDID the converter holds fails its check: ";
+inline constexpr char ExportDamagedTail[] = ". The bytes are given as read; set or write the EDID again.";
 inline constexpr char ExportUnansweredText[] =
     "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
     "connection and try again.";
+
+// cv1 has neither the window's Reset button nor its indicator: a text that
+// sends the operator to them, in the words cv1 uses instead; any other text
+// as it stands.
+inline std::string CommandLineWording(std::string_view text) {
+    if (text == StudyFirmwareSilentText) return StudyFirmwareSilentCommandLineText;
+    return std::string(text);
+}
 
 }  // namespace cv1::transfer

@@ -78,13 +78,15 @@ TEST_F(Cv1Edid, DecodeJsonGivesTheStoredValues) {
           {"HBlank", 560},       {"HFront", 176},      {"HSync", 88},         {"VTotal", 2250},
           {"VActive", 2160},     {"VBlank", 90},       {"VFront", 8},         {"VSync", 10},
           {"VersionIndex", 1},   {"ColorDepthIndex", 7}, {"InterfaceIndex", 6}, {"ColorFormatIndex", 3},
-          {"Srgb", 1},           {"ExtensionTag", 2},  {"Name", "DisplayPort4K"}, {"valid", 0}}},
+          {"Srgb", 1},           {"ExtensionTag", 2},  {"Name", "DisplayPort4K"}, {"valid", 0},
+          {"check", "good"}}},
         {"7680.txt",
          {{"PixelClock", 104499}, {"Refresh", 30},     {"HTotal", 7838},      {"HActive", 7679},
           {"HBlank", 159},        {"HFront", 47},      {"HSync", 31},         {"VTotal", 4441},
           {"VActive", 4319},      {"VBlank", 122},     {"VFront", 2},         {"VSync", 9},
           {"VersionIndex", 1},    {"ColorDepthIndex", 7}, {"InterfaceIndex", 6}, {"ColorFormatIndex", 3},
-          {"Srgb", 1},            {"ExtensionTag", 0x70}, {"Name", "DisplayPort4K"}, {"valid", 0}}},
+          {"Srgb", 1},            {"ExtensionTag", 0x70}, {"Name", "DisplayPort4K"}, {"valid", 0},
+          {"check", "good"}}},
     };
     for (const auto& c : cases) {
         const CommandResult result = cv1("edid decode --json " + path(c.file));
@@ -98,8 +100,36 @@ TEST_F(Cv1Edid, DecodeShowsTheFieldsAsTheEditorDoes) {
     const CommandResult result = cv1("edid decode " + path("7680.bin"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* line : {"PClock: 1044.99MHz\n", "H Active: 7680\n", "H Blank: 160\n", "V Total: 4442\n",
-                             "V Sync: 10\n", "Interface: Space\n", "Name: DisplayPort4K\n", "Valid: 0 (good)\n"}) {
+                             "V Sync: 10\n", "Interface: Space\n", "Name: DisplayPort4K\n", "Check: good (code 0)\n"}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    }
+}
+
+// The check's verdict is given in words, so that a failed one cannot be
+// taken for a pass (its code 1 reads as "true").
+TEST_F(Cv1Edid, DecodeSaysAFailedCheckInWords) {
+    ASSERT_EQ(cv1("edid generate 1920x1080@60 -o " + path("good.bin")).exitCode, 0);
+    std::vector<std::uint8_t> bytes = readFileBytes(dir_ / "good.bin");
+    const struct {
+        const char* name;
+        std::size_t at;
+        const char* line;
+        const char* check;
+    } cases[] = {
+        {"block0.bin", 127, "Check: FAILED, block 0 checksum wrong (code 1)\n", "block 0 checksum wrong"},
+        {"block1.bin", 255, "Check: FAILED, block 1 checksum wrong (code 2)\n", "block 1 checksum wrong"},
+        {"header.bin", 1, "Check: FAILED, header wrong (code 255)\n", "header wrong"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> broken = bytes;
+        broken[c.at] ^= 0x01;
+        writeBytes(dir_ / c.name, broken);
+        const CommandResult text = cv1("edid decode " + path(c.name));
+        EXPECT_NE(text.out.find(c.line), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("Valid"), std::string::npos) << text.out;
+        const CommandResult json = cv1("edid decode --json " + path(c.name));
+        EXPECT_EQ(nlohmann::json::parse(json.out).at("check"), c.check) << json.out;
     }
 }
 
@@ -160,6 +190,38 @@ TEST_F(Cv1Edid, BadInputIsRefusedInOneLineAndWritesNothing) {
         EXPECT_EQ(result.err.rfind("cv1: ", 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(dir_ / "out.bin"));
+    }
+}
+
+// A file that cannot be opened, read or written reads the same way in every
+// EDID command: the tool's own text, then the file and the system's reason.
+TEST_F(Cv1Edid, FileErrorsReadTheSameWayInEveryCommand) {
+    fs::create_directory(dir_ / "folder.txt");
+    ASSERT_EQ(cv1("edid generate 1920x1080@60 -o " + path("good.txt")).exitCode, 0);
+    const std::string missing = (dir_ / "missing.txt").string();
+    const std::string folderName = (dir_ / "folder.txt").string();
+    const std::string noFolder = (dir_ / "no" / "out.txt").string();
+    const struct {
+        std::string arguments;
+        std::string line;
+    } cases[] = {
+        {"edid decode " + path("missing.txt"), "File could not be opend 2 (" + missing + ": No such file or directory)"},
+        {"edid info " + path("missing.txt"), "File could not be opend 2 (" + missing + ": No such file or directory)"},
+        {"edid info " + path("folder.txt"), "File could not be opend 21 (" + folderName + ": Is a directory)"},
+        {"edid diff " + path("good.txt") + " " + path("folder.txt"),
+         "File could not be opend 21 (" + folderName + ": Is a directory)"},
+        {"edid refresh " + path("folder.txt") + " -o " + path("out.txt"),
+         "File could not be opend 21 (" + folderName + ": Is a directory)"},
+        {"edid convert " + path("good.txt") + " " + quoted(noFolder),
+         "File could not be opend 2 (" + noFolder + ": No such file or directory)"},
+        {"--bridge sim:emulator edid write " + path("folder.txt"),
+         "File could not be opend 21 (" + folderName + ": Is a directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = cv1(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "cv1: " + c.line + "\n");
     }
 }
 

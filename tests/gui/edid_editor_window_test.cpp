@@ -209,12 +209,15 @@ TEST_F(EdidEditorWindow, RefusedImportsShowTheirMessageAndChangeNothing) {
     fs::create_directory(folder / "folder.txt");
     const struct {
         const char* name;
-        const char* message;
+        std::string message;
         const char* caption;
         bool pathShown;
     } cases[] = {
-        {"missing.txt", "File could not be opend 2\r\n", "", false},
-        {"folder.txt", "File could not be opend 21\r\n", "", false},
+        // The box's text, then the system's reason in words.
+        {"missing.txt", "File could not be opend 2\r\n" + (folder / "missing.txt").string() + ": No such file or directory",
+         "", false},
+        {"folder.txt", "File could not be opend 21\r\n" + (folder / "folder.txt").string() + ": Is a directory", "",
+         false},
         {"big.txt", "Edid file err!!!", "Inport Edid", true},
         {"ff.bin", "Edid data err!!!", "Inport Edid", true},
         {"long.bin", "Edid file err!!!", "Inport Edid", true},
@@ -284,7 +287,10 @@ TEST_F(EdidEditorWindow, FailedSaveTellsTheCauseAndKeepsTheOldFile) {
     const auto shown = op.messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].message.text.rfind("File could not be opend ", 0), 0u);
-    EXPECT_EQ(shown[1].message.text, "File could not be opend 2\r\n");
+    EXPECT_NE(shown[0].message.text.find("\r\n" + (folder / "taken.txt").string() + ": "), std::string::npos)
+        << shown[0].message.text;
+    EXPECT_EQ(shown[1].message.text,
+              "File could not be opend 2\r\n" + (folder / "gone" / "new.txt").string() + ": No such file or directory");
     // Nothing half-written is left behind.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());

@@ -162,13 +162,21 @@ protected:
         }
     }
 
-    const Bytes stored = sim::DefaultMonitorEdid(0);
+    // What the converter holds before each press: not what the editor writes,
+    // so that a failed write can be told from one that changed nothing.
+    const Bytes stored = sim::DefaultMonitorEdid(1);
 };
 
 const std::string Err = transfer::EdidErrText;
 const std::string UsbFail = transfer::UsbFailText;
 const std::string ReadError = transfer::ReadErrorText;
 const std::string Unanswered = transfer::StudyUnansweredText;
+// After "Edid Err!!!" of a write that sent pages, what the converter holds now.
+const std::string Unread = transfer::WriteFailedUnreadText;
+const std::string Unchanged = transfer::WriteFailedUnchangedText;
+std::string holdsPart(const std::string& finding) {
+    return std::string(transfer::WriteFailedHoldsPartText) + " (" + finding + "). " + transfer::WriteAgainText;
+}
 
 TEST_F(EdidFaultMatrixWindow, EdidSet) {
     // A preset rather than "Default": 256 bytes of 0xFF are what an erased
@@ -178,14 +186,21 @@ TEST_F(EdidFaultMatrixWindow, EdidSet) {
         click(gui::MainId::EdidSet);
     };
     runMatrix("emulator", press, [](const FaultFrames& f) { return EdidWritePhases(true, f, 16); },
-              {{"", "the last page", {Err}},
+              {{"", "the last page", {Err, Unread}},
                {"", "reset", {transfer::ResetRefusedText}},
                // Not connected: the write gives up before the ready wait.
                {"absent", "", {Err}},
-               {"edid-never-ready", "", {UsbFail, Err}}},
+               {"edid-never-ready", "", {UsbFail, Err}},
+               // The firmware stores nothing of a write that broke off.
+               {"edid-timeout=2:5:6", "", {Err, Unchanged}}},
               Kept::EditorAndSnapshot);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
-              {{"", "page 7", {Err}}, {"absent", "", {Err}}}, Kept::EditorAndSnapshot);
+              {{"", "page 7", {Err, Unread}},
+               {"absent", "", {Err}},
+               // The flash ignores every page while its erase goes on.
+               {"busy=5000", "", {Err, std::string(transfer::WriteFailedHoldsNoneText) +
+                                           "all 256 bytes read FF (an erased EDID area). " + transfer::WriteAgainText}}},
+              Kept::EditorAndSnapshot);
 }
 
 TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
@@ -199,15 +214,18 @@ TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
         EXPECT_EQ(editorText()->GetValue(), typed);
     };
     runMatrix("emulator", press, [](const FaultFrames& f) { return EdidWritePhases(true, f, 16); },
-              {{"", "leaving transfer mode", {Err}},
+              {{"", "leaving transfer mode", {Err, Unread}},
                {"", "reset", {transfer::ResetRefusedText}},
                {"absent", "", {Err}},
                {"edid-never-ready", "", {UsbFail, Err}},
                // The editor sends both blocks: a bit in the second is read back too.
-               {"flip=0x700F0:0", "", {Err}}},
+               {"flip=0x700F0:0", "", {Err, holdsPart("checksum wrong in block 1")}}},
               Kept::Nothing);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
-              {{"", "read-back", {Err}}, {"absent", "", {Err}}, {"flip=0x3FCFF:7", "", {Err}}}, Kept::Nothing);
+              {{"", "read-back", {Err, Unread}},
+               {"absent", "", {Err}},
+               {"flip=0x3FCFF:7", "", {Err, holdsPart("checksum wrong in block 1")}}},
+              Kept::Nothing);
 }
 
 TEST_F(EdidFaultMatrixWindow, EdidStudy) {

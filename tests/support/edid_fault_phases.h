@@ -38,33 +38,40 @@ inline FrameMatch flashChunkRead() {
     return [](const auto& f) { return f.size() == 3 && f[1] == 0x5F; };
 }
 
-// Where the `occurrence`th (from 0) frame that `matches` stands.
-inline std::size_t frameAt(const FaultFrames& frames, const FrameMatch& matches, std::size_t occurrence = 0) {
-    for (std::size_t i = 0; i < frames.size(); ++i)
+// Where the `occurrence`th (from 0) frame that `matches` stands, counting
+// from frame `from` on.
+inline std::size_t frameAt(const FaultFrames& frames, const FrameMatch& matches, std::size_t occurrence = 0,
+                           std::size_t from = 0) {
+    for (std::size_t i = from; i < frames.size(); ++i)
         if (matches(frames[i]) && occurrence-- == 0) return i;
     ADD_FAILURE() << "the healthy run lacks a frame it should have";
     return frames.size();
 }
 
-// A write: the firmware's page exchange of `pages` 16-byte pages on a
-// "DP Emulator", the flash programming on a "DP Split"; both end with the
-// read-back.
+// A write: the read of what the EDID area holds (32-byte flash chunks), then
+// the firmware's page exchange of `pages` 16-byte pages on a "DP Emulator",
+// the flash programming on a "DP Split"; both end with the read-back.
 inline std::vector<Phase> EdidWritePhases(bool emulator, const FaultFrames& f, std::size_t pages) {
+    const std::size_t areaChunks = emulator ? pages / 2 : 8;
+    const std::size_t begin = frameAt(f, flashChunkRead(), areaChunks - 1) + 1;
+    const Phase held{"reading what it holds", 0, begin};
     if (emulator) {
-        const std::size_t store = frameAt(f, writeOf(0xB0, 0x00));
-        const auto page = [&](std::size_t i) { return frameAt(f, writeOf(0xDE, 0x01), i); };
-        return {{"session", 0, frameAt(f, readOf(0x80))},
-                {"ready wait", frameAt(f, readOf(0x80)), frameAt(f, writeOf(0xB0, 0x01)) + 1},
+        const std::size_t store = frameAt(f, writeOf(0xB0, 0x00), 0, begin);
+        const auto page = [&](std::size_t i) { return frameAt(f, writeOf(0xDE, 0x01), i, begin); };
+        return {held,
+                {"session", begin, frameAt(f, readOf(0x80), 0, begin)},
+                {"ready wait", frameAt(f, readOf(0x80), 0, begin), frameAt(f, writeOf(0xB0, 0x01), 0, begin) + 1},
                 {"page 0", page(0), page(1)},
                 {"a middle page", page(pages / 2), page(pages / 2 + 1)},
                 {"the last page", page(pages - 1), store},
                 {"leaving transfer mode", store, store + 1},
                 {"read-back", store + 1, f.size()}};
     }
-    const std::size_t close = frameAt(f, writeOf(0x5A, 0x08));
-    const auto page = [&](std::size_t i) { return frameAt(f, writeOf(0xFF, 0xE1), i); };
-    return {{"flash open", 0, 8},
-            {"block erase", 8, 16},
+    const std::size_t close = frameAt(f, writeOf(0x5A, 0x08), 0, begin);
+    const auto page = [&](std::size_t i) { return frameAt(f, writeOf(0xFF, 0xE1), i, begin); };
+    return {held,
+            {"flash open", begin, begin + 8},
+            {"block erase", begin + 8, begin + 16},
             {"page 0", page(0), page(1)},
             {"page 7", page(7), close},
             {"flash close", close, close + 2},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "default_monitors.h"
 #include "edid/edid_text.h"
@@ -41,7 +42,7 @@ TEST_F(Cv1EdidTransfer, SetThenExportGivesTheGeneratedBytesBack) {
             const CommandResult set = cv1(bridge(model) + " edid set " + choice);
             ASSERT_EQ(set.exitCode, 0) << set.err;
             EXPECT_TRUE(contains(set.err, "EDID OK")) << set.err;
-            EXPECT_TRUE(contains(set.err, " 100% [#########################]")) << set.err;  // a full bar
+            EXPECT_TRUE(contains(set.err, " 100%\n")) << set.err;  // the progress's last line
 
             const CommandResult exported = cv1(bridge(model) + " edid export -o " + file("back.bin"));
             ASSERT_EQ(exported.exitCode, 0) << exported.err;
@@ -110,6 +111,131 @@ TEST_F(Cv1EdidTransfer, DeviceFailuresEndWithTheirMessageAndExitOne) {
             EXPECT_NE(at, std::string::npos) << message << " missing or out of order in\n" << result.err;
         }
         EXPECT_FALSE(contains(result.err, "EDID OK"));
+    }
+}
+
+// A write that broke off after pages went out says what the converter holds
+// now, as read back, and an export afterwards shows just that.
+TEST_F(Cv1EdidTransfer, AFailedWriteSaysWhatTheConverterHoldsNow) {
+    struct Case {
+        std::string model;
+        std::string fault;
+        std::string says;
+        bool keptOld;  // the export afterwards gives the first EDID back
+        std::string exportWarning;  // empty: none
+    };
+    const Case cases[] = {
+        {"emulator", "edid-lost=1:2", "Read back, the converter now holds part of the new EDID", false,
+         "fails its check: checksum wrong in block 0"},
+        {"emulator", "edid-timeout=1:5:7", "Read back, the converter holds the EDID it had, unchanged.", true, ""},
+        {"split", "busy=5000", "Read back, the converter now holds no EDID: all 256 bytes read FF", false,
+         "holds no EDID: all 256 bytes read FF"},
+        {"split", "flip=0x3FC40:5", "Read back, the converter now holds part of the new EDID", false,
+         "fails its check: checksum wrong in block 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model + "," + c.fault);
+        std::filesystem::remove(folder / "flash.bin");
+        ASSERT_EQ(cv1(bridge(c.model) + " edid set 1920x1080@60").exitCode, 0);
+        ASSERT_EQ(cv1(bridge(c.model) + " edid export -o " + file("first.bin")).exitCode, 0);
+
+        const CommandResult failed = cv1(bridge(c.model + "," + c.fault) + " edid set 2560x1440@60");
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(contains(failed.err, "Edid Err!!!\ncv1: ")) << failed.err;
+        EXPECT_TRUE(contains(failed.err, c.says)) << failed.err;
+        EXPECT_FALSE(contains(failed.err, "keeps the EDID it had")) << failed.err;
+
+        // The flipped bit is the converter's own: it stays for the export.
+        const std::string exportWords = c.fault.rfind("flip", 0) == 0 ? c.model + "," + c.fault : c.model;
+        const CommandResult exported = cv1(bridge(exportWords) + " edid export -o " + file("after.bin"));
+        EXPECT_EQ(exported.exitCode, 0) << exported.err;
+        EXPECT_EQ(readFileBytes(folder / "after.bin") == readFileBytes(folder / "first.bin"), c.keptOld);
+        EXPECT_EQ(contains(exported.err, "cv1: warning: "), !c.exportWarning.empty()) << exported.err;
+        if (!c.exportWarning.empty()) {
+            EXPECT_TRUE(contains(exported.err, c.exportWarning)) << exported.err;
+        }
+    }
+    // A converter that held no EDID is not said to keep "the EDID it had".
+    std::filesystem::remove(folder / "flash.bin");
+    const CommandResult first = cv1(bridge("emulator,edid-timeout=1:5:7") + " edid set 2560x1440@60");
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_TRUE(contains(first.err, "cv1: The EDID was not written. Read back, the converter holds no EDID, as before "
+                                    "the write: all 256 bytes read FF (an erased EDID area)."))
+        << first.err;
+}
+
+// Export reads faithfully whatever the area holds and ends with 0, but says
+// when that is no EDID.
+TEST_F(Cv1EdidTransfer, ExportOfAConverterWithoutAnEdidWarnsAndStillGivesTheBytes) {
+    const CommandResult exported = cv1(bridge("emulator") + " edid export");
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_TRUE(contains(exported.out, "FF FF FF FF")) << exported.out;
+    EXPECT_TRUE(contains(exported.err, "cv1: warning: The converter holds no EDID: all 256 bytes read FF (an erased "
+                                       "EDID area). The bytes are given as read; set or write an EDID to store one.\n"))
+        << exported.err;
+
+    // On a line each converter's record says it.
+    const CommandResult line =
+        cv1(bridge("emulator") + " --bridge sim:split edid export -o " + file("line.txt"));
+    EXPECT_EQ(line.exitCode, 0) << line.err;
+    std::istringstream rows(line.out);
+    int warned = 0;
+    for (std::string row; std::getline(rows, row);)
+        if (row.find(" ok ") != std::string::npos && contains(row, "The converter holds no EDID: all 256 bytes read FF"))
+            ++warned;
+    EXPECT_EQ(warned, 2) << line.out;
+}
+
+// cv1 has no Reset button and no indicator: it names its own commands, on
+// one converter and on a line alike.
+TEST_F(Cv1EdidTransfer, AStudyOfSilentFirmwareSendsTheOperatorToCv1ResetAndStatus) {
+    for (const std::string& arguments :
+         {bridge("emulator,edid-never-ready") + " edid study",
+          bridge("emulator,edid-never-ready") + " --bridge sim:split edid study -o " + file("study.txt"),
+          bridge("emulator,edid-never-ready") + " edid info --monitor"}) {
+        SCOPED_TRACE(arguments);
+        const CommandResult result = cv1(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string said = result.err + result.out;
+        EXPECT_TRUE(contains(said, "firmware answered none of the requests")) << said;
+        EXPECT_TRUE(contains(said, "cv1 reset")) << said;
+        EXPECT_TRUE(contains(said, "cv1 status")) << said;
+        EXPECT_FALSE(contains(said, "Press Reset")) << said;
+        EXPECT_FALSE(contains(said, "Connected 2")) << said;
+    }
+}
+
+// Into a log the progress is a line per step, as the firmware update's is: a
+// line when its text changes and at every tenth of the way, never a bar
+// redrawn in place.
+TEST_F(Cv1EdidTransfer, ProgressIntoALogIsALinePerStep) {
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> lines;  // the progress lines, in order
+    };
+    const Case cases[] = {
+        {bridge("emulator") + " edid set Default",
+         {"EDID update in progress 6%", "EDID update in progress 12%", "EDID update in progress 24%",
+          "EDID update in progress 30%", "EDID update in progress 42%", "EDID update in progress 54%",
+          "EDID update in progress 60%", "EDID update in progress 72%", "EDID update in progress 84%",
+          "EDID update in progress 90%", "EDID switching progress 97%", "EDID switching in progress 98%",
+          "EDID switching in progress 100%"}},
+        {bridge("split") + " edid study --out 2",
+         {"EDID read start 1%", "EDID read in progress 12%", "EDID read in progress 25%", "EDID read in progress 37%",
+          "EDID read in progress 50%", "EDID read in progress 62%", "EDID read in progress 75%",
+          "EDID read in progress 87%", "EDID read in progress 100%"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = cv1(c.arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(contains(result.err, "\r")) << result.err;
+        EXPECT_FALSE(contains(result.err, "[#")) << result.err;
+        std::vector<std::string> progress;
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("EDID ", 0) == 0 && line.back() == '%') progress.push_back(line);
+        EXPECT_EQ(progress, c.lines);
     }
 }
 

@@ -22,14 +22,34 @@ protected:
 Bytes frame(std::uint8_t reg, std::uint8_t value) { return {0x9E, reg, value}; }
 Bytes readOf(std::uint8_t reg) { return {0x9E, reg}; }
 
+template <std::size_t N>
+void appendPairs(std::vector<Bytes>& frames, const RegisterPairTable<N>& table) {
+    for (std::size_t i = 0; i < table.size(); i += 2) frames.push_back(frame(table[i], table[i + 1]));
+}
+
+// A flash read of `count` bytes from `address`: the opening tables, then each
+// 32-byte chunk's address and read.
+std::vector<Bytes> flashReadFrames(std::uint32_t address, std::size_t count) {
+    std::vector<Bytes> frames;
+    appendPairs(frames, FlashOpenTable);
+    appendPairs(frames, FlashModeTable);
+    for (std::size_t at = 0; at < count; at += 32) {
+        appendPairs(frames, withFlashAddress(FlashReadAddressTable, 3, address + static_cast<std::uint32_t>(at)));
+        frames.push_back({0x9E, 0x5F, static_cast<std::uint8_t>(std::min<std::size_t>(32, count - at))});
+    }
+    return frames;
+}
+
 TEST_F(EdidWrite, OneBlockGoesThroughTheCommandWindowPageByPage) {
     start("emulator");
     const Bytes data = pattern(128);
     auto ctx = context();
     EXPECT_TRUE(TransferEdid(ctx, data).succeeded());
 
-    std::vector<Bytes> expected = {frame(0xFF, 0xE0), frame(0xEE, 0x00), frame(0xFF, 0xE0), readOf(0x80),
-                                   frame(0xB0, 0x01)};
+    // What the area holds is read first, so that a failure can say what changed.
+    std::vector<Bytes> expected = flashReadFrames(0x70000, 128);
+    for (const Bytes& f : {frame(0xFF, 0xE0), frame(0xEE, 0x00), frame(0xFF, 0xE0), readOf(0x80), frame(0xB0, 0x01)})
+        expected.push_back(f);
     for (std::uint8_t page = 0; page < 8; ++page) {
         // Page 0's status read only settles it; the others wait for 0x02.
         for (const Bytes& head : {readOf(0xAE), frame(0xDE, 0x01), frame(0xFF, 0xE0), frame(0xC4, 0x57),
@@ -43,16 +63,9 @@ TEST_F(EdidWrite, OneBlockGoesThroughTheCommandWindowPageByPage) {
     }
     expected.push_back(frame(0xFF, 0xE0));
     expected.push_back(frame(0xB0, 0x00));
-    // Then the read-back of what the firmware stored, starting at 0x70000.
-    for (std::size_t i = 0; i < FlashOpenTable.size(); i += 2) expected.push_back(frame(FlashOpenTable[i], FlashOpenTable[i + 1]));
-    for (std::size_t i = 0; i < FlashModeTable.size(); i += 2) expected.push_back(frame(FlashModeTable[i], FlashModeTable[i + 1]));
-    const auto readAddress = withFlashAddress(FlashReadAddressTable, 3, 0x70000);
-    for (std::size_t i = 0; i < readAddress.size(); i += 2) expected.push_back(frame(readAddress[i], readAddress[i + 1]));
-    expected.push_back({0x9E, 0x5F, 32});
-    const std::vector<Bytes> sent = framesWithoutRepeatedReads();
-    ASSERT_GE(sent.size(), expected.size());
-    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
-    EXPECT_EQ(sent.back(), (Bytes{0x9E, 0x5F, 32}));
+    // Then the read-back of what the firmware stored.
+    for (const Bytes& f : flashReadFrames(0x70000, 128)) expected.push_back(f);
+    EXPECT_EQ(framesWithoutRepeatedReads(), expected);
 
     // 10 ms before closing each page, 200 ms after page 0 and after the last,
     // then the switching waits.
@@ -207,10 +220,10 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     EXPECT_EQ(flash(0x3FC00, 256), data);
     EXPECT_TRUE(op->messages().empty());
 
-    // Open, erase, then eight times: prepare, 32 single-register data
-    // writes, commit at the page's address; then close.
-    std::vector<Bytes> expected;
-    for (std::size_t i = 0; i < FlashOpenTable.size(); i += 2) expected.push_back(frame(FlashOpenTable[i], FlashOpenTable[i + 1]));
+    // The area read as it was; open, erase, then eight times: prepare, 32
+    // single-register data writes, commit at the page's address; then close.
+    std::vector<Bytes> expected = flashReadFrames(0x3FC00, 256);
+    appendPairs(expected, FlashOpenTable);
     for (const Bytes& f : {frame(0xFF, 0xE0), frame(0x5A, 0x04), frame(0x5A, 0x00), frame(0x5B, 0x03),
                            frame(0x5C, 0x80), frame(0x5D, 0x00), frame(0x5A, 0x01), frame(0x5A, 0x00)})
         expected.push_back(f);
@@ -228,11 +241,9 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     }
     expected.push_back(frame(0x5A, 0x08));
     expected.push_back(frame(0x5A, 0x00));
-    const std::vector<Bytes> sent = framesWithoutRepeatedReads();
-    ASSERT_GE(sent.size(), expected.size());
-    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     // What follows is the read-back of the area, nothing else.
-    EXPECT_EQ(sent.back(), (Bytes{0x9E, 0x5F, 0x20}));
+    for (const Bytes& f : flashReadFrames(0x3FC00, 256)) expected.push_back(f);
+    EXPECT_EQ(framesWithoutRepeatedReads(), expected);
 
     EXPECT_EQ(clock.nowMs, 519u);
     const auto values = progressValues();
