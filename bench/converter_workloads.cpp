@@ -73,7 +73,7 @@ std::vector<Workload> converterWorkloads() {
          [](ConverterBus& bus) { return updateFirmware(bus, Model::Emulator, firmware::EmulatorImageSize); }},
         {"DP Split firmware update (256 KiB, program + verify)", Model::Split,
          [](ConverterBus& bus) { return updateFirmware(bus, Model::Split, firmware::SplitEraseSize); }},
-        {"DP Split erased-area check beyond a 32 KiB image", Model::Split, checkSplitErasedArea},
+        {"DP Split erased-area check beyond a 32 KiB image", Model::Split, checkSplitErasedArea, true},
         {"DP Split EDID write + read-back", Model::Split, writeSplitEdid},
         {"DP Split EDID study", Model::Split, studySplitEdid},
     };

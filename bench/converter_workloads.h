@@ -17,6 +17,10 @@ struct Workload {
     std::string name;
     Model model;
     std::function<bool(ConverterBus&)> run;
+    // The converter starts with an erased flash: a check of what an erase
+    // leaves finds nothing else there (the stand-in firmware fills the
+    // flash of a converter that starts with one).
+    bool blankFlash = false;
 };
 
 // Flash reads of 64 KiB and 256 KiB, the firmware update of each model

@@ -76,6 +76,7 @@ struct Figures {
 Figures runOnce(const Workload& workload, bool combine, double rttMs, std::uint32_t speed) {
     sim::SimOptions options;
     options.model = workload.model;
+    options.blankFlash = workload.blankFlash;
     auto ownedClock = std::make_unique<ModelClock>();
     ModelClock& clock = *ownedClock;
     auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);

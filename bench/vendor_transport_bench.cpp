@@ -99,6 +99,7 @@ struct Figures {
 Figures runOnce(const Workload& workload, bool combine, double callMs, std::uint32_t speed) {
     sim::SimOptions options;
     options.model = workload.model;
+    options.blankFlash = workload.blankFlash;
     auto ownedClock = std::make_unique<ModelClock>();
     ModelClock& clock = *ownedClock;
     sim::SimBridge device(options, clock);
