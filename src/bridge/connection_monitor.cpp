@@ -6,15 +6,16 @@
 
 namespace cv1 {
 
-void StartBridge(ConverterBus& bus, std::uint32_t index) {
+bool StartBridge(ConverterBus& bus, std::uint32_t index) {
     auto lock = bus.exclusive();
     StateCells& cells = bus.cells();
     Bridge& bridge = bus.bridge();
     bridge.CH341SetDeviceNotify(index, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
     cells.BridgeIndex.store(index);
-    bridge.CH341OpenDevice(index);
+    const bool opened = bridge.CH341OpenDevice(index);
     cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
     if (cells.ChipVersion.load() != 0) cells.DeviceNotifyState.store(DeviceEvent::Arrived);
+    return opened;
 }
 
 void ApplySpeed(ConverterBus& bus, std::uint32_t speedPosition) {

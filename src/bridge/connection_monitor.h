@@ -44,8 +44,9 @@ inline constexpr char NoFirmwareCaption[] = "No firmware";
 // (0 unless a line of several converters names another), as the program does
 // at start-up. When a bridge already answers, the device is marked arrived so
 // that the first tick of the monitor connects without waiting for an event.
-// Later reopenings keep the index.
-void StartBridge(ConverterBus& bus, std::uint32_t index = 0);
+// Later reopenings keep the index. False when the bridge opened no device at
+// `index` (none plugged in there, or its library did not load).
+bool StartBridge(ConverterBus& bus, std::uint32_t index = 0);
 
 // Applies the selected I2C speed (the position in the speed list) while a
 // bridge answers.

@@ -7,9 +7,10 @@ namespace cv1 {
 ConverterSession::ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge)
     : clock_(std::move(clock)), bridge_(std::move(bridge)), bus_(*bridge_, cells_, *clock_) {}
 
-void ConverterSession::start(std::string baseCaption, std::uint32_t index) {
-    StartBridge(bus_, index);
+bool ConverterSession::start(std::string baseCaption, std::uint32_t index) {
+    const bool opened = StartBridge(bus_, index);
     monitor_.emplace(bus_, std::move(baseCaption));
+    return opened;
 }
 
 ConnectionChange ConverterSession::connectionRound(std::uint32_t speedPosition) {

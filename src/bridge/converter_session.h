@@ -44,8 +44,8 @@ public:
     // `index` of the bridge (0 unless one is named) opened and its answer
     // kept; a bridge that answers now counts as arrived, so that the first
     // connection round connects. `baseCaption` is what the firmware version
-    // is appended to.
-    void start(std::string baseCaption, std::uint32_t index = 0);
+    // is appended to. False when the bridge opened no device at `index`.
+    bool start(std::string baseCaption, std::uint32_t index = 0);
     // One round of the connection monitor (once a second in the window).
     // While other work holds the converter the round waits: it changes
     // nothing, and a later round catches up with the state.

@@ -24,11 +24,7 @@ struct ConnectedConverter {
 ConnectedConverter connectConverter(const GlobalOptions& options);
 // The same for one bridge of a line, with its own trace file (none when empty);
 // the connection's notice is left to the caller.
-ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile);
-
-// The clock a command's protocol waits go through: simulated converters keep
-// simulated time, so their waits pass at once; real ones wait in real time.
-std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec);
+ConnectedConverter connectConverter(const BridgeChoice& bridge, const std::string& traceFile);
 
 // Device work that did not end as asked; cv1 leaves with exit code 1 and its text.
 class DeviceWorkFailed : public std::runtime_error {

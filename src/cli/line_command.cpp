@@ -24,7 +24,7 @@ DeviceResult finishUnit(ConverterSession& session, UnitProgress& progress, Devic
 ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress) {
     progress.phase(ConnectingPhase);
     const std::string trace = options.traceFile.empty() ? std::string() : unitFilePath(options.traceFile, unit);
-    ConnectedConverter converter = connectConverter(unit.spec, trace);
+    ConnectedConverter converter = connectConverter(unit.bridge, trace);
     if (converter.connection.notice) progress.tell(*converter.connection.notice);
     const ConnectionChange& found = converter.connection;
     const std::string version = found.found == ConverterFound::Nothing      ? NoConverterWord

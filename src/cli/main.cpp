@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     // Before any command runs: the first --bridge is the one a single
     // converter's command uses.
     app.parse_complete_callback([&options] {
-        options.bridgeSpec = options.bridgeSpecs.empty() ? cv1::defaultBridgeSpec() : options.bridgeSpecs.front();
+        for (const std::string& spec : options.bridgeSpecs) options.bridges.push_back(cv1::parseBridgeChoice(spec));
+        options.bridge = options.bridges.empty() ? cv1::parseBridgeChoice(cv1::defaultBridgeSpec()) : options.bridges.front();
         if (!options.reportFile.empty() && !options.line())
             throw cv1::InputError("--report is for several converters (--bridge more than once, or --all)");
     });

@@ -118,19 +118,19 @@ TEST_F(VendorLibraryBridgeTest, DeviceEventsReachTheNotifyRoutineAlsoAfterAReloa
 
     // A second handle on the same loaded library reaches the simulator's test hook.
     auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
-    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
-    plug(0);
+    plug(0, 0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
-    plug(1);
+    plug(0, 1);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
 
     hook.unload();
     bridge.reload();
     hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
-    plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
-    plug(0);
+    plug(0, 0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }
 
@@ -143,11 +143,11 @@ TEST_F(VendorLibraryBridgeTest, AnEarlierBridgeGoingAwayLeavesTheLaterRegistrati
     earlier.reset();
 
     auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
-    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
-    plug(1);
+    plug(0, 1);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
-    plug(0);
+    plug(0, 0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }
 
