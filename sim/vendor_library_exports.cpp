@@ -16,6 +16,7 @@
 // the next one.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,24 +49,31 @@ constexpr std::size_t DeviceIndexes = 16;
 
 // A device's time: real time, until the program hands over its own clock.
 // The program does that before its first call for the device, so the device
-// never sees time jump.
+// never sees time jump. When the program lets go of the device (its clock is
+// about to end), the device goes on from the program's time in real time, so
+// that what it keeps afterwards (its state, written when the library is
+// unloaded) is measured without a jump and without the program's clock.
 class FollowedClock final : public Clock {
 public:
     void follow(ClockNowFn now, const void* clock) {
         std::lock_guard lock(mutex_);
+        if (now == nullptr && now_ != nullptr)
+            offsetMs_ = static_cast<std::int64_t>(now_(clock_)) - static_cast<std::int64_t>(system_.monotonicMs());
         now_ = now;
         clock_ = clock;
     }
     void sleepMs(std::uint32_t milliseconds) override { system_.sleepMs(milliseconds); }
     std::uint64_t monotonicMs() const override {
         std::lock_guard lock(mutex_);
-        return now_ != nullptr ? now_(clock_) : system_.monotonicMs();
+        if (now_ != nullptr) return now_(clock_);
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(system_.monotonicMs()) + offsetMs_);
     }
 
 private:
     mutable std::mutex mutex_;
     ClockNowFn now_ = nullptr;
     const void* clock_ = nullptr;
+    std::int64_t offsetMs_ = 0;
     SystemClock system_;
 };
 
@@ -215,7 +223,7 @@ CV1_EXPORT void CV1_VENDOR_CALL Cv1SimPlug(ULong index, int plugged) {
 }
 
 // Not a vendor entry point: from now on the device at `index` keeps the time
-// of the program's clock, read through `now`.
+// of the program's clock, read through `now`; a null `now` lets go of it.
 CV1_EXPORT void CV1_VENDOR_CALL Cv1SimFollowClock(ULong index, ClockNowFn now, const void* clock) {
     if (index < DeviceIndexes) deviceClock(index).follow(now, clock);
 }

@@ -42,7 +42,8 @@ using SetDeviceNotifyFn = Bool(CV1_VENDOR_CALL*)(ULong index, const char* device
 // by the program's clock (read through `now`) instead of real time, so a
 // program that waits on a simulated clock spends none of its protocol waits
 // for real, and the device still sees every one of them. Each device follows
-// the clock of the program's session on it, as real devices each keep real time.
+// the clock of the program's session on it, as real devices each keep real
+// time; a null `now` lets go of the device before that clock ends.
 inline constexpr char FollowClockEntryPoint[] = "Cv1SimFollowClock";
 using ClockNowFn = std::uint64_t(CV1_VENDOR_CALL*)(const void* clock);
 using FollowClockFn = void(CV1_VENDOR_CALL*)(ULong index, ClockNowFn now, const void* clock);

@@ -55,6 +55,7 @@ VendorLibraryBridge::VendorLibraryBridge(const vendor::EntryPoints& entryPoints,
     : libraryName_(std::move(name)), entry_(entryPoints), inProcess_(true), allowCombined_(allowCombined) {}
 
 VendorLibraryBridge::~VendorLibraryBridge() {
+    releaseHostClock();
     if (!notifyWanted_) return;
     std::lock_guard lock(notifyMutex);
     if (notifyOwners[notifyIndex_] != this) return;
@@ -91,6 +92,13 @@ void VendorLibraryBridge::followHostClock(std::uint32_t index) {
         return;
     followClock_(index, &clockNow, hostClock_);
     clockFollowed_.set(index);
+}
+
+void VendorLibraryBridge::releaseHostClock() {
+    if (followClock_ == nullptr) return;
+    for (std::uint32_t index = 0; index < clockFollowed_.size(); ++index)
+        if (clockFollowed_[index]) followClock_(index, nullptr, nullptr);
+    clockFollowed_.reset();
 }
 
 void VendorLibraryBridge::registerNotify() {

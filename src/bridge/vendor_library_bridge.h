@@ -64,6 +64,9 @@ private:
     void load();
     bool usable() const { return problem_.empty(); }
     void followHostClock(std::uint32_t index);
+    // Lets go of the devices handed the host clock, which may end before the
+    // library image does.
+    void releaseHostClock();
     void registerNotify();
     bool combining() const { return combined_ && held_; }
     // An access into the stream; false when what was queued had to go first
