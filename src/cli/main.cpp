@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                        "each converter at once and ends with a table of them");
     app.add_flag("--all", options.allBridges,
                  "Run the command on every bridge plugged in: every CH341 on USB (usb), every device index of the "
-                 "vendor's library that answers (vendor)");
+                 "vendor's library or another bridge library that answers (vendor, lib:PATH)");
     app.add_option("--report", options.reportFile,
                    "With several converters: write each converter's result into FILE as JSON");
     // Before any command runs: the first --bridge is the one a single
