@@ -17,7 +17,6 @@ namespace cv1 {
 
 namespace {
 
-constexpr std::uint8_t VersionRegister = 0x89;
 constexpr std::uint32_t ResetHoldMs = 10;
 constexpr std::size_t FlashProbeBytes = 64;
 constexpr char UdevRule[] = "60-cv1-ch341.rules";
@@ -187,7 +186,7 @@ private:
     bool converterAcknowledges(ConverterBus& bus) {
         const std::uint64_t before = bus.unansweredTransfers();
         std::array<std::uint8_t, 1> value{};
-        bus.ReadRegisters(VersionRegister, value);
+        bus.ReadRegisters(FirstVersionRegister, value);
         return bus.unansweredTransfers() == before;
     }
 

@@ -100,6 +100,15 @@ TEST_F(Cv1BridgeChoice, AllListsTheDevicesTheLibraryHas) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(tableUnits(result.out), c.units) << result.out;
     }
+    // Each device keeps a state of its own, written when the library is
+    // unloaded, after every session and its clock have gone.
+    const fs::path state = folder / "state.bin";
+    setEnvironment("CV1_SIM", ("emulator,devices=2,state=" + state.string()).c_str());
+    const CommandResult kept = cv1("--bridge vendor --all status");
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_TRUE(fs::exists(state) && fs::exists(folder / "state-1.bin")) << "a device's state was not kept";
+    EXPECT_FALSE(fs::exists(folder / "state-2.bin")) << "a device the words do not give was kept";
+
     setEnvironment("CV1_SIM", "emulator,absent");
     const CommandResult none = cv1("--bridge vendor --all status");
     EXPECT_EQ(none.exitCode, 1);
