@@ -19,6 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+class Cv1BridgeChoice : public ::testing::Test {
+protected:
+    void TearDown() override {
+        setEnvironment("CV1_SIM", nullptr);
+        setEnvironment("LD_LIBRARY_PATH", nullptr);
+    }
+
+    // The simulator's library under the vendor's file name, where `vendor`
+    // finds it, as the Windows programs find it beside themselves.
+    void simulatorAsTheVendorsLibrary() {
+        fs::create_symlink(CV1_SIM_LIBRARY, folder / CV1_VENDOR_LIBRARY);
+        setEnvironment("LD_LIBRARY_PATH", folder.path().string().c_str());
+    }
+
+    ScratchFolder folder;
+};
+
+#ifndef _WIN32
 // The lines of a line's table after its heading, each the unit's name.
 std::vector<std::string> tableUnits(const std::string& out) {
     std::vector<std::string> units;
@@ -45,24 +63,6 @@ bool everyCallNamesIndex(const fs::path& trace, unsigned index) {
     return named;
 }
 
-class Cv1BridgeChoice : public ::testing::Test {
-protected:
-    void TearDown() override {
-        setEnvironment("CV1_SIM", nullptr);
-        setEnvironment("LD_LIBRARY_PATH", nullptr);
-    }
-
-    // The simulator's library under the vendor's file name, where `vendor`
-    // finds it, as the Windows programs find it beside themselves.
-    void simulatorAsTheVendorsLibrary() {
-        fs::create_symlink(CV1_SIM_LIBRARY, folder / CV1_VENDOR_LIBRARY);
-        setEnvironment("LD_LIBRARY_PATH", folder.path().string().c_str());
-    }
-
-    ScratchFolder folder;
-};
-
-#ifndef _WIN32
 // vendor:N opens device N and the doctor says so; every call it makes names
 // that device.
 TEST_F(Cv1BridgeChoice, TheDoctorChecksTheVendorLibrarysDeviceNamed) {
