@@ -116,7 +116,13 @@ struct LineRun {
 
 LineRun runLine(std::size_t unitCount, const firmware::FirmwareImage& image, double roundTripUs) {
     std::vector<cli::LineUnit> units;
-    for (std::size_t i = 0; i < unitCount; ++i) units.push_back({"unit " + std::to_string(i + 1)});
+    // Each unit builds its own simulated bridge below; the choice only names it.
+    for (std::size_t i = 0; i < unitCount; ++i) {
+        BridgeChoice named;
+        named.kind = BridgeKind::Simulated;
+        named.text = "unit " + std::to_string(i + 1);
+        units.push_back({named});
+    }
     std::atomic<std::int64_t> modelledMicroseconds{0};
     modelNanoseconds = 0;
     NoDisplay display;

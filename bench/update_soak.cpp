@@ -72,7 +72,7 @@ struct Session {
 
 Session connect(const std::string& bridgeSpec, const std::string& traceFile = {}) {
     auto clock = std::make_unique<SimulatedClock>();
-    std::unique_ptr<Bridge> bridge = makeBridge(bridgeSpec, *clock, {traceFile});
+    std::unique_ptr<Bridge> bridge = makeBridge(parseBridgeChoice(bridgeSpec), *clock, {traceFile});
     Session made{std::make_unique<ConverterSession>(std::move(clock), std::move(bridge)), {}};
     made.connection = made.session->connect(1);
     return made;

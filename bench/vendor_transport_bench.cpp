@@ -103,7 +103,7 @@ Figures runOnce(const Workload& workload, bool combine, double callMs, std::uint
     auto ownedClock = std::make_unique<ModelClock>();
     ModelClock& clock = *ownedClock;
     sim::SimBridge device(options, clock);
-    sim::serveVendorCalls(&device, sim::RawStreamAnswers::Right);
+    sim::serveVendorCalls({&device}, sim::RawStreamAnswers::Right);
     simulated = &sim::simVendorEntryPoints();
     auto ownedBridge = std::make_unique<VendorLibraryBridge>(meteredEntryPoints(), "simulated library", combine);
     const VendorLibraryBridge& bridge = *ownedBridge;

@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::string_view Usage =
     "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, no-converter, stale-answer, "
-    "busy=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong or raw-stream=refused";
+    "busy=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong, raw-stream=refused or devices=N";
+
+// A library has device indexes 0 to 15.
+constexpr std::uint64_t MostDevices = 16;
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -82,6 +85,11 @@ SimOptions parseSimOptions(const std::string& words) {
             options.blankFlash = true;
         } else if (key == "raw-stream" && (value == "wrong" || value == "refused")) {
             options.rawStream = value == "wrong" ? RawStreamAnswers::Wrong : RawStreamAnswers::Refused;
+        } else if (key == "devices" && hasValue) {
+            const std::uint64_t devices = parseNumber(value, word);
+            if (devices == 0 || devices > MostDevices)
+                throw std::invalid_argument("simulator option '" + std::string(word) + "' needs 1 to 16 devices");
+            options.devices = static_cast<std::uint32_t>(devices);
         } else if (key == "flip" && hasValue) {
             options.flippedBits.push_back(parseFlip(value, word));
         } else {

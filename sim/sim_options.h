@@ -46,6 +46,9 @@ struct FlippedBit {
 //                           every answer byte off by one bit
 //   raw-stream=refused      it refuses them (they fail), as a library might that only
 //                           declares them
+//   devices=N               the simulator's library has N devices (1 to 16, default 1)
+//                           at device indexes 0 to N-1, each its own bridge and
+//                           converter; the other indexes answer as no device does
 // and the EDID words of EdidSimOptions.
 // How the simulator's library answers the vendor's raw stream calls.
 enum class RawStreamAnswers { Right, Wrong, Refused };
@@ -65,6 +68,7 @@ struct SimOptions {
     bool blankFlash = false;
     std::vector<FlippedBit> flippedBits;
     RawStreamAnswers rawStream = RawStreamAnswers::Right;
+    std::uint32_t devices = 1;
     EdidSimOptions edid;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "bridge/vendor_api.h"
 #include "sim_bridge.h"
 #include "sim_options.h"
@@ -12,8 +14,9 @@ namespace cv1::sim {
 // the chip's command stream through the chip's decoder, strictly: a call the
 // vendor's library would refuse, or a stream that breaks the chip's rules,
 // fails, with the rule on standard error. `rawStream` makes them answer
-// wrongly or refuse. A null bridge answers as an absent one.
-void serveVendorCalls(SimBridge* bridge, RawStreamAnswers rawStream);
+// wrongly or refuse. `devices[i]` answers device index i; an index without a
+// device, or with a null one, answers as no device does.
+void serveVendorCalls(std::vector<SimBridge*> devices, RawStreamAnswers rawStream);
 const vendor::EntryPoints& simVendorEntryPoints();
 
 }  // namespace cv1::sim

@@ -2,9 +2,12 @@
 // it exports the same entry points, so the program's run-time loading path can
 // be exercised for real. It is set up from the environment variable CV1_SIM,
 // with the same words as a `sim:` bridge spec (default: a connected
-// "DP Emulator"). Besides the vendor's entry points it exports Cv1SimPlug, so
-// tests and demonstrations can plug and unplug the simulated bridge, and
-// Cv1SimFollowClock, through which a program hands the device its clock.
+// "DP Emulator"). Like the vendor's library it has devices at its device
+// indexes: one at index 0, or with `devices=N` one at each of 0 to N-1, each
+// its own bridge and converter; the other indexes answer as no device does.
+// Besides the vendor's entry points it exports Cv1SimPlug, so tests and
+// demonstrations can plug and unplug a simulated bridge, and
+// Cv1SimFollowClock, through which a program hands a device its clock.
 //
 // The program unloads and reloads this library on every device arrival, as it
 // does the vendor's; a real device is still there afterwards with everything
@@ -12,6 +15,8 @@
 // library is unloaded and taken up again when it is loaded, in this process or
 // the next one.
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,57 +44,72 @@ using namespace cv1::vendor;
 
 namespace {
 
-// The device's time: real time, until the program hands over its own clock.
-// The program does that right after loading the library, before its first
-// call, so the device never sees time jump.
+// A library's device indexes.
+constexpr std::size_t DeviceIndexes = 16;
+
+// A device's time: real time, until the program hands over its own clock.
+// The program does that before its first call for the device, so the device
+// never sees time jump. When the program lets go of the device (its clock is
+// about to end), the device goes on from the program's time in real time, so
+// that what it keeps afterwards (its state, written when the library is
+// unloaded) is measured without a jump and without the program's clock.
 class FollowedClock final : public Clock {
 public:
     void follow(ClockNowFn now, const void* clock) {
         std::lock_guard lock(mutex_);
+        if (now == nullptr && now_ != nullptr)
+            offsetMs_ = static_cast<std::int64_t>(now_(clock_)) - static_cast<std::int64_t>(system_.monotonicMs());
         now_ = now;
         clock_ = clock;
     }
     void sleepMs(std::uint32_t milliseconds) override { system_.sleepMs(milliseconds); }
     std::uint64_t monotonicMs() const override {
         std::lock_guard lock(mutex_);
-        return now_ != nullptr ? now_(clock_) : system_.monotonicMs();
+        if (now_ != nullptr) return now_(clock_);
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(system_.monotonicMs()) + offsetMs_);
     }
 
 private:
     mutable std::mutex mutex_;
     ClockNowFn now_ = nullptr;
     const void* clock_ = nullptr;
+    std::int64_t offsetMs_ = 0;
     SystemClock system_;
 };
 
-FollowedClock& deviceClock() {
-    static FollowedClock clock;
-    return clock;
+FollowedClock& deviceClock(std::size_t index) {
+    static std::array<FollowedClock, DeviceIndexes> clocks;
+    return clocks[index];
 }
 
-// The device of this library image; its state goes to the state file when the
+// A device's own file for a FILE word: the file itself for the first device,
+// its index before the extension for the others ("flash.bin" is "flash-1.bin"
+// for device 1), so that no two devices share a flash or a state.
+std::string deviceFile(const std::string& file, std::size_t index) {
+    if (index == 0) return file;
+    const std::filesystem::path path = platform::pathFromUtf8(file);
+    std::filesystem::path own = path;
+    own.replace_filename(platform::pathFromUtf8(platform::utf8FromPath(path.stem()) + "-" + std::to_string(index)));
+    own += path.extension();
+    return platform::utf8FromPath(own);
+}
+
+// One device of this library image; its state goes to its state file when the
 // image is unloaded.
 class Device {
 public:
-    Device() {
-        const char* words = std::getenv("CV1_SIM");
-        try {
-            const sim::SimOptions options = sim::parseSimOptions(words != nullptr ? words : "emulator");
-            bridge_ = std::make_unique<sim::SimBridge>(options, deviceClock());
-            stateFile_ = options.stateFile;
-            rawStream_ = options.rawStream;
-            std::error_code missing;
-            if (stateFile_ && std::filesystem::exists(platform::pathFromUtf8(*stateFile_), missing))
-                bridge_->loadState(*stateFile_);
-        } catch (const std::exception& error) {
-            // A library cannot refuse to load; it answers as an absent bridge.
-            std::fprintf(stderr, "CV1_SIM: %s\n", error.what());
-            bridge_.reset();
-        }
+    Device(sim::SimOptions options, std::size_t index) {
+        if (options.flashFile) options.flashFile = deviceFile(*options.flashFile, index);
+        if (options.stateFile) options.stateFile = deviceFile(*options.stateFile, index);
+        bridge_ = std::make_unique<sim::SimBridge>(options, deviceClock(index));
+        stateFile_ = options.stateFile;
+        std::error_code missing;
+        if (stateFile_ && std::filesystem::exists(platform::pathFromUtf8(*stateFile_), missing))
+            bridge_->loadState(*stateFile_);
     }
 
     ~Device() {
-        if (!bridge_ || !stateFile_) return;
+        if (!stateFile_) return;
         try {
             bridge_->saveState(*stateFile_);
         } catch (const std::exception& error) {
@@ -98,27 +118,59 @@ public:
     }
 
     sim::SimBridge* bridge() { return bridge_.get(); }
-    sim::RawStreamAnswers rawStream() const { return rawStream_; }
 
 private:
     std::unique_ptr<sim::SimBridge> bridge_;
     std::optional<std::string> stateFile_;
+};
+
+// The devices the words give this image.
+class Devices {
+public:
+    Devices() {
+        const char* words = std::getenv("CV1_SIM");
+        try {
+            const sim::SimOptions options = sim::parseSimOptions(words != nullptr ? words : "emulator");
+            rawStream_ = options.rawStream;
+            for (std::size_t index = 0; index < options.devices; ++index)
+                devices_.push_back(std::make_unique<Device>(options, index));
+        } catch (const std::exception& error) {
+            // A library cannot refuse to load; it answers as if no bridge were
+            // plugged in.
+            std::fprintf(stderr, "CV1_SIM: %s\n", error.what());
+            devices_.clear();
+        }
+    }
+
+    std::vector<sim::SimBridge*> bridges() const {
+        std::vector<sim::SimBridge*> bridges;
+        for (const auto& device : devices_) bridges.push_back(device->bridge());
+        return bridges;
+    }
+    sim::RawStreamAnswers rawStream() const { return rawStream_; }
+
+private:
+    std::vector<std::unique_ptr<Device>> devices_;
     sim::RawStreamAnswers rawStream_ = sim::RawStreamAnswers::Right;
 };
 
-Device& device() {
+Devices& devices() {
     static std::once_flag once;
-    static std::unique_ptr<Device> device;
-    std::call_once(once, [] { device = std::make_unique<Device>(); });
-    return *device;
+    static std::unique_ptr<Devices> devices;
+    std::call_once(once, [] { devices = std::make_unique<Devices>(); });
+    return *devices;
 }
 
-sim::SimBridge* simulator() { return device().bridge(); }
+// The simulated bridge at `index`, or null where the library has none.
+sim::SimBridge* simulator(ULong index) {
+    const std::vector<sim::SimBridge*> bridges = devices().bridges();
+    return index < bridges.size() ? bridges[index] : nullptr;
+}
 
-// The entry points, answered by this image's device.
+// The entry points, answered by this image's devices.
 const vendor::EntryPoints& entryPoints() {
     static std::once_flag once;
-    std::call_once(once, [] { sim::serveVendorCalls(simulator(), device().rawStream()); });
+    std::call_once(once, [] { sim::serveVendorCalls(devices().bridges(), devices().rawStream()); });
     return sim::simVendorEntryPoints();
 }
 
@@ -159,9 +211,10 @@ CV1_EXPORT Bool CV1_VENDOR_CALL CH341SetDeviceNotify(ULong index, const char* de
 }
 
 // Not a vendor entry point: plugs (non-zero) or unplugs (zero) the simulated
-// bridge, which reports the event through the registered notify routine.
-CV1_EXPORT void CV1_VENDOR_CALL Cv1SimPlug(int plugged) {
-    sim::SimBridge* bridge = simulator();
+// bridge at `index`, which reports the event through the notify routine
+// registered for it.
+CV1_EXPORT void CV1_VENDOR_CALL Cv1SimPlug(ULong index, int plugged) {
+    sim::SimBridge* bridge = simulator(index);
     if (bridge == nullptr) return;
     if (plugged != 0)
         bridge->plug();
@@ -169,8 +222,8 @@ CV1_EXPORT void CV1_VENDOR_CALL Cv1SimPlug(int plugged) {
         bridge->unplug();
 }
 
-// Not a vendor entry point: from now on the device keeps the time of the
-// program's clock, read through `now`.
-CV1_EXPORT void CV1_VENDOR_CALL Cv1SimFollowClock(ClockNowFn now, const void* clock) {
-    deviceClock().follow(now, clock);
+// Not a vendor entry point: from now on the device at `index` keeps the time
+// of the program's clock, read through `now`; a null `now` lets go of it.
+CV1_EXPORT void CV1_VENDOR_CALL Cv1SimFollowClock(ULong index, ClockNowFn now, const void* clock) {
+    if (index < DeviceIndexes) deviceClock(index).follow(now, clock);
 }

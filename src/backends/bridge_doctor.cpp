@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "backends/tracing_bridge.h"
 #include "bridge/connection_monitor.h"
-#include "bridge/converter_bus.h"
+#include "bridge/converter_session.h"
 #include "bridge/firmware_version.h"
 #include "usb/usb_bridge.h"
 
@@ -16,9 +17,6 @@ namespace cv1 {
 
 namespace {
 
-constexpr const char* SpeedNames[4] = {"20 kHz", "100 kHz", "400 kHz", "750 kHz"};
-constexpr std::uint32_t SafeSpeedPosition = 1;  // 100 kHz
-constexpr std::uint8_t VersionRegister = 0x89;
 constexpr std::uint32_t ResetHoldMs = 10;
 constexpr std::size_t FlashProbeBytes = 64;
 constexpr char UdevRule[] = "60-cv1-ch341.rules";
@@ -53,14 +51,28 @@ std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
 
 class Doctor {
 public:
-    Doctor(const DoctorOptions& options, Clock& clock) : options_(options), clock_(clock) {}
+    Doctor(const DoctorOptions& options, std::unique_ptr<Clock> clock, std::optional<UsbTarget> usb)
+        : options_(options), clock_(std::move(clock)), usb_(std::move(usb)) {}
 
-    std::vector<DoctorCheck> run(std::optional<UsbTarget> usb) {
-        std::unique_ptr<Bridge> bridge = usb ? openOverUsb(std::move(*usb)) : openThroughBackend();
+    std::vector<DoctorCheck> run() {
+        const BridgeChoice& choice = options_.bridge;
+        std::unique_ptr<Bridge> bridge;
+        if (usb_) {
+            bridge = openOverUsb(std::move(*usb_));
+            usb_.reset();
+        } else {
+            bridge = makeBridge(choice, *clock_, {options_.traceFile});
+        }
         if (!bridge) return std::move(checks_);
-        ConverterBus bus(*bridge, cells_, clock_);
-        checkConverter(bus);
-        bridge->CH341CloseDevice(0);
+        // The checks reach the converter as every command does: through a
+        // session, which opens the device index the choice names.
+        ConverterSession& session = session_.emplace(std::move(clock_), std::move(bridge));
+        const bool opened = session.start(BaseCaptionText, choice.device());
+        if (!usbChecked_ && !checkBridgeFound(session, opened)) return std::move(checks_);
+        ConverterGrant grant = session.arbiter().tryBegin(ConverterWork::Operation, "The doctor");
+        if (!grant) throw std::logic_error(grant.refusal);
+        checkConverter(session);
+        session.bridge().CH341CloseDevice(choice.device());
         return std::move(checks_);
     }
 
@@ -134,81 +146,82 @@ private:
                                ? std::string("none bound")
                                : opened.kernelDriver + " was bound; set aside while in use, given back after");
         opened.device.reset();
+        usbChecked_ = true;
         return traced(std::make_unique<usb::UsbBridge>(std::move(usb.host), chosen->path));
     }
 
-    std::unique_ptr<Bridge> openThroughBackend() {
-        std::unique_ptr<Bridge> bridge = traced(makeBridge(options_.bridgeSpec, clock_));
-        const bool opened = bridge->CH341OpenDevice(0);
-        const std::string problem = bridge->loadProblem();
+    // A library or the simulator: whether its device at the chosen index opened.
+    bool checkBridgeFound(ConverterSession& session, bool opened) {
+        const std::string problem = session.bridge().loadProblem();
         const std::string what = describeBackend();
-        if (!problem.empty()) {
-            fail(BridgeFound, what + ": " + problem, libraryFix());
-            return nullptr;
-        }
-        if (!opened) {
-            fail(BridgeFound, what + " loaded, but no bridge is plugged in", "plug the bridge in and rerun");
-            return nullptr;
-        }
+        if (!problem.empty()) return fail(BridgeFound, what + ": " + problem, libraryFix());
+        if (!opened) return fail(BridgeFound, what + " loaded, but no bridge is plugged in", "plug the bridge in and rerun");
         pass(BridgeFound, what);
         notNeeded(Permission, "the bridge library opens the device itself");
         notNeeded(KernelDriver, "the bridge library owns the device");
-        return bridge;
+        return true;
     }
 
     std::string describeBackend() const {
-        const std::string& spec = options_.bridgeSpec;
-        if (isSimulatedBridge(spec)) return "the simulated bridge (" + spec + ")";
-        const std::string file = spec == "vendor" ? defaultVendorLibrary() : spec.substr(4);
-        return "the bridge library " + file + " (for this " + std::to_string(sizeof(void*) * 8) + "-bit program)";
+        const BridgeChoice& choice = options_.bridge;
+        if (choice.simulated()) return "the simulated bridge (" + choice.text + ")";
+        std::string what = "the bridge library " + choice.library;
+        if (choice.deviceIndex) what += " at device " + std::to_string(*choice.deviceIndex);
+        return what + " (for this " + std::to_string(sizeof(void*) * 8) + "-bit program)";
     }
 
     std::string libraryFix() const {
-        if (options_.bridgeSpec == "vendor")
-            return "put the vendor's " + defaultVendorLibrary() + " of the same bitness beside the program, or name "
-                   "the library with --bridge lib:PATH";
-        return "check the path and that the library's bitness matches the program's";
+        if (options_.bridge.kind != BridgeKind::Vendor)
+            return "check the path and that the library's bitness matches the program's";
+#if CV1_HAVE_LIBUSB
+        return "here the programs reach the CH341 over USB and need no vendor library: leave --bridge out or give "
+               "--bridge usb; a bridge library of your own is named with --bridge lib:PATH";
+#else
+        return "put the vendor's " + defaultVendorLibrary() + " of the same bitness beside the program, or name "
+               "the library with --bridge lib:PATH";
+#endif
     }
 
     // True when a one-byte register read was acknowledged.
     bool converterAcknowledges(ConverterBus& bus) {
         const std::uint64_t before = bus.unansweredTransfers();
         std::array<std::uint8_t, 1> value{};
-        bus.ReadRegisters(VersionRegister, value);
+        bus.ReadRegisters(FirstVersionRegister, value);
         return bus.unansweredTransfers() == before;
     }
 
-    void checkConverter(ConverterBus& bus) {
-        StartBridge(bus, bridgeIndexOf(options_.bridgeSpec));
-        if (cells_.ChipVersion.load() == 0) {
+    void checkConverter(ConverterSession& session) {
+        ConverterBus& bus = session.bus();
+        if (session.cells().ChipVersion.load() == 0) {
             const std::string problem = bus.bridge().loadProblem();
             fail(ChipVersion, problem.empty() ? "the bridge gives no chip version" : problem,
                  "unplug the bridge and plug it in again; if it stays silent, try another USB port or cable");
             return;
         }
         char version[8];
-        std::snprintf(version, sizeof version, "0x%02X", cells_.ChipVersion.load());
+        std::snprintf(version, sizeof version, "0x%02X", session.cells().ChipVersion.load());
         pass(ChipVersion, version);
         if (!checkAcknowledge(bus)) return;
         checkVersionRegisters(bus);
-        if (!checkResetLine(bus)) return;
+        if (!checkResetLine(bus, session.clock())) return;
         checkFlash(bus);
     }
 
     bool checkAcknowledge(ConverterBus& bus) {
         const std::uint32_t speed = options_.speedPosition & 3;
         ApplySpeed(bus, speed);
-        const std::string at = std::string("at I2C address 0x9E at ") + SpeedNames[speed];
+        const std::string at = std::string("at I2C address 0x9E at ") + I2cSpeedNames[speed];
         if (converterAcknowledges(bus)) {
             pass(Acknowledge, at);
             return true;
         }
-        if (speed != SafeSpeedPosition) {
-            ApplySpeed(bus, SafeSpeedPosition);
+        if (speed != DefaultSpeedPosition) {
+            ApplySpeed(bus, DefaultSpeedPosition);
+            const std::string fallback = I2cSpeedNames[DefaultSpeedPosition];
             if (converterAcknowledges(bus))
-                return fail(Acknowledge, std::string("nothing ") + at + ", but it answers at 100 kHz",
-                            std::string("use 100 kHz: the wiring is too long or its pull-ups too weak for ") +
-                                SpeedNames[speed]);
+                return fail(Acknowledge, std::string("nothing ") + at + ", but it answers at " + fallback,
+                            "use " + fallback + ": the wiring is too long or its pull-ups too weak for " +
+                                I2cSpeedNames[speed]);
         }
         return fail(Acknowledge, "nothing acknowledges " + at,
                     "check that the converter is powered and that SDA, SCL and ground run from the bridge to it");
@@ -240,7 +253,7 @@ private:
         pass(FirmwareRuns, "it reports its version");
     }
 
-    bool checkResetLine(ConverterBus& bus) {
+    bool checkResetLine(ConverterBus& bus, Clock& clock) {
         // A refused pin command may also have cost the connection (a USB
         // bridge gives the chip up after a stall), so the checks end here.
         if (!bus.SetResetLine(0)) {
@@ -249,10 +262,10 @@ private:
                         "the converter cannot be reset from here; power-cycle it instead, and check that no other "
                         "program holds the bridge");
         }
-        clock_.sleepMs(ResetHoldMs);
+        clock.sleepMs(ResetHoldMs);
         const bool answeredWhileLow = converterAcknowledges(bus);
         bus.SetResetLine(1);
-        clock_.sleepMs(ResetHoldMs);
+        clock.sleepMs(ResetHoldMs);
         const bool answersAfter = converterAcknowledges(bus);
         if (!answersAfter)
             return fail(ResetLine, "the converter does not answer after its reset line was released",
@@ -285,15 +298,26 @@ private:
     }
 
     const DoctorOptions& options_;
-    Clock& clock_;
-    StateCells cells_;
+    // Until the session takes them; the USB bus goes first, as it may keep
+    // the clock's time.
+    std::unique_ptr<Clock> clock_;
+    std::optional<UsbTarget> usb_;
+    std::optional<ConverterSession> session_;
+    bool usbChecked_ = false;  // the USB path found and opened the bridge itself
     std::vector<DoctorCheck> checks_;
 };
 
 }  // namespace
 
-std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, Clock& clock, std::optional<UsbTarget> usb) {
-    return Doctor(options, clock).run(std::move(usb));
+std::vector<DoctorCheck> runDoctor(const DoctorOptions& options) {
+    std::unique_ptr<Clock> clock = clockFor(options.bridge);
+    std::optional<UsbTarget> usb = usbTargetOf(options.bridge, *clock);
+    return runDoctor(options, std::move(clock), std::move(usb));
+}
+
+std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, std::unique_ptr<Clock> clock,
+                                   std::optional<UsbTarget> usb) {
+    return Doctor(options, std::move(clock), std::move(usb)).run();
 }
 
 bool allPassed(const std::vector<DoctorCheck>& checks) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backends/bridge_choice.h"
 #include "backends/make_bridge.h"
 #include "platform/clock.h"
+#include "vocabulary/i2c_speed.h"
 
 namespace cv1 {
 
@@ -21,16 +24,21 @@ struct DoctorCheck {
 };
 
 struct DoctorOptions {
-    std::string bridgeSpec;
-    std::string traceFile;            // empty: no trace
-    std::uint32_t speedPosition = 1;  // the I2C clock to try first (100 kHz, the tools' default)
+    BridgeChoice bridge;
+    std::string traceFile;  // empty: no trace
+    std::uint32_t speedPosition = DefaultSpeedPosition;  // the I2C clock to try first
 };
 
 // Runs the checks in order, from finding the bridge to reading the
 // converter's flash, and stops after a failure the later checks depend on.
-// `usb` is the USB bus for usb, usb:BUS-PORT and usb-sim: specs (see
-// usbTargetOf); the other specs go through makeBridge.
-std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, Clock& clock, std::optional<UsbTarget> usb);
+// The converter is reached through a session of its own, on the device index
+// the choice names. The bridge is made with the clock and USB bus the choice
+// takes (clockFor, usbTargetOf).
+std::vector<DoctorCheck> runDoctor(const DoctorOptions& options);
+// The same on a given clock and, for usb and usb-sim: choices, a given USB bus
+// made with that clock.
+std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, std::unique_ptr<Clock> clock,
+                                   std::optional<UsbTarget> usb);
 
 // True when every check passed or was not needed.
 bool allPassed(const std::vector<DoctorCheck>& checks);

@@ -38,13 +38,15 @@ using WriteReadFn = Bool(CV1_VENDOR_CALL*)(ULong index, ULong writeLength, void*
 using SetDeviceNotifyFn = Bool(CV1_VENDOR_CALL*)(ULong index, const char* deviceId, NotifyRoutine routine);
 
 // Not the vendor's: only the simulated converter's build of the library
-// exports it. A library that has it keeps its device's time by the program's
-// clock (read through `now`) instead of real time, so a program that waits
-// on a simulated clock spends none of its protocol waits for real, and the
-// device still sees every one of them.
+// exports it. A library that has it keeps the time of its device at `index`
+// by the program's clock (read through `now`) instead of real time, so a
+// program that waits on a simulated clock spends none of its protocol waits
+// for real, and the device still sees every one of them. Each device follows
+// the clock of the program's session on it, as real devices each keep real
+// time; a null `now` lets go of the device before that clock ends.
 inline constexpr char FollowClockEntryPoint[] = "Cv1SimFollowClock";
 using ClockNowFn = std::uint64_t(CV1_VENDOR_CALL*)(const void* clock);
-using FollowClockFn = void(CV1_VENDOR_CALL*)(ClockNowFn now, const void* clock);
+using FollowClockFn = void(CV1_VENDOR_CALL*)(ULong index, ClockNowFn now, const void* clock);
 
 // Every entry point the program uses, as looked up in a library (or given
 // in process by the simulator, for the benchmark).

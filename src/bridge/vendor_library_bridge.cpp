@@ -55,6 +55,7 @@ VendorLibraryBridge::VendorLibraryBridge(const vendor::EntryPoints& entryPoints,
     : libraryName_(std::move(name)), entry_(entryPoints), inProcess_(true), allowCombined_(allowCombined) {}
 
 VendorLibraryBridge::~VendorLibraryBridge() {
+    releaseHostClock();
     if (!notifyWanted_) return;
     std::lock_guard lock(notifyMutex);
     if (notifyOwners[notifyIndex_] != this) return;
@@ -82,12 +83,28 @@ void VendorLibraryBridge::load() {
     if (!usable()) problem_ += " (" + libraryName_ + ")";
     entry_.writeData = reinterpret_cast<vendor::WriteDataFn>(library_.symbol("CH341WriteData"));
     entry_.writeRead = reinterpret_cast<vendor::WriteReadFn>(library_.symbol("CH341WriteRead"));
-    const auto followClock = reinterpret_cast<vendor::FollowClockFn>(library_.symbol(vendor::FollowClockEntryPoint));
-    if (followClock != nullptr && hostClock_ != nullptr) followClock(&clockNow, hostClock_);
+    followClock_ = reinterpret_cast<vendor::FollowClockFn>(library_.symbol(vendor::FollowClockEntryPoint));
+    clockFollowed_.reset();
+}
+
+void VendorLibraryBridge::followHostClock(std::uint32_t index) {
+    if (followClock_ == nullptr || hostClock_ == nullptr || index >= clockFollowed_.size() || clockFollowed_[index])
+        return;
+    followClock_(index, &clockNow, hostClock_);
+    clockFollowed_.set(index);
+}
+
+void VendorLibraryBridge::releaseHostClock() {
+    if (followClock_ == nullptr) return;
+    for (std::uint32_t index = 0; index < clockFollowed_.size(); ++index)
+        if (clockFollowed_[index]) followClock_(index, nullptr, nullptr);
+    clockFollowed_.reset();
 }
 
 void VendorLibraryBridge::registerNotify() {
-    if (notifyWanted_ && usable()) entry_.setDeviceNotify(notifyIndex_, nullptr, notifyForwarders[notifyIndex_]);
+    if (!notifyWanted_ || !usable()) return;
+    followHostClock(notifyIndex_);
+    entry_.setDeviceNotify(notifyIndex_, nullptr, notifyForwarders[notifyIndex_]);
 }
 
 bool VendorLibraryBridge::CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) {
@@ -102,11 +119,13 @@ bool VendorLibraryBridge::CH341SetDeviceNotify(std::uint32_t index, DeviceNotify
     notifyIndex_ = index;
     notifyWanted_ = wanted;
     if (!usable()) return false;
+    followHostClock(index);
     return entry_.setDeviceNotify(index, nullptr, wanted ? notifyForwarders[index] : nullptr) != 0;
 }
 
 bool VendorLibraryBridge::CH341OpenDevice(std::uint32_t index) {
     if (!usable()) return false;
+    followHostClock(index);
     void* handle = entry_.openDevice(index);
     // The library answers INVALID_HANDLE_VALUE (all bits set) when it fails.
     return handle != nullptr && handle != reinterpret_cast<void*>(~std::uintptr_t{0});
@@ -167,7 +186,9 @@ bool VendorLibraryBridge::CH341SetOutput(std::uint32_t index, std::uint32_t enab
 }
 
 void VendorLibraryBridge::reload() {
-    if (notifyWanted_ && usable()) entry_.setDeviceNotify(0, nullptr, nullptr);
+    // Only this bridge's own index: a session on another device of the same
+    // library keeps its routine.
+    if (notifyWanted_ && usable()) entry_.setDeviceNotify(notifyIndex_, nullptr, nullptr);
     // Another library image is another connection: its raw stream calls
     // have to prove themselves again.
     pending_.discard();

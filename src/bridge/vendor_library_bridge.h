@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 
 #include "bridge/bridge.h"
@@ -25,7 +26,8 @@ namespace cv1 {
 class VendorLibraryBridge final : public Bridge {
 public:
     // A library that keeps simulated time (the simulator's build) is handed
-    // `hostClock` on every load, when one is given.
+    // `hostClock`, when one is given, for each device index before the first
+    // call that names it after every load.
     explicit VendorLibraryBridge(std::string libraryName, bool allowCombined = true,
                                  const Clock* hostClock = nullptr);
     // Entry points already in this process, with no library to load or
@@ -61,6 +63,10 @@ private:
 
     void load();
     bool usable() const { return problem_.empty(); }
+    void followHostClock(std::uint32_t index);
+    // Lets go of the devices handed the host clock, which may end before the
+    // library image does.
+    void releaseHostClock();
     void registerNotify();
     bool combining() const { return combined_ && held_; }
     // An access into the stream; false when what was queued had to go first
@@ -73,6 +79,8 @@ private:
 
     std::string libraryName_;
     const Clock* hostClock_ = nullptr;
+    vendor::FollowClockFn followClock_ = nullptr;
+    std::bitset<16> clockFollowed_;  // the device indexes handed the host clock since the load
     platform::DynamicLibrary library_;
     vendor::EntryPoints entry_;
     bool inProcess_ = false;  // no library behind the entry points

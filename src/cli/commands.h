@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/bridge_choice.h"
+
 namespace CLI {
 class App;
 }
@@ -11,9 +13,10 @@ namespace cv1::cli {
 
 // What every command shares: the global options.
 struct GlobalOptions {
-    std::string bridgeSpec;  // the first --bridge, or the system's default bridge
     std::vector<std::string> bridgeSpecs;  // every --bridge as given
-    bool allBridges = false;  // --all: every bridge of the kind bridgeSpec names
+    std::vector<BridgeChoice> bridges;  // the same, taken apart
+    BridgeChoice bridge;  // the first --bridge, or the system's default bridge
+    bool allBridges = false;  // --all: every bridge of the kind `bridge` names
     std::string traceFile;  // empty: no trace
     std::string reportFile;  // --report: the line's results as JSON; empty for none
 

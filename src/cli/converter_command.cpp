@@ -37,7 +37,7 @@ void runOnConverters(const GlobalOptions& options, const std::string& command, c
 
 ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress) {
     progress.phase(ConnectingPhase);
-    ConnectedConverter converter = connectConverter(unit.spec, progress.fileFor(options.traceFile));
+    ConnectedConverter converter = connectConverter(unit.bridge, progress.fileFor(options.traceFile));
     progress.connected(converter.connection);
     return converter;
 }

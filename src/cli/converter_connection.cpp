@@ -1,23 +1,15 @@
 #include "cli/converter_connection.h"
 
 #include "backends/make_bridge.h"
+#include "vocabulary/i2c_speed.h"
 
 namespace cv1::cli {
 
-namespace {
-constexpr std::uint32_t DefaultSpeedPosition = 1;  // 100 kHz, the program's default
-}  // namespace
-
-std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec) {
-    if (keepsSimulatedTime(bridgeSpec)) return std::make_unique<SimulatedClock>();
-    return std::make_unique<SystemClock>();
-}
-
-ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile) {
-    std::unique_ptr<Clock> clock = clockFor(bridgeSpec);
-    std::unique_ptr<Bridge> bridge = makeBridge(bridgeSpec, *clock, {traceFile});
+ConnectedConverter connectConverter(const BridgeChoice& choice, const std::string& traceFile) {
+    std::unique_ptr<Clock> clock = clockFor(choice);
+    std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock, {traceFile});
     ConnectedConverter converter{std::make_unique<ConverterSession>(std::move(clock), std::move(bridge)), {}};
-    converter.connection = converter.session->connect(DefaultSpeedPosition, bridgeIndexOf(bridgeSpec));
+    converter.connection = converter.session->connect(DefaultSpeedPosition, choice.device());
     return converter;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/bridge_choice.h"
 #include "bridge/converter_session.h"
 
 namespace cv1::cli {
@@ -14,14 +15,10 @@ struct ConnectedConverter {
     ConnectionChange connection;
 };
 
-// Starts a session on the converter behind `bridgeSpec`, with its trace in
+// Starts a session on the converter `bridge` names, with its trace in
 // `traceFile` (none when empty), and runs one connection round at 100 kHz,
 // the speed the window starts with. Simulated converters keep simulated time,
 // so their waits pass at once. Throws NoBridgeError when no bridge answers.
-ConnectedConverter connectConverter(const std::string& bridgeSpec, const std::string& traceFile);
-
-// The clock a command's protocol waits go through: simulated converters keep
-// simulated time, so their waits pass at once; real ones wait in real time.
-std::unique_ptr<Clock> clockFor(const std::string& bridgeSpec);
+ConnectedConverter connectConverter(const BridgeChoice& bridge, const std::string& traceFile);
 
 }  // namespace cv1::cli

@@ -6,7 +6,6 @@
 
 #include "backends/bridge_doctor.h"
 #include "cli/commands.h"
-#include "cli/converter_connection.h"
 #include "cli/line_command.h"
 
 namespace cv1::cli {
@@ -42,13 +41,8 @@ void printChecks(const std::vector<DoctorCheck>& checks, bool asJson) {
 
 struct DoctorArguments {
     bool asJson = false;
-    std::uint32_t speed = 1;
+    std::uint32_t speed = DefaultSpeedPosition;
 };
-
-std::vector<DoctorCheck> checksOf(const std::string& bridgeSpec, const std::string& traceFile, std::uint32_t speed) {
-    const std::unique_ptr<Clock> clock = clockFor(bridgeSpec);
-    return runDoctor({bridgeSpec, traceFile, speed}, *clock, usbTargetOf(bridgeSpec, *clock));
-}
 
 // On a line a converter's message is its first failed check, with its fix.
 void lineDoctor(const GlobalOptions& global, const DoctorArguments& arguments) {
@@ -56,7 +50,7 @@ void lineDoctor(const GlobalOptions& global, const DoctorArguments& arguments) {
     runLineCommand(global, "doctor", std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
         progress.phase("Checking");
         const std::string trace = global.traceFile.empty() ? std::string() : unitFilePath(global.traceFile, unit);
-        for (const DoctorCheck& check : checksOf(unit.spec, trace, arguments.speed))
+        for (const DoctorCheck& check : runDoctor({unit.bridge, trace, arguments.speed}))
             if (check.result == DoctorCheck::Result::Failed)
                 return DeviceResult::failure(check.name + ": " + check.found + ". Fix: " + check.fix);
         return DeviceResult::success();
@@ -68,7 +62,7 @@ void runDoctorCommand(const GlobalOptions& global, const DoctorArguments& argume
         lineDoctor(global, arguments);
         return;
     }
-    const std::vector<DoctorCheck> checks = checksOf(global.bridgeSpec, global.traceFile, arguments.speed);
+    const std::vector<DoctorCheck> checks = runDoctor({global.bridge, global.traceFile, arguments.speed});
     printChecks(checks, arguments.asJson);
     if (!allPassed(checks)) throw std::runtime_error("a check failed; its line says what to do");
 }

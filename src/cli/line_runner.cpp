@@ -102,7 +102,7 @@ Answer LineUnitProgress::showMessage(const Message& message) {
 LineBoard::LineBoard(const std::vector<LineUnit>& units, LineDisplay& display) : display_(display) {
     for (const LineUnit& unit : units) {
         UnitRecord& record = records_.emplace_back();
-        record.unit = unit.spec;
+        record.unit = unit.bridge.text;
         record.phase = "Waiting";
     }
 }

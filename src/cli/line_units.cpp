@@ -12,27 +12,27 @@
 namespace cv1::cli {
 
 std::vector<LineUnit> lineUnits(const GlobalOptions& options, const Clock& clock) {
-    std::vector<std::string> specs = options.bridgeSpecs;
-    if (specs.empty()) specs.push_back(options.bridgeSpec);
+    std::vector<BridgeChoice> choices = options.bridges;
+    if (choices.empty()) choices.push_back(options.bridge);
     std::vector<LineUnit> units;
-    for (const std::string& spec : specs) {
-        const std::vector<std::string> found = options.allBridges ? everyBridgeOf(spec, clock) : std::vector{spec};
-        for (const std::string& one : found) {
+    for (const BridgeChoice& choice : choices) {
+        const std::vector<BridgeChoice> found = options.allBridges ? everyBridgeOf(choice, clock) : std::vector{choice};
+        for (const BridgeChoice& one : found) {
             // Two sessions on one bridge would fight over its bus.
-            if (std::any_of(units.begin(), units.end(), [&](const LineUnit& unit) { return unit.spec == one; }))
-                throw InputError("the bridge " + one + " is named twice; give each converter's bridge once");
+            if (std::any_of(units.begin(), units.end(), [&](const LineUnit& unit) { return unit.bridge.sameDeviceAs(one); }))
+                throw InputError("the bridge " + one.text + " is named twice; give each converter's bridge once");
             units.push_back({one});
         }
     }
     // Nothing plugged in is a device problem, as a single bridge that does not answer is.
     if (units.empty())
-        throw std::runtime_error("--all found no bridge of the kind " + options.bridgeSpec +
+        throw std::runtime_error("--all found no bridge of the kind " + options.bridge.text +
                                  "; check that the bridges are plugged in (cv1 doctor checks one)");
     return units;
 }
 
 std::string unitFilePath(const std::string& path, const LineUnit& unit) {
-    std::string name = unit.spec;
+    std::string name = unit.bridge.text;
     std::replace_if(
         name.begin(), name.end(),
         [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-'; }, '_');

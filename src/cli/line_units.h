@@ -8,16 +8,16 @@
 
 namespace cv1::cli {
 
-// One converter of a line: the bridge spec that reaches it, which also names
+// One converter of a line: the bridge that reaches it, whose text also names
 // it in the progress lines, the table and the report.
 struct LineUnit {
-    std::string spec;
+    BridgeChoice bridge;
 };
 
 // The converters the global options name: every --bridge as given, with
 // --all each expanded to every bridge of its kind that is plugged in. Throws
-// InputError when a bridge is named twice, std::runtime_error when --all
-// finds none.
+// InputError when a bridge is named twice (however it is written),
+// std::runtime_error when --all finds none.
 std::vector<LineUnit> lineUnits(const GlobalOptions& options, const Clock& clock);
 
 // A file of the line's for one unit: `path` with the unit's name, kept to

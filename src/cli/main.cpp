@@ -29,13 +29,14 @@ int main(int argc, char** argv) {
                        "each converter at once and ends with a table of them");
     app.add_flag("--all", options.allBridges,
                  "Run the command on every bridge plugged in: every CH341 on USB (usb), every device index of the "
-                 "vendor's library that answers (vendor)");
+                 "vendor's library or another bridge library that answers (vendor, lib:PATH)");
     app.add_option("--report", options.reportFile,
                    "With several converters: write each converter's result into FILE as JSON");
     // Before any command runs: the first --bridge is the one a single
     // converter's command uses.
     app.parse_complete_callback([&options] {
-        options.bridgeSpec = options.bridgeSpecs.empty() ? cv1::defaultBridgeSpec() : options.bridgeSpecs.front();
+        for (const std::string& spec : options.bridgeSpecs) options.bridges.push_back(cv1::parseBridgeChoice(spec));
+        options.bridge = options.bridges.empty() ? cv1::parseBridgeChoice(cv1::defaultBridgeSpec()) : options.bridges.front();
         if (!options.reportFile.empty() && !options.line())
             throw cv1::InputError("--report is for several converters (--bridge more than once, or --all)");
     });

@@ -14,6 +14,7 @@
 #include "gui/modeless_input.h"
 #include "gui/terminal_note.h"
 #include "gui/wx_operator.h"
+#include "operator/input_error.h"
 #include "resources/strings.h"
 
 namespace cv1::gui {
@@ -38,8 +39,16 @@ void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
 
 bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (!wxApp::OnCmdLineParsed(parser)) return false;
-    wxString choice;
-    if (parser.Found("bridge", &choice)) bridgeChoice_ = choice.utf8_string();
+    std::string spec = defaultBridgeSpec();
+    if (wxString choice; parser.Found("bridge", &choice)) spec = choice.utf8_string();
+    try {
+        bridge_ = parseBridgeChoice(spec);
+    } catch (const InputError& error) {
+        Complain(error.what());
+        runWindow_ = false;
+        exitCode_ = ExitUsage;
+        return false;
+    }
     if (wxString tool; parser.Found("hub-tool", &tool)) hubTool_ = tool.utf8_string();
     wxString trace;
     if (parser.Found("trace", &trace)) traceFile_ = trace.utf8_string();
@@ -79,18 +88,18 @@ int CZorvanCV1App::OnRun() {
     // the same time.
     auto clock = std::make_unique<SystemClock>();
     std::unique_ptr<Bridge> bridge;
-    std::size_t bridgesPresent = 1;
+    std::string bridgeName;
     try {
-        bridge = makeBridge(bridgeChoice_, *clock, {traceFile_});
-        bridgesPresent = bridgesOfKind(bridgeChoice_, *clock);
+        bridge = makeBridge(bridge_, *clock, {traceFile_});
+        bridgeName = nameAmongOthers(bridge_, *clock);
     } catch (const std::exception& error) {
         Complain(error.what());
         return ExitUsage;
     }
     AppState state(std::move(bridge), std::move(clock));
     state.HubToolPath = hubTool_;
-    state.BridgeIndex = bridgeIndexOf(bridgeChoice_);
-    if (bridgesPresent > 1) state.BridgeName = bridgeChoice_;
+    state.BridgeIndex = bridge_.device();
+    state.BridgeName = bridgeName;
     WxOperator op(GetAppName());
     CZorvanCV1Dlg window(state, op);
     // A missing library or a bridge that cannot be opened (no permission for

@@ -21,7 +21,8 @@ public:
     bool OnCmdLineError(wxCmdLineParser& parser) override;
 
 private:
-    std::string bridgeChoice_ = defaultBridgeSpec();
+    // Taken apart when the command line is read.
+    BridgeChoice bridge_;
     std::string hubTool_;
     std::string traceFile_;
     // Set when the program must end before its window opens.

@@ -30,9 +30,9 @@ public:
     Clock& clock() { return session.clock(); }
 
     std::string BaseCaption;
-    // The device index of the bridge the session opens (vendor:N), and the
-    // bridge's name for the title when more than one is plugged in (empty
-    // otherwise).
+    // The device index of the bridge the session opens (vendor:N), and which
+    // bridge it is for the title when more than one of its kind is plugged in
+    // (vendor:0, usb:1-4.2; empty otherwise).
     std::uint32_t BridgeIndex = 0;
     std::string BridgeName;
     // The hub tool named with --hub-tool; empty to look beside the program,

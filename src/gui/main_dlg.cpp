@@ -15,6 +15,7 @@
 #include "resources/program_icon.xpm.h"
 #include "resources/strings.h"
 #include "resources/vocabulary.h"
+#include "vocabulary/i2c_speed.h"
 
 namespace cv1::gui {
 
@@ -65,7 +66,8 @@ void CZorvanCV1Dlg::OnInitDialog() {
 
     std::vector<std::string> presets(edid::EdidPresetNames.begin(), edid::EdidPresetNames.end());
     FillSortedList(MainId::EdidList, presets, static_cast<int>(presets.size()) - 1);
-    FillSortedList(MainId::Speed, {resources::SpeedNames.begin(), resources::SpeedNames.end()}, 1);
+    FillSortedList(MainId::Speed, {resources::SpeedNames.begin(), resources::SpeedNames.end()},
+                   static_cast<int>(DefaultSpeedPosition));
     FillSortedList(MainId::OutPort, {resources::OutputNames.begin(), resources::OutputNames.end()}, 0);
     auto* model = control<wxChoice>(MainId::Model);
     for (std::string_view name : resources::ModelNames) model->Append(Utf8(std::string(name)));

@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "backends/bridge_listing.h"
+#include "backends/make_bridge.h"
 #include "bridge/connection_monitor.h"
+#include "bridge/converter_session.h"
 #include "bridge/firmware_version.h"
+#include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
+#include "hex_writer.h"
 #include "bridge/register_tables.h"
 #include "bridge/vendor_library_bridge.h"
 #include "platform/dynamic_library.h"
@@ -118,19 +124,19 @@ TEST_F(VendorLibraryBridgeTest, DeviceEventsReachTheNotifyRoutineAlsoAfterAReloa
 
     // A second handle on the same loaded library reaches the simulator's test hook.
     auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
-    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
-    plug(0);
+    plug(0, 0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
-    plug(1);
+    plug(0, 1);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
 
     hook.unload();
     bridge.reload();
     hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
-    plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
-    plug(0);
+    plug(0, 0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }
 
@@ -143,11 +149,11 @@ TEST_F(VendorLibraryBridgeTest, AnEarlierBridgeGoingAwayLeavesTheLaterRegistrati
     earlier.reset();
 
     auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
-    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(int)>(hook.symbol("Cv1SimPlug"));
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
     ASSERT_NE(plug, nullptr);
-    plug(1);
+    plug(0, 1);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Arrived);
-    plug(0);
+    plug(0, 0);
     EXPECT_EQ(cells.DeviceNotifyState, DeviceEvent::Removed);
 }
 
@@ -245,6 +251,79 @@ TEST_F(VendorLibraryBridgeTest, CombinedWritesNothingAcknowledgedAreCountedWhenS
         EXPECT_EQ(bus.unansweredTransfers(), before) << "the writes were not queued";
     }
     EXPECT_EQ(bus.unansweredTransfers(), before + 2);
+}
+
+
+// The simulator's library has the devices its words give it, at device
+// indexes from 0, and no others: listed, counted and named for the title as
+// a real library's would be.
+TEST_F(VendorLibraryBridgeTest, ALibraryListsTheDevicesItsWordsGiveIt) {
+    const std::string library = std::string("lib:") + CV1_SIM_LIBRARY;
+    struct Case {
+        const char* words;
+        std::string spec;
+        std::vector<std::string> listed;
+        std::size_t count;
+        std::string title;  // empty: no other bridge of the kind
+    };
+    const Case cases[] = {
+        {"emulator", library, {library + ":0"}, 1, ""},
+        {"emulator", library + ":3", {library + ":3"}, 1, ""},
+        {"split,devices=3", library, {library + ":0", library + ":1", library + ":2"}, 3, library + ":0"},
+        {"split,devices=3", library + ":2,single", {library + ":2,single"}, 3, library + ":2,single"},
+        {"emulator,absent,devices=2", library, {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.words) + " " + c.spec);
+        setEnvironment("CV1_SIM", c.words);
+        const BridgeChoice choice = parseBridgeChoice(c.spec);
+        std::vector<std::string> listed;
+        for (const BridgeChoice& device : everyBridgeOf(choice, clock)) listed.push_back(device.text);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(bridgesOfKind(choice, clock), c.count);
+        EXPECT_EQ(nameAmongOthers(choice, clock), c.title);
+    }
+}
+
+// Sessions on two devices of one library: each gets its own device's events,
+// also after the other reloads the library, and each device keeps the time of
+// its own session, so an update waits out its flash on the clock it waits with
+// while the other session stands still.
+TEST_F(VendorLibraryBridgeTest, SessionsOnTwoDevicesOfTheLibraryKeepToTheirOwn) {
+    setEnvironment("CV1_SIM", "emulator,devices=2");
+    const auto session = [](std::uint32_t index) {
+        const BridgeChoice choice = parseBridgeChoice(std::string("lib:") + CV1_SIM_LIBRARY + ":" + std::to_string(index));
+        std::unique_ptr<Clock> clock = clockFor(choice);
+        std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
+        auto made = std::make_unique<ConverterSession>(std::move(clock), std::move(bridge));
+        made->connect(1, index);
+        return made;
+    };
+    const std::unique_ptr<ConverterSession> first = session(0);
+    const std::unique_ptr<ConverterSession> second = session(1);
+    ASSERT_EQ(first->cells().DeviceNotifyState, DeviceEvent::Arrived);
+    ASSERT_EQ(second->cells().DeviceNotifyState, DeviceEvent::Arrived);
+
+    second->bridge().CH341CloseDevice(1);
+    second->bridge().reload();
+    second->bridge().CH341OpenDevice(1);
+    auto hook = platform::DynamicLibrary::load(CV1_SIM_LIBRARY);
+    auto plug = reinterpret_cast<void(CV1_VENDOR_CALL*)(vendor::ULong, int)>(hook.symbol("Cv1SimPlug"));
+    ASSERT_NE(plug, nullptr);
+    plug(0, 0);
+    EXPECT_EQ(first->cells().DeviceNotifyState, DeviceEvent::Removed) << "the other session's reload took the routine";
+    EXPECT_EQ(second->cells().DeviceNotifyState, DeviceEvent::Arrived);
+    first->connectionRound(1);
+    plug(0, 1);
+    ASSERT_EQ(first->connectionRound(1).found, ConverterFound::Firmware);
+
+    const firmware::FirmwareImage image =
+        firmware::BuildEmulatorImage(HexWriter().block(0, patternBytes(0x800, 5)).end().text());
+    firmware::StateCellsReport report(first->cells());
+    const ConverterGrant grant = first->arbiter().tryBegin(ConverterWork::FirmwareUpdate);
+    ASSERT_TRUE(grant);
+    const DeviceResult result = firmware::RunFirmwareUpdate(first->bus(), Model::Emulator, image, report);
+    EXPECT_TRUE(result.succeeded()) << result.text;
 }
 
 }  // namespace

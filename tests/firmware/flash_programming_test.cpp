@@ -271,7 +271,7 @@ TEST(CombiningBridgeProgramming, EveryChunkAndPageHoldsAtTheFastestClock) {
     for (const Model model : {Model::Emulator, Model::Split}) {
         SCOPED_TRACE(model == Model::Split ? "split" : "emulator");
         VirtualClock clock;
-        const auto bridge = makeBridge(model == Model::Split ? "usb-sim:split" : "usb-sim:emulator", clock);
+        const auto bridge = makeBridge(parseBridgeChoice(model == Model::Split ? "usb-sim:split" : "usb-sim:emulator"), clock);
         StateCells cells;
         ConverterBus bus(*bridge, cells, clock);
         ASSERT_TRUE(bridge->CH341OpenDevice(0));

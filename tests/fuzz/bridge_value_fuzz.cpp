@@ -1,6 +1,10 @@
-// Any text as a `--bridge` value for the simulated converter or a USB port:
-// bit 0 of the first byte chooses simulator words (taken by "sim:" and
-// "usb-sim:" alike) or a USB port ("usb:"); the rest follows it.
+// Any text as a `--bridge` value: the first byte chooses a whole value (bit
+// 7), else by bit 0 simulator words (taken by "sim:" and "usb-sim:" alike)
+// or a USB port ("usb:"); the rest follows it.
+//
+// A whole value is taken apart or refused with one of the operator's
+// messages; a value taken names a bridge whose device, when it is a
+// library's, is named back to the same parts.
 //
 // Simulator words (also CV1_SIM) are refused only with the operator's
 // message; accepted words come out as they were given, and empty words
@@ -23,6 +27,7 @@
 
 #include "backends/make_bridge.h"
 #include "fuzz_check.h"
+#include "operator/input_error.h"
 #include "sim_options.h"
 
 namespace {
@@ -81,14 +86,25 @@ void checkSimulatorWords(const std::string& words) {
     } catch (const std::invalid_argument& refused) {
         FUZZ_CHECK(std::string_view(refused.what()).starts_with("unknown simulator option") ||
                    std::string_view(refused.what()).starts_with("simulator option"));
-        // The bridge refuses the same words the same way.
+        // The bridge value refuses the same words the same way, as wrong input.
         for (const char* prefix : {"sim:", "usb-sim:"}) {
             try {
-                cv1::SimulatedClock clock;
-                cv1::makeBridge(prefix + words, clock);
-                FUZZ_CHECK(!"a bridge was built from refused words");
-            } catch (const std::invalid_argument& again) {
+                cv1::parseBridgeChoice(prefix + words);
+                FUZZ_CHECK(!"a bridge was taken from refused words");
+            } catch (const cv1::InputError& again) {
                 FUZZ_CHECK(std::string_view(again.what()) == refused.what());
+            }
+        }
+        return;
+    }
+    if (options.devices != 1) {
+        // Several devices are the simulator's library's; one simulated bridge is one converter.
+        for (const char* prefix : {"sim:", "usb-sim:"}) {
+            try {
+                cv1::parseBridgeChoice(prefix + words);
+                FUZZ_CHECK(!"a simulated bridge took several devices");
+            } catch (const cv1::InputError& refused) {
+                FUZZ_CHECK(std::string_view(refused.what()).starts_with("simulator option 'devices="));
             }
         }
         return;
@@ -107,11 +123,14 @@ void checkSimulatorWords(const std::string& words) {
                padded.edid.sinkFiles == options.edid.sinkFiles && padded.edid.latePages == options.edid.latePages);
 
     if (words.empty() || namesAFile(options)) return;
-    FUZZ_CHECK(cv1::isSimulatedBridge("sim:" + words) && cv1::isSimulatedBridge("usb-sim:" + words));
+    const cv1::BridgeChoice inProcessChoice = cv1::parseBridgeChoice("sim:" + words);
+    const cv1::BridgeChoice usbChoice = cv1::parseBridgeChoice("usb-sim:" + words);
+    FUZZ_CHECK(inProcessChoice.kind == cv1::BridgeKind::Simulated && usbChoice.kind == cv1::BridgeKind::UsbSimulated);
+    FUZZ_CHECK(inProcessChoice.simulated() && usbChoice.simulated() && cv1::keepsSimulatedTime(usbChoice));
     cv1::SimulatedClock inProcessClock;
     cv1::SimulatedClock usbClock;
-    const std::unique_ptr<cv1::Bridge> inProcess = cv1::makeBridge("sim:" + words, inProcessClock);
-    const std::unique_ptr<cv1::Bridge> overUsb = cv1::makeBridge("usb-sim:" + words, usbClock);
+    const std::unique_ptr<cv1::Bridge> inProcess = cv1::makeBridge(inProcessChoice, inProcessClock);
+    const std::unique_ptr<cv1::Bridge> overUsb = cv1::makeBridge(usbChoice, usbClock);
     const Session inProcessSession = runSession(*inProcess);
     const Session usbSession = runSession(*overUsb);
     Session usbAsVendor = usbSession;
@@ -156,16 +175,46 @@ void checkUsbPort(const std::string& path) {
     static const std::regex PortPath("[0-9]{1,3}-[0-9]{1,3}(\\.[0-9]{1,3})*");
     const bool taken = cv1::isUsbPortPath(path);
     FUZZ_CHECK(taken == std::regex_match(path, PortPath));
-    FUZZ_CHECK(!cv1::isSimulatedBridge("usb:" + path));
-    if (taken) return;  // would open the USB host of this machine
+    // Taking the value apart opens nothing, so even a port that is taken
+    // touches no USB host of this machine.
     try {
-        cv1::SimulatedClock clock;
-        cv1::makeBridge("usb:" + path, clock);
-        FUZZ_CHECK(!"a bridge was built for no USB port");
-    } catch (const std::invalid_argument& refused) {
+        const cv1::BridgeChoice choice = cv1::parseBridgeChoice("usb:" + path);
+        FUZZ_CHECK(taken && choice.kind == cv1::BridgeKind::Usb && choice.usbPort == path && !choice.simulated());
+    } catch (const cv1::InputError& refused) {
+        FUZZ_CHECK(!taken);
         // A message is a C string: it ends at the first NUL of the path.
         const std::string expected = "'usb:" + path + "' names no USB port; expected usb:BUS-PORT such as usb:1-4.2";
         FUZZ_CHECK(std::string_view(refused.what()) == expected.c_str());
+    }
+}
+
+bool startsWithOneOf(std::string_view text, std::initializer_list<std::string_view> starts) {
+    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) { return text.starts_with(start); });
+}
+
+void checkWholeValue(const std::string& text) {
+    cv1::BridgeChoice choice;
+    try {
+        choice = cv1::parseBridgeChoice(text);
+    } catch (const cv1::InputError& refused) {
+        // A message is a C string: it ends at the first NUL of the value.
+        const std::string_view message = refused.what();
+        FUZZ_CHECK(startsWithOneOf(message, {"unknown bridge '", "unknown simulator option", "simulator option", "'usb:"}));
+        return;
+    }
+    FUZZ_CHECK(choice.text == text);
+    FUZZ_CHECK(choice.simulated() == startsWithOneOf(text, {"sim:", "usb-sim:"}));
+    FUZZ_CHECK(choice.throughLibrary() == startsWithOneOf(text, {"vendor", "lib:"}));
+    if (choice.usbPort) FUZZ_CHECK(cv1::isUsbPortPath(*choice.usbPort));
+    if (choice.deviceIndex) FUZZ_CHECK(*choice.deviceIndex < cv1::LibraryDeviceIndexes);
+    if (!choice.throughLibrary()) return;
+    FUZZ_CHECK(!choice.library.empty() && choice.single == text.ends_with(",single"));
+    // Each of its devices named alone is taken back to the same library and index.
+    for (std::uint32_t index : {0u, cv1::LibraryDeviceIndexes - 1}) {
+        const cv1::BridgeChoice device = cv1::atDeviceIndex(choice, index);
+        const cv1::BridgeChoice again = cv1::parseBridgeChoice(device.text);
+        FUZZ_CHECK(again.kind == choice.kind && again.library == choice.library && again.deviceIndex == index &&
+                   again.single == choice.single && again.sameDeviceAs(device));
     }
 }
 
@@ -174,7 +223,9 @@ void checkUsbPort(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if ((data[0] & 1) == 0)
+    if ((data[0] & 0x80) != 0)
+        checkWholeValue(rest);
+    else if ((data[0] & 1) == 0)
         checkSimulatorWords(rest);
     else
         checkUsbPort(rest);

@@ -100,7 +100,7 @@ public:
 
         // Real time, as in the program.
         auto clock = std::make_unique<SystemClock>();
-        auto holding = std::make_unique<HoldingBridge>(makeBridge("sim:" + scene_->simWords, *clock));
+        auto holding = std::make_unique<HoldingBridge>(makeBridge(parseBridgeChoice("sim:" + scene_->simWords), *clock));
         HoldingBridge& bridge = *holding;
         gui::AppState state(std::move(holding), std::move(clock));
         state.HubToolPath = hubTool_.utf8_string();

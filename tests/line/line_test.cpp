@@ -318,8 +318,8 @@ TEST(LineTable, ALongMessageDoesNotPadTheOthers) {
 }
 
 TEST(LineUnits, AFileOfTheLineGetsTheUnitsName) {
-    EXPECT_EQ(cli::unitFilePath("/x/backup.bin", {"usb:1-4.2"}), "/x/backup-usb_1-4.2.bin");
-    EXPECT_EQ(cli::unitFilePath("edid.txt", {"vendor:3"}), "edid-vendor_3.txt");
+    EXPECT_EQ(cli::unitFilePath("/x/backup.bin", {parseBridgeChoice("usb:1-4.2")}), "/x/backup-usb_1-4.2.bin");
+    EXPECT_EQ(cli::unitFilePath("edid.txt", {parseBridgeChoice("vendor:3")}), "edid-vendor_3.txt");
 }
 
 // ---- in-process, with the stop injected ----
@@ -348,7 +348,8 @@ protected:
         cli::GlobalOptions global;
         global.bridgeSpecs = {"sim:emulator,flash=" + flash(0), "sim:split,flash=" + flash(1),
                               "sim:emulator,flash=" + flash(2)};
-        global.bridgeSpec = global.bridgeSpecs.front();
+        for (const std::string& spec : global.bridgeSpecs) global.bridges.push_back(parseBridgeChoice(spec));
+        global.bridge = global.bridges.front();
         return global;
     }
     firmware::PreparedUpdate update{hexText, static_cast<std::uint32_t>(hexText.size())};
@@ -386,7 +387,7 @@ TEST_F(LineStop, AnUpdateUnderWayRunsToItsEnd) {
     const auto records = cli::runLineUnits(
         global,
         [&](const cli::LineUnit& unit, cli::UnitProgress& progress, const std::stop_token& token) {
-            if (unit.spec == global.bridgeSpecs.front()) {
+            if (unit.bridge.text == global.bridgeSpecs.front()) {
                 othersBegun.wait();
             } else {
                 othersBegun.count_down();

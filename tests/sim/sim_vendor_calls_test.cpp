@@ -19,10 +19,10 @@ using vendor::ULong;
 class SimVendorCallsTest : public ::testing::Test {
 protected:
     explicit SimVendorCallsTest(sim::RawStreamAnswers answers = sim::RawStreamAnswers::Right) {
-        sim::serveVendorCalls(&bridge, answers);
+        sim::serveVendorCalls({&bridge}, answers);
         entry.openDevice(0);
     }
-    ~SimVendorCallsTest() override { sim::serveVendorCalls(nullptr, sim::RawStreamAnswers::Right); }
+    ~SimVendorCallsTest() override { sim::serveVendorCalls({}, sim::RawStreamAnswers::Right); }
 
     // Register 0x89 (the first version byte) read in one raw stream.
     bool readVersionByte(Bytes& answer, ULong extraReads = 0) {

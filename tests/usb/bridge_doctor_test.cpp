@@ -32,12 +32,12 @@ void PrintTo(const HostFault& c, std::ostream* os) { *os << c.name; }
 class DoctorHostFault : public ::testing::TestWithParam<HostFault> {};
 
 TEST_P(DoctorHostFault, StopsAtTheCheckThatFailedWithItsFix) {
-    VirtualClock clock;
-    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, clock);
+    auto clock = std::make_unique<VirtualClock>();
+    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, *clock);
     auto host = std::make_unique<sim::SimUsbHost>(chip, true);
     GetParam().arrange(*host);
     const std::vector<DoctorCheck> checks =
-        runDoctor({"usb", {}, 1}, clock, UsbTarget{std::move(host), GetParam().path});
+        runDoctor({parseBridgeChoice("usb"), {}, 1}, std::move(clock), UsbTarget{std::move(host), GetParam().path});
 
     ASSERT_FALSE(checks.empty());
     EXPECT_FALSE(allPassed(checks));
@@ -66,12 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
 // With a port named, the other bridge is listed but the chosen one is checked
 // all the way to its flash.
 TEST(Doctor, APortPicksOneOfTwoBridgesAndEveryCheckPasses) {
-    VirtualClock clock;
-    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, clock);
+    auto clock = std::make_unique<VirtualClock>();
+    auto chip = std::make_shared<sim::Ch341ChipModel>(sim::SimOptions{}, *clock);
     auto host = std::make_unique<sim::SimUsbHost>(chip, true);
     host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
-    const std::vector<DoctorCheck> checks =
-        runDoctor({"usb", {}, 1}, clock, UsbTarget{std::move(host), std::string(sim::SimUsbHost::DefaultPath)});
+    const std::vector<DoctorCheck> checks = runDoctor({parseBridgeChoice("usb:1-1"), {}, 1}, std::move(clock),
+                                                      UsbTarget{std::move(host), std::string(sim::SimUsbHost::DefaultPath)});
     ASSERT_EQ(checks.size(), 9u);
     EXPECT_TRUE(allPassed(checks));
     EXPECT_NE(checks.front().found.find("others at ports 3-2, 1-1"), std::string::npos) << checks.front().found;
