@@ -60,7 +60,7 @@ firmware::FirmwareImage imageFor(Model model) {
     return bank;
 }
 
-std::string spec(const Unit& unit, const std::string& fault = {}) {
+std::string bridgeValueOf(const Unit& unit, const std::string& fault = {}) {
     return std::string("usb-sim:") + (unit.model == Model::Split ? "split" : "emulator") + ",flash=" + unit.flash +
            fault;
 }
@@ -70,16 +70,16 @@ struct Session {
     ConnectionChange connection;
 };
 
-Session connect(const std::string& bridgeSpec, const std::string& traceFile = {}) {
+Session connect(const std::string& bridgeValue, const std::string& traceFile = {}) {
     auto clock = std::make_unique<SimulatedClock>();
-    std::unique_ptr<Bridge> bridge = makeBridge(parseBridgeChoice(bridgeSpec), *clock, {traceFile});
+    std::unique_ptr<Bridge> bridge = makeBridge(parseBridgeChoice(bridgeValue), *clock, {traceFile});
     Session made{std::make_unique<ConverterSession>(std::move(clock), std::move(bridge)), {}};
     made.connection = made.session->connect(1);
     return made;
 }
 
-bool update(const std::string& bridgeSpec, Model model, const firmware::FirmwareImage& image) {
-    Session s = connect(bridgeSpec);
+bool update(const std::string& bridgeValue, Model model, const firmware::FirmwareImage& image) {
+    Session s = connect(bridgeValue);
     Quiet quiet;
     return firmware::RunFirmwareUpdate(s.session->bus(), model, image, quiet).succeeded();
 }
@@ -90,7 +90,7 @@ struct Looked {
     bool holdsImage;
 };
 Looked look(const Unit& unit, const firmware::FirmwareImage& image) {
-    const bool runs = connect(spec(unit)).connection.found == ConverterFound::Firmware;
+    const bool runs = connect(bridgeValueOf(unit)).connection.found == ConverterFound::Firmware;
     std::ifstream in(unit.flash, std::ios::binary);
     std::vector<char> bytes(image.size());
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -103,7 +103,7 @@ Looked look(const Unit& unit, const firmware::FirmwareImage& image) {
 std::uint64_t transactionsOfAnUpdate(const Unit& unit, const firmware::FirmwareImage& image, const std::string& folder) {
     const std::string trace = folder + "/healthy-trace.txt";
     {
-        Session s = connect(spec(unit), trace);
+        Session s = connect(bridgeValueOf(unit), trace);
         Quiet quiet;
         if (!firmware::RunFirmwareUpdate(s.session->bus(), unit.model, image, quiet).succeeded()) {
             std::fprintf(stderr, "a healthy update failed; nothing to soak\n");
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         }
         if (!fault.empty()) ++faults;
         ++updates;
-        const bool succeeded = update(spec(unit, fault), unit.model, image);
+        const bool succeeded = update(bridgeValueOf(unit, fault), unit.model, image);
         if (succeeded) {
             const Looked after = look(unit, image);
             if (!after.firmwareRuns || !after.holdsImage) ++falseSuccesses;
@@ -179,14 +179,14 @@ int main(int argc, char** argv) {
         bool back = false;
         for (int attempt = 0; attempt < RecoveryAttempts && !back; ++attempt) {
             ++updates;
-            back = update(spec(unit), unit.model, image) && look(unit, image).firmwareRuns;
+            back = update(bridgeValueOf(unit), unit.model, image) && look(unit, image).firmwareRuns;
         }
         if (back) ++recovered;
         else ++unrecovered;
     }
     std::uint64_t withoutFirmware = 0;
     for (const Unit& unit : units)
-        if (connect(spec(unit)).connection.found != ConverterFound::Firmware) ++withoutFirmware;
+        if (connect(bridgeValueOf(unit)).connection.found != ConverterFound::Firmware) ++withoutFirmware;
     std::filesystem::remove_all(folder);
 
     std::printf("seed %llu\n", static_cast<unsigned long long>(seed));

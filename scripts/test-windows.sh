@@ -45,8 +45,14 @@ fail() {
 # Imports of a Windows program or library that are not part of Windows: the
 # compiler's runtime must be linked in, not shipped beside it.
 check_static() {
-  local objdump=$1 file=$2 foreign
-  foreign=$("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p' | grep -Ei '^(libstdc|libgcc|libwinpthread|libwx|wx)' || true)
+  local objdump=$1 file=$2 imports foreign
+  # A program that is not there, or that objdump cannot read, imports
+  # nothing it could name: that is a failure, not a pass.
+  if ! imports=$("$objdump" -p "$file" 2>&1); then
+    fail "$(basename "$file") could not be read ($imports)"
+    return
+  fi
+  foreign=$(sed -n 's/^\s*DLL Name: //p' <<<"$imports" | grep -Ei '^(libstdc|libgcc|libwinpthread|libwx|wx)' || true)
   if [ -n "$foreign" ]; then
     fail "$(basename "$file") needs DLLs that Windows does not have: $foreign"
   else

@@ -1,7 +1,7 @@
 // The simulated converter built as a stand-in for the bridge vendor's library:
 // it exports the same entry points, so the program's run-time loading path can
 // be exercised for real. It is set up from the environment variable CV1_SIM,
-// with the same words as a `sim:` bridge spec (default: a connected
+// with the same words as a `sim:` bridge value (default: a connected
 // "DP Emulator"). Like the vendor's library it has devices at its device
 // indexes: one at index 0, or with `devices=N` one at each of 0 to N-1, each
 // its own bridge and converter; the other indexes answer as no device does.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "backends/make_bridge.h"
-#include "operator/input_error.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1 {
 

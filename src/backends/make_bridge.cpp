@@ -46,7 +46,7 @@ std::unique_ptr<Bridge> makeBackend(const BridgeChoice& choice, const Clock& clo
 
 std::string defaultVendorLibrary() { return CV1_VENDOR_LIBRARY; }
 
-std::string defaultBridgeSpec() {
+std::string defaultBridgeValue() {
 #if CV1_HAVE_LIBUSB
     return "usb";
 #else

@@ -16,12 +16,12 @@ std::string defaultVendorLibrary();
 
 // The bridge both programs use without `--bridge`: on Linux the CH341 over
 // USB (no vendor library is needed there), elsewhere the vendor's library.
-std::string defaultBridgeSpec();
+std::string defaultBridgeValue();
 
 // What --bridge takes, for the help of both programs.
-inline constexpr char BridgeSpecHelp[] =
+inline constexpr char BridgeValueHelp[] =
     "vendor (the vendor's library, device 0; the default on Windows), vendor:N (its device N, 0-15), lib:PATH or "
-    "lib:PATH:N (a bridge library, its device 0 or N), sim:split or sim:emulator (a sim: spec may "
+    "lib:PATH:N (a bridge library, its device 0 or N), sim:split or sim:emulator (a sim: value may "
     "add simulator words such as ,flash=FILE or ,sink1=FILE), usb (the only CH341 on USB; the default on Linux), "
     "usb:BUS-PORT (the CH341 at that USB port, e.g. usb:1-4.2), usb-sim:split or usb-sim:emulator (the USB bridge "
     "on a simulated CH341; words as for sim:)";

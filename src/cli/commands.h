@@ -13,7 +13,7 @@ namespace cv1::cli {
 
 // What every command shares: the global options.
 struct GlobalOptions {
-    std::vector<std::string> bridgeSpecs;  // every --bridge as given
+    std::vector<std::string> bridgeValues;  // every --bridge as given
     std::vector<BridgeChoice> bridges;  // the same, taken apart
     BridgeChoice bridge;  // the first --bridge, or the system's default bridge
     bool allBridges = false;  // --all: every bridge of the kind `bridge` names
@@ -21,7 +21,7 @@ struct GlobalOptions {
     std::string reportFile;  // --report: the line's results as JSON; empty for none
 
     // Several converters at once: more than one --bridge, or --all.
-    bool line() const { return allBridges || bridgeSpecs.size() > 1; }
+    bool line() const { return allBridges || bridgeValues.size() > 1; }
 };
 
 void addStatusCommand(CLI::App& app, const GlobalOptions& options);

@@ -17,7 +17,7 @@ void runOnOneConverter(const GlobalOptions& options, const UnitWork& work) {
     DeviceResult result;
     {
         ConsoleUnitProgress progress(std::cout, std::cerr, stderr);
-        result = work(LineUnit{options.bridgeSpec}, progress, {});
+        result = work(LineUnit{options.bridge}, progress, {});
         progress.finish();
     }
     if (result.outcome == DeviceResult::Outcome::Refused) throw InputError(result.text);

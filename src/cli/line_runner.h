@@ -15,7 +15,7 @@ namespace cv1::cli {
 // What one unit of a line has reached, for its progress line, the table and
 // the report.
 struct UnitRecord {
-    std::string unit;  // the bridge spec
+    std::string unit;  // the bridge value
     std::string model;  // empty until the converter answered
     std::string versionBefore;
     std::string versionAfter;  // what the converter reports once the work has ended

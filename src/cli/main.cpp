@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     cv1::cli::GlobalOptions options;
-    app.add_option("--bridge", options.bridgeSpecs,
-                   std::string("Bridge to use (default ") + cv1::defaultBridgeSpec() + "): " + cv1::BridgeSpecHelp +
+    app.add_option("--bridge", options.bridgeValues,
+                   std::string("Bridge to use (default ") + cv1::defaultBridgeValue() + "): " + cv1::BridgeValueHelp +
                        "; the simulators' protocol waits take no time. Given more than once, the command runs on "
                        "each converter at once and ends with a table of them");
     app.add_flag("--all", options.allBridges,
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     // Before any command runs: the first --bridge is the one a single
     // converter's command uses.
     app.parse_complete_callback([&options] {
-        for (const std::string& spec : options.bridgeSpecs) options.bridges.push_back(cv1::parseBridgeChoice(spec));
-        options.bridge = options.bridges.empty() ? cv1::parseBridgeChoice(cv1::defaultBridgeSpec()) : options.bridges.front();
+        for (const std::string& text : options.bridgeValues) options.bridges.push_back(cv1::parseBridgeChoice(text));
+        options.bridge = options.bridges.empty() ? cv1::parseBridgeChoice(cv1::defaultBridgeValue()) : options.bridges.front();
         if (!options.reportFile.empty() && !options.line())
             throw cv1::InputError("--report is for several converters (--bridge more than once, or --all)");
     });

@@ -14,7 +14,7 @@
 #include "gui/modeless_input.h"
 #include "gui/terminal_note.h"
 #include "gui/wx_operator.h"
-#include "operator/input_error.h"
+#include "vocabulary/input_error.h"
 #include "resources/strings.h"
 
 namespace cv1::gui {
@@ -32,17 +32,17 @@ void Complain(const std::string& text) {
 
 void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
-    parser.AddOption("", "bridge", wxString::FromUTF8(std::string("bridge to use: ") + BridgeSpecHelp));
+    parser.AddOption("", "bridge", wxString::FromUTF8(std::string("bridge to use: ") + BridgeValueHelp));
     parser.AddOption("", "trace", "write every bridge call, with a timestamp, its arguments and result, into FILE");
     parser.AddOption("", "hub-tool", "the USB 3.0 hub and PD console tool to run (default: beside the program, else on PATH)");
 }
 
 bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (!wxApp::OnCmdLineParsed(parser)) return false;
-    std::string spec = defaultBridgeSpec();
-    if (wxString choice; parser.Found("bridge", &choice)) spec = choice.utf8_string();
+    std::string given = defaultBridgeValue();
+    if (wxString choice; parser.Found("bridge", &choice)) given = choice.utf8_string();
     try {
-        bridge_ = parseBridgeChoice(spec);
+        bridge_ = parseBridgeChoice(given);
     } catch (const InputError& error) {
         Complain(error.what());
         runWindow_ = false;

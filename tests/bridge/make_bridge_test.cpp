@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "backends/make_bridge.h"
-#include "operator/input_error.h"
+#include "vocabulary/input_error.h"
 #include "virtual_clock.h"
 
 namespace cv1::test {
@@ -135,21 +135,21 @@ TEST(BridgeChoice, ADeviceOfALibraryIsNamedAsTheOperatorWouldNameIt) {
 TEST(BridgeChoice, OnlyTheSimulatorAndItsLibraryKeepSimulatedTime) {
     const std::string simLibrary = std::string("lib:") + CV1_SIM_LIBRARY;
     struct Case {
-        std::string spec;
+        std::string value;
         bool simulatedTime;
     };
     for (const Case& c : {Case{"sim:split", true}, Case{"usb-sim:emulator", true}, Case{simLibrary, true},
                           Case{simLibrary + ",single", true}, Case{simLibrary + ":3", true},
                           Case{std::string("lib:") + CV1_PARTIAL_LIBRARY, false},
                           Case{"lib:/no/such/library.so", false}, Case{"usb", false}, Case{"usb:1-4.2", false}}) {
-        SCOPED_TRACE(c.spec);
-        const BridgeChoice choice = parseBridgeChoice(c.spec);
+        SCOPED_TRACE(c.value);
+        const BridgeChoice choice = parseBridgeChoice(c.value);
         EXPECT_EQ(keepsSimulatedTime(choice), c.simulatedTime);
-        EXPECT_EQ(choice.simulated(), c.spec.find("sim:") == 0 || c.spec.find("usb-sim:") == 0);
+        EXPECT_EQ(choice.simulated(), c.value.find("sim:") == 0 || c.value.find("usb-sim:") == 0);
     }
     VirtualClock clock;
-    for (const char* spec : {"sim:split", "usb-sim:emulator,absent", "sim:,"})
-        EXPECT_NE(makeBridge(parseBridgeChoice(spec), clock), nullptr) << spec;
+    for (const char* value : {"sim:split", "usb-sim:emulator,absent", "sim:,"})
+        EXPECT_NE(makeBridge(parseBridgeChoice(value), clock), nullptr) << value;
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(VendorLibraryBridgeTest, ALibraryListsTheDevicesItsWordsGiveIt) {
     const std::string library = std::string("lib:") + CV1_SIM_LIBRARY;
     struct Case {
         const char* words;
-        std::string spec;
+        std::string value;
         std::vector<std::string> listed;
         std::size_t count;
         std::string title;  // empty: no other bridge of the kind
@@ -274,9 +274,9 @@ TEST_F(VendorLibraryBridgeTest, ALibraryListsTheDevicesItsWordsGiveIt) {
         {"emulator,absent,devices=2", library, {}, 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.words) + " " + c.spec);
+        SCOPED_TRACE(std::string(c.words) + " " + c.value);
         setEnvironment("CV1_SIM", c.words);
-        const BridgeChoice choice = parseBridgeChoice(c.spec);
+        const BridgeChoice choice = parseBridgeChoice(c.value);
         std::vector<std::string> listed;
         for (const BridgeChoice& device : everyBridgeOf(choice, clock)) listed.push_back(device.text);
         EXPECT_EQ(listed, c.listed);

@@ -27,7 +27,7 @@
 
 #include "backends/make_bridge.h"
 #include "fuzz_check.h"
-#include "operator/input_error.h"
+#include "vocabulary/input_error.h"
 #include "sim_options.h"
 
 namespace {

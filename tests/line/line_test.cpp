@@ -346,9 +346,9 @@ class LineStop : public Line {
 protected:
     cli::GlobalOptions options() const {
         cli::GlobalOptions global;
-        global.bridgeSpecs = {"sim:emulator,flash=" + flash(0), "sim:split,flash=" + flash(1),
+        global.bridgeValues = {"sim:emulator,flash=" + flash(0), "sim:split,flash=" + flash(1),
                               "sim:emulator,flash=" + flash(2)};
-        for (const std::string& spec : global.bridgeSpecs) global.bridges.push_back(parseBridgeChoice(spec));
+        for (const std::string& text : global.bridgeValues) global.bridges.push_back(parseBridgeChoice(text));
         global.bridge = global.bridges.front();
         return global;
     }
@@ -387,7 +387,7 @@ TEST_F(LineStop, AnUpdateUnderWayRunsToItsEnd) {
     const auto records = cli::runLineUnits(
         global,
         [&](const cli::LineUnit& unit, cli::UnitProgress& progress, const std::stop_token& token) {
-            if (unit.bridge.text == global.bridgeSpecs.front()) {
+            if (unit.bridge.text == global.bridgeValues.front()) {
                 othersBegun.wait();
             } else {
                 othersBegun.count_down();
