@@ -286,7 +286,12 @@ TEST(Cv1Output, AFileThatCannotBeWrittenIsRefusedBeforeTheConverterIsTouched) {
         ASSERT_NE(reason, std::string::npos) << result.err;
         reasons.push_back(result.err.substr(reason, result.err.find(';', reason) - reason));
     }
-    EXPECT_NE(reasons.front().find("Not a directory"), std::string::npos) << reasons.front();
+#ifdef _WIN32
+    const char* systemReason = "No such file or directory";  // Windows has no "not a folder" for a path
+#else
+    const char* systemReason = "Not a directory";
+#endif
+    EXPECT_NE(reasons.front().find(systemReason), std::string::npos) << reasons.front();
     for (const std::string& reason : reasons) EXPECT_EQ(reason, reasons.front());
     EXPECT_FALSE(fs::exists(folder / "plain.txt" / "out.bin"));
 }

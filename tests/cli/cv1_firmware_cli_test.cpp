@@ -136,7 +136,9 @@ TEST_F(Cv1Firmware, DeviceFaultsEndInFailureWithTheirReason) {
             EXPECT_NE(last.find(c.reason), std::string::npos) << result.err;
             EXPECT_TRUE(last.ends_with(".\n")) << result.err;
 
-            const std::string calls = readFile(trace);
+            std::string calls = readFile(trace);
+            // The trace is a text file: lines end in CR LF on Windows.
+            std::erase(calls, '\r');
             const auto removal = calls.find("notify event=0\n");
             ASSERT_EQ(removal == std::string::npos, std::string(c.words).find("unplug") == std::string::npos) << calls;
             if (removal == std::string::npos) continue;
