@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,8 +78,19 @@ int runProgram(const std::string& commandLine, const std::string& inputPath, con
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     std::wstring line = wide(commandLine);
-    const bool started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+    const auto start = [&] {
+        return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+    };
+    // Wine on a loaded machine now and then fails to start a program that is
+    // there (an internal error, before the program runs a line): only that is
+    // tried once more, and said, as scripts/test.sh's rerun list does for
+    // whole test programs.
+    bool started = start();
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+        std::fprintf(stderr, "runCommand: Windows did not start %s (internal error); starting it once more\n",
+                     commandLine.c_str());
+        started = start();
+    }
     const DWORD startError = started ? 0 : GetLastError();
     for (HANDLE handle : {in, out, err})
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
