@@ -21,6 +21,7 @@
 #include "cli/line_report.h"
 #include "cli/update_unit.h"
 #include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
 #include "hex_writer.h"
 #include "run_command.h"
 #include "scratch_folder.h"
