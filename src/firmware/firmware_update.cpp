@@ -98,7 +98,8 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
     verifying.reportProgress(0);
     const bool matches = VerifyFlash(bus, image, verifying);
     const bool blank = !matches || model != Model::Split || SplitAreaBeyondImageBlank(bus, image.size());
-    if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Verifying, verifying.last()));
+    if (bus.bridgeWentAway())
+        return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Verifying, verifying.last()));
     if (!matches || !blank) {
         if (!bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ConverterStoppedAnsweringText);
         return DeviceResult::failure(matches ? OldFirmwareLeftText : ReadBackDiffersText);

@@ -186,7 +186,8 @@ TEST_F(Line, UpdateProgramsTheGoodUnitsAndLeavesNoOtherTouched) {
 TEST_F(Line, ALogShowsEachPhaseOfAUnitThenItsTenths) {
     const auto tenths = [](const std::string& caption) {
         std::vector<std::string> lines;
-        for (int percent = 0; percent <= 100; percent += 10) lines.push_back(caption + " " + std::to_string(percent) + "%");
+        for (int percent = 0; percent <= 100; percent += 10)
+            lines.push_back(caption + " " + std::to_string(percent) + "%");
         return lines;
     };
     struct Case {
