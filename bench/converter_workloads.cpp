@@ -31,10 +31,9 @@ std::vector<std::uint8_t> madeUpBytes(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
-class QuietReport final : public firmware::UpdateReport {
+class QuietReport final : public ProgressDisplay {
 public:
-    void reportProgress(std::int32_t) override {}
-    void setCaption(const std::string&) override {}
+    void ShowProgress(const std::string&, std::int32_t) override {}
 };
 
 bool updateFirmware(ConverterBus& bus, Model model, std::size_t imageBytes) {

@@ -80,10 +80,9 @@ private:
     double clockHz_;
 };
 
-class NoReport final : public firmware::UpdateReport {
+class NoReport final : public ProgressDisplay {
 public:
-    void reportProgress(std::int32_t) override {}
-    void setCaption(const std::string&) override {}
+    void ShowProgress(const std::string&, std::int32_t) override {}
 };
 
 // The simulated converter of `model` behind the modelled bridge, connected.

@@ -40,10 +40,9 @@ constexpr std::uint32_t UnitsPerModel = 2;
 // of 50 ms) and than the "DP Emulator" update's 500 ms.
 constexpr std::uint32_t NeverEndingEraseMs = 3000;
 
-class Quiet final : public firmware::UpdateReport {
+class Quiet final : public ProgressDisplay {
 public:
-    void reportProgress(std::int32_t) override {}
-    void setCaption(const std::string&) override {}
+    void ShowProgress(const std::string&, std::int32_t) override {}
 };
 
 struct Unit {

@@ -12,8 +12,7 @@ void ConsoleUnitProgress::connected(const ConnectionChange& found) {
 }
 
 void ConsoleUnitProgress::phase(const std::string& caption, std::int32_t percent) {
-    progressLine_.setCaption(caption);
-    if (percent >= 0) progressLine_.reportProgress(percent);
+    progressLine_.ShowProgress(caption, percent);
 }
 
 void ConsoleUnitProgress::output(const std::string& text) {

@@ -24,8 +24,7 @@ public:
     void output(const std::string& text) override;
     void ended(ConverterSession&) override {}
 
-    void setCaption(const std::string& caption) override { progressLine_.setCaption(caption); }
-    void reportProgress(std::int32_t percent) override { progressLine_.reportProgress(percent); }
+    ProgressDisplay& phaseShares() override { return progressLine_; }
     void ShowProgress(const std::string& text, std::int32_t percent) override { console_.ShowProgress(text, percent); }
     Answer showMessage(const Message& message) override;
 

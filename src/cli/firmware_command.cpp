@@ -21,6 +21,7 @@
 #include "firmware/firmware_update.h"
 #include "firmware/flash_backup.h"
 #include "firmware/hex_records.h"
+#include "firmware/phase_progress.h"
 #include "firmware/update_preparation.h"
 #include "platform/terminal.h"
 
@@ -31,6 +32,7 @@ namespace {
 using namespace cv1::firmware;
 
 constexpr std::uint32_t AddressSpace = 0x1000000;  // 24-bit flash addresses
+constexpr char ReadingFlashCaption[] = "Reading flash";
 
 struct ImageOptions {
     std::string input;
@@ -152,9 +154,10 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
         const ConnectedConverter converter = connectUnit(unit, global, progress);
         ConverterSession& session = *converter.session;
         const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The flash read");
-        progress.phase("Reading flash", 0);
-        const DeviceResult read = ReadFlashBackup(session.bus(), asked, progress);
-        progress.reportProgress(100);
+        progress.phase(ReadingFlashCaption, 0);
+        PhaseProgress reading(progress.phaseShares(), ReadingFlashCaption);
+        const DeviceResult read = ReadFlashBackup(session.bus(), asked, reading);
+        reading.reportProgress(100);
         if (!read.succeeded()) return DeviceResult::failure(notWrittenText(read, output));
         writeOutput(output, read.data);
         progress.tell(std::to_string(read.data.size()) + " bytes of " + modelName(session.cells().ModelFlag.load()) +

@@ -75,18 +75,12 @@ void LineUnitProgress::phase(const std::string& caption, std::int32_t percent) {
     });
 }
 
-void LineUnitProgress::setCaption(const std::string& caption) {
-    board_.update(index_, [&](UnitRecord& record) {
-        if (record.phase == caption) return;
-        record.phase = caption;
-        record.percent = -1;
-    });
-}
-
-void LineUnitProgress::reportProgress(std::int32_t percent) {
-    // Values above 100 are an update's end, which the unit's result tells.
+void LineUnitProgress::PhaseShares::ShowProgress(const std::string& caption, std::int32_t percent) {
+    // Values above 100 are an end, which the unit's result tells.
     if (percent < 0 || percent > 100) return;
-    board_.update(index_, [&](UnitRecord& record) { record.percent = percent; });
+    // Only the unit's own thread changes its phase, so it stays as read.
+    if (unit_.board_.phaseOf(unit_.index_) != caption) unit_.phase(caption);
+    unit_.board_.update(unit_.index_, [&](UnitRecord& record) { record.percent = percent; });
 }
 
 void LineUnitProgress::ShowProgress(const std::string& text, std::int32_t percent) {
@@ -110,6 +104,11 @@ LineBoard::LineBoard(const std::vector<LineUnit>& units, LineDisplay& display) :
 std::vector<UnitRecord> LineBoard::records() const {
     std::lock_guard lock(mutex_);
     return records_;
+}
+
+std::string LineBoard::phaseOf(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return records_[index].phase;
 }
 
 std::vector<UnitRecord> runLine(const std::vector<LineUnit>& units, const UnitWork& work, LineDisplay& display,

@@ -41,7 +41,7 @@ class LineBoard;
 class LineUnitProgress final : public UnitProgress {
 public:
     LineUnitProgress(LineBoard& board, std::size_t index, const LineUnit& unit)
-        : board_(board), index_(index), unit_(unit) {}
+        : board_(board), index_(index), unit_(unit), phaseShares_(*this) {}
 
     std::string fileFor(const std::string& path) const override;
     void connected(const ConnectionChange& found) override;
@@ -51,18 +51,28 @@ public:
     // there), for the table's "after".
     void ended(ConverterSession& session) override;
 
-    // A caption already shown changes nothing, so its share stays.
-    void setCaption(const std::string& caption) override;
-    void reportProgress(std::int32_t percent) override;
+    ProgressDisplay& phaseShares() override { return phaseShares_; }
     void ShowProgress(const std::string& text, std::int32_t percent) override;
     // Nobody answers a box on a line: a question gets "no"; the text becomes
     // the unit's message.
     Answer showMessage(const Message& message) override;
 
 private:
+    // A running phase's shares: a caption the record does not show yet is
+    // shown alone first, as its phase begins, and its shares follow.
+    class PhaseShares final : public ProgressDisplay {
+    public:
+        explicit PhaseShares(LineUnitProgress& unit) : unit_(unit) {}
+        void ShowProgress(const std::string& caption, std::int32_t percent) override;
+
+    private:
+        LineUnitProgress& unit_;
+    };
+
     LineBoard& board_;
     std::size_t index_;
     const LineUnit& unit_;
+    PhaseShares phaseShares_;
 };
 
 // Runs `work` on every unit at once, each on a thread of its own, and returns
@@ -84,6 +94,8 @@ public:
         display_.show(records_, index);
     }
     std::vector<UnitRecord> records() const;
+    // The phase unit `index` shows now.
+    std::string phaseOf(std::size_t index) const;
 
 private:
     mutable std::mutex mutex_;

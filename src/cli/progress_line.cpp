@@ -8,20 +8,21 @@ namespace {
 constexpr int ProgressLineBarWidth = 20;
 }
 
-ProgressLine::ProgressLine(std::FILE* out, std::string caption)
-    : out_(out), terminal_(platform::isTerminal(out)), caption_(std::move(caption)) {}
+ProgressLine::ProgressLine(std::FILE* out) : out_(out), terminal_(platform::isTerminal(out)) {}
 
 ProgressLine::~ProgressLine() { finish(); }
 
-void ProgressLine::setCaption(const std::string& caption) {
-    if (caption == caption_) return;
-    finish();
-    caption_ = caption;
-    shown_ = -1;
-}
-
-void ProgressLine::reportProgress(std::int32_t percent) {
-    if (percent < 0 || percent > 100 || percent == shown_) return;
+void ProgressLine::ShowProgress(const std::string& caption, std::int32_t percent) {
+    if (percent > 100) {
+        finish();
+        return;
+    }
+    if (caption != caption_) {
+        finish();
+        caption_ = caption;
+        shown_ = -1;
+    }
+    if (percent < 0 || percent == shown_) return;
     // A log gets a line every tenth of the way, a terminal every step.
     if (!terminal_ && percent % 10 != 0) return;
     shown_ = percent;

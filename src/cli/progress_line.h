@@ -4,21 +4,22 @@
 #include <cstdio>
 #include <string>
 
-#include "firmware/firmware_update.h"
+#include "operator/operator.h"
 
 namespace cv1::cli {
 
-// Shows a long device operation's progress on standard error: on a terminal
-// one line that redraws in place ("Upgrade by  42% [########            ]"),
-// elsewhere a plain line at every tenth of the way ("Upgrade by 40%").
-// Values above 100 (an update's end) are not shown.
-class ProgressLine final : public firmware::UpdateReport {
+// Shows the phases of a long device operation (an update's, a flash read's)
+// on standard error: on a terminal one line that redraws in place ("Upgrade
+// by  42% [########            ]"), elsewhere a plain line at every tenth of
+// the way ("Upgrade by 40%"). A new caption starts a line of its own; a
+// caption alone (a share below 0) shows nothing yet, and above 100 the line
+// ends, as the window hides.
+class ProgressLine final : public ProgressDisplay {
 public:
-    explicit ProgressLine(std::FILE* out, std::string caption = {});
+    explicit ProgressLine(std::FILE* out);
     ~ProgressLine() override;
 
-    void setCaption(const std::string& caption) override;
-    void reportProgress(std::int32_t percent) override;
+    void ShowProgress(const std::string& caption, std::int32_t percent) override;
     // Ends the redrawn line so that what follows starts on a line of its own.
     void finish();
 

@@ -9,18 +9,18 @@
 #include "bridge/connection_monitor.h"
 #include "bridge/converter_session.h"
 #include "cli/line_units.h"
-#include "vocabulary/device_result.h"
-#include "firmware/firmware_update.h"
 #include "operator/operator.h"
+#include "vocabulary/device_result.h"
+#include "vocabulary/input_error.h"
 
 namespace cv1::cli {
 
 // What a command's work on one converter reports as it goes, and where its
 // files go: the same work runs on the one converter --bridge names, shown on
 // the terminal, and on each converter of a line, shown in the unit's record.
-// The converter it found, phases and shares done (as an update or a progress
-// window reports them), and the messages it would have shown in a box.
-class UnitProgress : public firmware::UpdateReport, public ProgressDisplay, public Operator {
+// The converter it found, phases and shares done, the progress window (as an
+// EDID transfer shows it), and the messages it would have shown in a box.
+class UnitProgress : public ProgressDisplay, public Operator {
 public:
     // The file of this converter's for `path` (a backup, an EDID, a trace):
     // `path` itself for one converter, with the unit's name put in on a line.
@@ -30,6 +30,10 @@ public:
     virtual void connected(const ConnectionChange& found) = 0;
     // A phase of the work begins, with its share done (-1: none to show).
     virtual void phase(const std::string& caption, std::int32_t percent = -1) = 0;
+    // Where a running phase shows its shares under its caption (an update's
+    // "Upgrade by" and "Verifying", a flash read's); a caption not shown
+    // before begins a phase of its own.
+    virtual ProgressDisplay& phaseShares() = 0;
     // What one converter's command prints on standard output for the operator
     // or a script (its status, an EDID as hex text). A line has its table and
     // report for that and keeps none of it.

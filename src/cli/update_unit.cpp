@@ -31,7 +31,8 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
     // 21 s on a slow "DP Split" flash): shown at once, as the window's
     // "Upgrade by 0%".
     progress.phase(firmware::ProgrammingCaption, 0);
-    DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress, stop);
+    DeviceResult updated =
+        firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress.phaseShares(), stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
     if (!updated.succeeded()) updated.text = firmware::UpdateFailedLine(updated);
     DeviceResult end = finishUnit(session, progress, updated);

@@ -5,35 +5,11 @@
 
 #include "bridge/firmware_version.h"
 #include "firmware/flash_programming.h"
+#include "firmware/phase_progress.h"
 
 namespace cv1::firmware {
 
 namespace {
-
-DeviceResult Failed(UpdateReport& report, const std::string& text) {
-    report.reportEnd(UpdateEnd::Failed);
-    return DeviceResult::failure(text);
-}
-
-// Passes the update's reports on and keeps the share last shown, so that a
-// reason can say how far its phase had come.
-class ShareKept final : public UpdateReport {
-public:
-    explicit ShareKept(UpdateReport& to) : to_(to) {}
-    void reportProgress(std::int32_t percent) override {
-        if (percent >= 0 && percent <= ProgressMark::Full) last_ = percent;
-        to_.reportProgress(percent);
-    }
-    void setCaption(const std::string& caption) override {
-        last_ = 0;
-        to_.setCaption(caption);
-    }
-    std::int32_t last() const { return last_; }
-
-private:
-    UpdateReport& to_;
-    std::int32_t last_ = 0;
-};
 
 std::optional<UpdateStage> StageOfGoneBridge(FlashProgramming programmed) {
     switch (programmed) {
@@ -48,16 +24,16 @@ std::optional<UpdateStage> StageOfGoneBridge(FlashProgramming programmed) {
 // update; only a restart starts the new firmware. It is reset, read again,
 // and the next connection round shows what it runs now. Firmware that does
 // not start although it was verified is no firmware for this converter.
-DeviceResult StartNewFirmware(ConverterBus& bus, Model model, UpdateReport& report) {
+DeviceResult StartNewFirmware(ConverterBus& bus, Model model) {
     StateCells& cells = bus.cells();
     const bool pulsed = bus.ResetPulse(model);
-    if (bus.bridgeWentAway()) return Failed(report, BridgeWentAwayText(UpdateStage::Restarting, 0));
-    if (!pulsed) return Failed(report, FirmwareNotRestartedText);
+    if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
+    if (!pulsed) return DeviceResult::failure(FirmwareNotRestartedText);
     const ConverterReading reading = ReadConverter(bus, BaseCaptionText);
-    if (bus.bridgeWentAway()) return Failed(report, BridgeWentAwayText(UpdateStage::Restarting, 0));
+    if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
     cells.Found.store(reading.found);
     cells.ConverterRestarted.store(true);
-    if (reading.found != ConverterFound::Firmware) return Failed(report, FirmwareDoesNotStartText);
+    if (reading.found != ConverterFound::Firmware) return DeviceResult::failure(FirmwareDoesNotStartText);
     return DeviceResult::success();
 }
 
@@ -97,41 +73,38 @@ std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uin
     return std::nullopt;
 }
 
-DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report,
+DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, ProgressDisplay& progress,
                                std::stop_token stop) {
     auto lock = bus.exclusive();
-    if (stop.stop_requested()) {
-        report.reportEnd(UpdateEnd::Failed);
-        return DeviceResult::stopped(UpdateStoppedText);
-    }
-    if (!bus.bridgePresent()) return Failed(report, NoBridgeAnswersText);
-    ShareKept shown(report);
+    if (stop.stop_requested()) return DeviceResult::stopped(UpdateStoppedText);
+    if (!bus.bridgePresent()) return DeviceResult::failure(NoBridgeAnswersText);
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
-    shown.setCaption(ProgrammingCaption);
-    const FlashProgramming programmed =
-        model == Model::Split ? ProgramSplitFlash(bus, image, shown) : ProgramEmulatorFlash(bus, image, shown);
-    if (const auto stage = StageOfGoneBridge(programmed)) return Failed(shown, BridgeWentAwayText(*stage, shown.last()));
-    if (programmed == FlashProgramming::ConverterSilent) return Failed(shown, ConverterSilentText);
-    if (programmed == FlashProgramming::EraseNeverEnded) return Failed(shown, EraseNeverEndedText);
+    // The erase comes first and reports nothing until it has ended: the phase
+    // shows at 0 meanwhile.
+    PhaseProgress programming(progress, ProgrammingCaption);
+    programming.reportProgress(0);
+    const FlashProgramming programmed = model == Model::Split ? ProgramSplitFlash(bus, image, programming)
+                                                              : ProgramEmulatorFlash(bus, image, programming);
+    if (const auto stage = StageOfGoneBridge(programmed))
+        return DeviceResult::failure(BridgeWentAwayText(*stage, programming.last()));
+    if (programmed == FlashProgramming::ConverterSilent) return DeviceResult::failure(ConverterSilentText);
+    if (programmed == FlashProgramming::EraseNeverEnded) return DeviceResult::failure(EraseNeverEndedText);
 
     // Both models are read back: a flash that stayed busy or a converter that
     // stopped answering must not end as a completed update. "DP Split"
     // erases more than its image; old firmware left there would survive the
     // read-back, so that area is proven erased too.
-    shown.setCaption(VerifyingCaption);
-    shown.reportProgress(0);
-    const bool matches = VerifyFlash(bus, image, shown);
+    PhaseProgress verifying(progress, VerifyingCaption);
+    verifying.reportProgress(0);
+    const bool matches = VerifyFlash(bus, image, verifying);
     const bool blank = !matches || model != Model::Split || SplitAreaBeyondImageBlank(bus, image.size());
-    if (bus.bridgeWentAway()) return Failed(shown, BridgeWentAwayText(UpdateStage::Verifying, shown.last()));
+    if (bus.bridgeWentAway())
+        return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Verifying, verifying.last()));
     if (!matches || !blank) {
-        if (!bus.answeredSince(unansweredBefore)) return Failed(shown, ConverterStoppedAnsweringText);
-        return Failed(shown, matches ? OldFirmwareLeftText : ReadBackDiffersText);
+        if (!bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ConverterStoppedAnsweringText);
+        return DeviceResult::failure(matches ? OldFirmwareLeftText : ReadBackDiffersText);
     }
-    if (bus.cells().Found.load() == ConverterFound::NoFirmware) {
-        DeviceResult started = StartNewFirmware(bus, model, shown);
-        if (!started.succeeded()) return started;
-    }
-    shown.reportEnd(UpdateEnd::Verified);
+    if (bus.cells().Found.load() == ConverterFound::NoFirmware) return StartNewFirmware(bus, model);
     return DeviceResult::success();
 }
 

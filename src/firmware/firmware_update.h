@@ -7,8 +7,8 @@
 
 #include "bridge/converter_bus.h"
 #include "firmware/firmware_images.h"
+#include "operator/operator.h"
 #include "vocabulary/device_result.h"
-#include "vocabulary/progress_sink.h"
 
 namespace cv1::firmware {
 
@@ -78,31 +78,9 @@ inline constexpr const char* FirmwareDoesNotStartText =
     "The firmware was written and verified, but the converter does not start it: the file is no firmware for this "
     "converter. Choose its model, load its firmware file and update it again.";
 
-// The values an update leaves in `ProgressValue` when it ends.
-enum class UpdateEnd : std::int32_t { Verified = ProgressMark::Verified, Failed = ProgressMark::Failed };
-
 // Why an update may not start (the device state as the bridge reported it,
 // the loaded file's size), or nothing.
 std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uint32_t fileSize);
-
-// Where an update reports: the caption of the current phase, then its share
-// done (0 to 100), and at last its end.
-class UpdateReport : public ProgressSink {
-public:
-    virtual void setCaption(const std::string& caption) = 0;
-    void reportEnd(UpdateEnd end) { reportProgress(static_cast<std::int32_t>(end)); }
-};
-
-// Into the shared cells the GUI's timers poll.
-class StateCellsReport final : public UpdateReport {
-public:
-    explicit StateCellsReport(StateCells& cells) : cells_(cells) {}
-    void reportProgress(std::int32_t percent) override { cells_.ProgressValue.store(percent); }
-    void setCaption(const std::string& caption) override { cells_.ProgressCaption.set(caption); }
-
-private:
-    StateCells& cells_;
-};
 
 // Programs `image` the way `model` wants it, then reads it back and compares,
 // holding the bus for the whole time; for "DP Split" also samples the area
@@ -112,11 +90,12 @@ private:
 // went away ends it as soon as the bus learns so, with nothing more sent. A
 // converter the connection round found running no firmware is reset after
 // the read-back, and the update succeeds only when its new firmware runs.
-// Reports its end; a failed result carries why, for the operator to read
-// beside "Upgrade failed！！！". `stop` is looked at once,
+// Shows each phase's share under its caption ("Upgrade by", "Verifying");
+// its end is the result, and a failed one carries why, for the operator to
+// read beside "Upgrade failed！！！". `stop` is looked at once,
 // before the flash is opened: an update that has begun erasing runs on to its
 // end, so no converter is left erased without its new firmware.
-DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, UpdateReport& report,
+DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, ProgressDisplay& progress,
                                std::stop_token stop = {});
 
 }  // namespace cv1::firmware

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "firmware/state_cells_progress.h"
+
 namespace cv1::firmware {
 
 UpdateWorker::~UpdateWorker() { wait(); }
@@ -25,31 +27,29 @@ void UpdateWorker::start(ConverterBus& bus, Model model, FirmwareImage image, Co
     // ended: timer 2 would take that end for this update's. The new update
     // starts at 0, so only its own end can end the display, even when it
     // fails at once.
-    StateCells& cells = bus.cells();
-    cells.ProgressCaption.set(ProgrammingCaption);
-    cells.ProgressValue.store(0);
+    StateCellsProgress(bus.cells()).ShowProgress(ProgrammingCaption, 0);
     {
         std::lock_guard lock(resultMutex_);
         result_.reset();
     }
     thread_ = std::thread([this, &bus, model, image = std::move(image), hold = std::move(hold)]() mutable {
-        StateCellsReport report(bus.cells());
+        StateCellsProgress progress(bus.cells());
         DeviceResult ended;
         try {
-            ended = RunFirmwareUpdate(bus, model, image, report);
+            ended = RunFirmwareUpdate(bus, model, image, progress);
         } catch (const std::exception& error) {
-            // Whatever went wrong, the update did not succeed, and the GUI
-            // learns it from the cell it polls.
+            // Whatever went wrong, the update did not succeed.
             ended = DeviceResult::failure(error.what());
-            report.reportEnd(UpdateEnd::Failed);
         } catch (...) {
             ended = DeviceResult::failure(FailedText);
-            report.reportEnd(UpdateEnd::Failed);
         }
         {
             std::lock_guard lock(resultMutex_);
-            result_ = std::move(ended);
+            result_ = ended;
         }
+        // The end comes last, after the result: the window that reads it
+        // finds the reason waiting.
+        progress.ended(ended);
         hold.release();
     });
 }

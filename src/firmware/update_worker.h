@@ -10,9 +10,10 @@
 namespace cv1::firmware {
 
 // Runs one firmware update at a time on a thread of its own, reporting into
-// `ProgressValue` and `ProgressCaption` only; it never touches a window. The
-// GUI polls the cells; the converter's arbiter keeps everything else away
-// from the converter until the worker gives its hold back.
+// `ProgressValue` and `ProgressCaption` only (its shares as it runs, then the
+// end its result gives); it never touches a window. The GUI polls the cells;
+// the converter's arbiter keeps everything else away from the converter
+// until the worker gives its hold back.
 class UpdateWorker {
 public:
     UpdateWorker() = default;

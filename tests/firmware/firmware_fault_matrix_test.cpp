@@ -24,6 +24,7 @@
 
 #include "bus_fixture.h"
 #include "firmware/firmware_update.h"
+#include "firmware/state_cells_progress.h"
 #include "firmware/update_worker.h"
 #include "hex_writer.h"
 #include "update_phases.h"
@@ -63,8 +64,8 @@ UpdatePhases recordPhases(Model model) {
     cells.ChipVersion = bridge.CH341GetVerIC(0);
     cells.DeviceNotifyState = DeviceEvent::Arrived;
     bridge.CH341SetStream(0, 1);
-    StateCellsReport report(cells);
-    if (!RunFirmwareUpdate(bus, model, imageFor(model), report).succeeded())
+    StateCellsProgress progress(cells);
+    if (!RunFirmwareUpdate(bus, model, imageFor(model), progress).succeeded())
         throw std::logic_error("the healthy update the phases come from failed");
     return UpdatePhases(model, bridge.i2cTrace(), 0);
 }
@@ -127,11 +128,10 @@ protected:
         return bytes;
     }
 
-    // Records what the update reports.
-    class Report final : public UpdateReport {
+    // Records the shares the update shows.
+    class Report final : public ProgressDisplay {
     public:
-        void reportProgress(std::int32_t percent) override { values.push_back(percent); }
-        void setCaption(const std::string&) override {}
+        void ShowProgress(const std::string&, std::int32_t percent) override { values.push_back(percent); }
         std::vector<std::int32_t> values;
     };
 };
@@ -149,14 +149,13 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     Report report;
     const DeviceResult result = RunFirmwareUpdate(bus, cell.model, image, report);
     EXPECT_FALSE(result.succeeded());
-    ASSERT_FALSE(report.values.empty());
-    EXPECT_EQ(report.values.back(), ProgressMark::Failed);
-    EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
+    EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end(), [](auto v) { return v >= 0 && v <= 100; }))
+        << "an end shown as a share";
     if (cell.unplugIn) {
         EXPECT_FALSE(bridge.plugged());
         EXPECT_EQ(cells.DeviceNotifyState.load(), DeviceEvent::Removed);
         // The share the operator saw last, which the reason names.
-        const std::int32_t shown = report.values.size() < 2 ? 0 : report.values[report.values.size() - 2];
+        const std::int32_t shown = report.values.empty() ? 0 : report.values.back();
         EXPECT_EQ(result.text, BridgeWentAwayText(stageOf(*cell.unplugIn), shown));
         EXPECT_EQ(bridge.i2cTrace().size(), phasesOf(cell.model).firstUnanswered(*cell.unplugIn) - 1)
             << "the bridge was called after it had gone";
@@ -258,8 +257,11 @@ TEST(FirmwareFaultMatrixAbsent, RefusedWithTheUsbMessageAndNothingSent) {
         bridge.CH341OpenDevice(0);
         cells.ChipVersion = bridge.CH341GetVerIC(0);
         EXPECT_EQ(UpdateRefusal(cells.DeviceNotifyState.load(), 0x20000), std::optional<std::string>(NotConnectedText));
-        StateCellsReport report(cells);
-        EXPECT_FALSE(RunFirmwareUpdate(bus, model, imageFor(model), report).succeeded());
+        ConverterArbiter arbiter;
+        UpdateWorker worker;
+        worker.start(bus, model, imageFor(model), std::move(*arbiter.tryBegin(ConverterWork::FirmwareUpdate).hold));
+        worker.wait();
+        EXPECT_FALSE(worker.result()->succeeded());
         EXPECT_EQ(cells.ProgressValue.load(), ProgressMark::Failed);
         EXPECT_TRUE(bridge.i2cTrace().empty());
         EXPECT_EQ(bridge.converter().flash().read(0), 0xFF);

@@ -29,13 +29,15 @@ sim::SimOptions simWith(Model model, std::uint32_t eraseBusyMs = 150) {
     return options;
 }
 
-// Records what an update reports, in order.
-class RecordingReport final : public UpdateReport {
+// Records what an update shows, in order.
+class RecordingReport final : public ProgressDisplay {
 public:
-    void reportProgress(std::int32_t percent) override { values.push_back(percent); }
-    void setCaption(const std::string& caption) override {
-        captions.push_back(caption);
-        captionAt.push_back(values.size());
+    void ShowProgress(const std::string& caption, std::int32_t percent) override {
+        if (captions.empty() || captions.back() != caption) {
+            captions.push_back(caption);
+            captionAt.push_back(values.size());
+        }
+        values.push_back(percent);
     }
     std::vector<std::int32_t> values;
     std::vector<std::string> captions;
@@ -145,8 +147,8 @@ TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     EXPECT_TRUE(std::is_sorted(report.values.begin(), verifyFrom));
     EXPECT_EQ(*(verifyFrom - 1), 100);  // ceil(255 * 100 / 256)
     EXPECT_EQ(*verifyFrom, 0);
-    EXPECT_EQ(report.values.back(), ProgressMark::Verified);
-    EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end() - 1, [](auto v) { return v >= 0 && v <= 100; }));
+    EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end(), [](auto v) { return v >= 0 && v <= 100; }))
+        << "an end shown as a share";
 }
 
 // Seen with an older 128 KiB firmware in the flash, a 32 KiB image and erases
@@ -164,7 +166,7 @@ TEST_F(SlowEraseSplit, AnEraseThatNeverEndsFailsTheUpdateBeforeAnyPage) {
     for (std::uint32_t block = 0; block < 0x20000; block += 0x8000) bridge.converter().flash().eraseBlock(block);
     bridge.converter().flash().program(0, old);
     EXPECT_FALSE(RunFirmwareUpdate(bus, Model::Split, patternBytes(0x8000, 8), report).succeeded());
-    EXPECT_EQ(report.values.back(), ProgressMark::Failed);
+    EXPECT_EQ(report.values, std::vector<std::int32_t>{0}) << "a share of pages that were never sent";
     EXPECT_EQ(report.captions, std::vector<std::string>{"Upgrade by"});
     // The first erase and its 51 polls of 50 ms; no other erase, no page, no
     // read-back.
@@ -308,7 +310,8 @@ protected:
 
 TEST_P(UpdateFaults, EndInFailure) {
     EXPECT_FALSE(RunFirmwareUpdate(bus, model(), image(), report).succeeded());
-    EXPECT_EQ(report.values.back(), ProgressMark::Failed);
+    EXPECT_TRUE(std::all_of(report.values.begin(), report.values.end(), [](auto v) { return v >= 0 && v <= 100; }))
+        << "an end shown as a share";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, UpdateFaults,

@@ -21,6 +21,7 @@
 #include "cli/line_report.h"
 #include "cli/update_unit.h"
 #include "firmware/firmware_images.h"
+#include "firmware/firmware_update.h"
 #include "hex_writer.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -177,6 +178,42 @@ TEST_F(Line, UpdateProgramsTheGoodUnitsAndLeavesNoOtherTouched) {
     EXPECT_TRUE(holdsImage(0, Model::Emulator));
     EXPECT_TRUE(holdsImage(1, Model::Split));
     EXPECT_TRUE(untouched(flash(2)));
+}
+
+// Into a log each phase of a unit is a line as it begins: the update's
+// "Verifying" on its own, where the window shows its caption before the
+// read-back's first share, a flash read's "Reading flash" with its first share.
+TEST_F(Line, ALogShowsEachPhaseOfAUnitThenItsTenths) {
+    const auto tenths = [](const std::string& caption) {
+        std::vector<std::string> lines;
+        for (int percent = 0; percent <= 100; percent += 10)
+            lines.push_back(caption + " " + std::to_string(percent) + "%");
+        return lines;
+    };
+    struct Case {
+        std::string command;
+        std::vector<std::string> phases;  // after the converter was found
+    };
+    std::vector<std::string> update = tenths("Upgrade by");
+    update.push_back("Verifying");
+    for (const std::string& line : tenths("Verifying")) update.push_back(line);
+    const Case cases[] = {{"firmware update " + arg(hexPath) + " --yes", update},
+                          {"firmware read -o " + arg((folder / "read.bin").string()), tenths("Reading flash")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string unit = "sim:emulator,flash=" + flash(0);
+        const CommandResult result = runCommand(arg(CV1_EXECUTABLE) + " --bridge " + arg(unit) + " --bridge " +
+                                                arg("sim:split,flash=" + flash(1)) + " " + c.command);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string found = unit + "  DP Emulator  V01.02.0A.00.00.  ";
+        std::vector<std::string> phases;
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(found, 0) == 0 && line.find("ok: ") == std::string::npos && line != found + "Connecting")
+                phases.push_back(line.substr(found.size()));
+        }
+        EXPECT_EQ(phases, c.phases) << result.err;
+    }
 }
 
 TEST_F(Line, ReportNamesTheFileItsSizeAndChecksum) {

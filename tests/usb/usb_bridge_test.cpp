@@ -14,6 +14,8 @@
 #include "bridge/register_tables.h"
 #include "ch341_chip_model.h"
 #include "firmware/firmware_update.h"
+#include "firmware/state_cells_progress.h"
+#include "firmware/update_worker.h"
 #include "hex_writer.h"
 #include "operator/scripted_operator.h"
 #include "sim_bridge.h"
@@ -182,11 +184,11 @@ struct OperationResults {
 OperationResults runToolOperations(ConverterBus& bus, Model model) {
     bus.cells().ModelFlag.store(model);
     const Bytes image = patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3);
-    firmware::StateCellsReport report(bus.cells());
+    firmware::StateCellsProgress progress(bus.cells());
     ScriptedOperator op;
     OperationContext context{bus, bus.cells(), op, op};
     OperationResults results;
-    results.updated = firmware::RunFirmwareUpdate(bus, model, image, report).succeeded();
+    results.updated = firmware::RunFirmwareUpdate(bus, model, image, progress).succeeded();
     results.edidWritten = transfer::TransferEdid(context, patternBytes(256, 4)).succeeded();
     results.studied = transfer::StudyEdid(context, 0).data;
     return results;
@@ -252,8 +254,8 @@ TEST(UsbBridge, CombinedFirmwareUpdateTakesEveryWaitAndNeverFindsTheFlashBusy) {
         rig.connect();
         ASSERT_EQ(rig.chip->speed(), 3u) << "the fastest I2C clock leaves the least time between accesses";
         const std::size_t waitsBefore = rig.clock.waits.size();
-        firmware::StateCellsReport report(rig.cells);
-        EXPECT_TRUE(firmware::RunFirmwareUpdate(rig.bus, c.model, patternBytes(c.imageBytes, 5), report).succeeded());
+        firmware::StateCellsProgress progress(rig.cells);
+        EXPECT_TRUE(firmware::RunFirmwareUpdate(rig.bus, c.model, patternBytes(c.imageBytes, 5), progress).succeeded());
         std::vector<std::uint32_t> waitsMs;
         for (std::size_t i = waitsBefore; i < rig.clock.waits.size(); ++i) waitsMs.push_back(rig.clock.waits[i].first);
         EXPECT_EQ(waitsMs, c.waitsMs);
@@ -469,9 +471,12 @@ TEST(UsbBridge, AnUpdateWithNoConverterStopsAfterTheFlashOpeningAndSaysWhy) {
         UsbRig rig(options);
         rig.connect();
         const std::size_t sentBefore = rig.chip->i2cTrace().size();
-        firmware::StateCellsReport report(rig.cells);
-        const DeviceResult updated =
-            firmware::RunFirmwareUpdate(rig.bus, model, patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3), report);
+        ConverterArbiter arbiter;
+        firmware::UpdateWorker worker;
+        worker.start(rig.bus, model, patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3),
+                     std::move(*arbiter.tryBegin(ConverterWork::FirmwareUpdate).hold));
+        worker.wait();
+        const DeviceResult updated = *worker.result();
         EXPECT_FALSE(updated.succeeded());
         EXPECT_EQ(updated.text, firmware::ConverterSilentText);
         EXPECT_EQ(rig.chip->i2cTrace().size() - sentBefore, FlashOpenTable.size() / 2) << "more than the opening was sent";
