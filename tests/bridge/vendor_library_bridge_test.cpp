@@ -12,6 +12,7 @@
 #include "bridge/firmware_version.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
+#include "firmware/state_cells_progress.h"
 #include "hex_writer.h"
 #include "bridge/register_tables.h"
 #include "bridge/vendor_library_bridge.h"
@@ -319,10 +320,10 @@ TEST_F(VendorLibraryBridgeTest, SessionsOnTwoDevicesOfTheLibraryKeepToTheirOwn) 
 
     const firmware::FirmwareImage image =
         firmware::BuildEmulatorImage(HexWriter().block(0, patternBytes(0x800, 5)).end().text());
-    firmware::StateCellsReport report(first->cells());
+    firmware::StateCellsProgress progress(first->cells());
     const ConverterGrant grant = first->arbiter().tryBegin(ConverterWork::FirmwareUpdate);
     ASSERT_TRUE(grant);
-    const DeviceResult result = firmware::RunFirmwareUpdate(first->bus(), Model::Emulator, image, report);
+    const DeviceResult result = firmware::RunFirmwareUpdate(first->bus(), Model::Emulator, image, progress);
     EXPECT_TRUE(result.succeeded()) << result.text;
 }
 
