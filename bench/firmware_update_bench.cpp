@@ -87,16 +87,18 @@ public:
 
 // The simulated converter of `model` behind the modelled bridge, connected.
 struct ModelledConverter {
-    ModelledConverter(Model model, double roundTripMs, unsigned speed)
-        : simulator(optionsFor(model), clock), bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]) {
+    // `blankFlash`: the flash starts erased, not with the stand-in firmware.
+    ModelledConverter(Model model, double roundTripMs, unsigned speed, bool blankFlash = false)
+        : simulator(optionsFor(model, blankFlash), clock), bridge(simulator, clock, roundTripMs * 1000, ClockHz[speed]) {
         bridge.CH341OpenDevice(0);
         cells.ChipVersion = bridge.CH341GetVerIC(0);
         cells.DeviceNotifyState = DeviceEvent::Arrived;
         bridge.CH341SetStream(0, speed);
     }
-    static sim::SimOptions optionsFor(Model model) {
+    static sim::SimOptions optionsFor(Model model, bool blankFlash) {
         sim::SimOptions options;
         options.model = model;
+        options.blankFlash = blankFlash;
         return options;
     }
 
@@ -149,7 +151,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
                     length);
     };
     checkCost(converter, image.size());
-    ModelledConverter erased(model, roundTripMs, speed);
+    ModelledConverter erased(model, roundTripMs, speed, true);
     checkCost(erased, 0x8000);
     return verified && share < 1.0 && blank;
 }
