@@ -44,7 +44,7 @@ UpdateRefused PreparedUpdate::tooSmall(Model model) const {
 std::optional<UpdateRefused> PreparedUpdate::fileRefusal() const {
     const Model model = choice_.model.value_or(Model::Split);
     if (fileSize_ <= MinimumFileSize) return tooSmall(model);
-    if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_};
+    if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_, {}};
     return std::nullopt;
 }
 
@@ -55,17 +55,17 @@ std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent 
     if (deviceNotifyState == DeviceEvent::Arrived && fileSize_ <= MinimumFileSize)
         return tooSmall(model);
     if (const auto refusal = UpdateRefusal(deviceNotifyState, fileSize_))
-        return UpdateRefused{UpdateRefused::Cause::NotConnected, model, *refusal};
+        return UpdateRefused{UpdateRefused::Cause::NotConnected, model, *refusal, {}};
     if (!choice_.model && found == ConverterFound::NoFirmware)
         return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model,
-                             std::string(NoFirmwareText) + " (--model split or --model emulator)"};
+                             std::string(NoFirmwareText) + " (--model split or --model emulator)", {}};
     if (reported && *reported != model && !choice_.force)
         return UpdateRefused{UpdateRefused::Cause::ModelMismatch, model,
                              std::string("the converter reports itself as ") + modelName(*reported) + ", but --model " +
                                  choice_.modelWord + " asks for the " + modelName(model) +
-                                 " image; nothing was sent (add --force to program it all the same)"};
+                                 " image; nothing was sent (add --force to program it all the same)", {}};
     const std::optional<FirmwareImage>& image = images_[slotOf(model)];
-    if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)]};
+    if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)], {}};
     return UpdateTarget{model, *image};
 }
 
