@@ -1,8 +1,15 @@
 #include "firmware/flash_backup.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace cv1::firmware {
+
+namespace {
+// One chunk of a flash read.
+constexpr std::size_t ProbeBytes = 32;
+}  // namespace
 
 DeviceResult ReadFlashBackup(ConverterBus& bus, std::optional<std::uint32_t> length, ProgressSink& progress) {
     auto lock = bus.exclusive();
@@ -11,7 +18,14 @@ DeviceResult ReadFlashBackup(ConverterBus& bus, std::optional<std::uint32_t> len
                        bus.cells().Found.load() != ConverterFound::Firmware;
     std::vector<std::uint8_t> bytes(length.value_or(split ? SplitFlashLength : EmulatorFlashLength));
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
-    bus.ReadFlashBlock(0, bytes, progress);
+    // The first piece tells whether the converter takes part at all: one that
+    // acknowledges nothing is told so after it, not after every chunk of its
+    // flash (minutes on hardware).
+    const std::size_t probe = std::min(bytes.size(), ProbeBytes);
+    NoProgress probing;
+    bus.ReadFlashBlock(0, std::span(bytes).first(probe), probing);
+    if (bus.answeredSince(unansweredBefore))
+        bus.ReadFlashBlock(static_cast<std::uint32_t>(probe), std::span(bytes).subspan(probe), progress);
     lock.unlock();
     if (bus.cells().DeviceNotifyState.load() != DeviceEvent::Arrived || !bus.bridgePresent())
         return DeviceResult::failure(BackupBridgeGoneText);
