@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
+#include "edid/edid_files.h"
 #include "hubtool/hub_tool_verdict.h"
 #include "platform/console_text.h"
 #include "platform/utf8_path.h"
@@ -122,9 +124,11 @@ std::optional<std::string> CUsb30Dllg::PickHubPdFile() {
         op_.chooseFileToOpen(FileRequest{{}, "bin Files (*.bin)|*.bin|All Files (*.*)|*.*||", {}, {}});
     if (!chosen || chosen->empty()) return std::string();
     // The content is the hub tool's business; here the file only has to be
-    // readable.
-    if (const int cause = platform::openForReadingCause(platform::pathFromUtf8(*chosen)); cause != 0) {
-        op_.tell("File could not be opend " + std::to_string(cause) + "\r\n");
+    // readable. The box says why as the EDID files' boxes do: the cause's
+    // number, then the file and the system's reason.
+    const std::filesystem::path file = platform::pathFromUtf8(*chosen);
+    if (const int cause = platform::openForReadingCause(file); cause != 0) {
+        op_.tell(edid::FileOpenFailure(file, cause).boxText());
         return std::nullopt;
     }
     return chosen;

@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -189,7 +191,8 @@ TEST_F(Usb30Dialog, LoadsRecordTheirFilesCancelsClearTheEditRefusalsChangeNothin
     EXPECT_EQ(op.fileRequests()[0].defaultName, "");
     EXPECT_EQ(op.fileRequests()[0].defaultExtension, "");
 
-    // A file that cannot be opened: the cause's number, nothing changes.
+    // A file that cannot be opened: the cause's number and the system's
+    // reason, nothing changes.
     op.chooseNext((folder / "gone.bin").string());
     press(resources::Usb30DialogId::LoadHub);
 #ifndef _WIN32
@@ -204,7 +207,8 @@ TEST_F(Usb30Dialog, LoadsRecordTheirFilesCancelsClearTheEditRefusalsChangeNothin
 #else
     ASSERT_EQ(op.messages().size(), 1u);
 #endif
-    EXPECT_EQ(op.messages()[0].message.text, "File could not be opend 2\r\n");
+    EXPECT_EQ(op.messages()[0].message.text,
+              "File could not be opend 2\r\n" + (folder / "gone.bin").string() + ": " + std::strerror(ENOENT));
     EXPECT_EQ(op.messages()[0].message.title, "");
     EXPECT_EQ(hubEdit->GetValue(), hub.string());
     EXPECT_EQ(pdEdit->GetValue(), pd.string());
