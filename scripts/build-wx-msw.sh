@@ -128,6 +128,12 @@ work=$cache_root/work$build_suffix
 if ! cmp -s "$work/build/configure.options" <(printf '%s\n' "${configure_options[@]}"); then
   rm -rf "$work"
 fi
+# So does one configured for another folder than the one it would go to (a
+# cache that was moved or copied in): wx-config keeps the configured prefix.
+if [ -f "$work/build/config.status" ] &&
+  ! grep -qF -- "--prefix=$cache_root/wx-$(cat "$work/build/wx-version" 2>/dev/null)$build_suffix" "$work/build/config.status"; then
+  rm -rf "$work"
+fi
 
 if [ ! -f "$work/build/config.status" ]; then
   private_source_apt "$work" build-wx-msw.sh
