@@ -219,9 +219,13 @@ test_x64() {
     return
   fi
   echo "== Windows x64 tests under Wine ($("$wine" --version)): Wine runs the 64-bit cv1.exe"
-  # Twice as many at once as there are cores: a test under Wine spends most
-  # of its time waiting on Wine's server, not computing.
-  ctest --preset windows -j "$(($(nproc) * 2))" || fail "Windows x64 tests under Wine"
+  # Twice as many at once as there are cores, as a test under Wine spends
+  # most of its time waiting on Wine's server, not computing; but no more
+  # than six, since that one server serves them all (sixteen at once took
+  # four times as long as six on an 8-core machine).
+  local jobs=$(($(nproc) * 2))
+  [ "$jobs" -le 6 ] || jobs=6
+  ctest --preset windows -j "$jobs" || fail "Windows x64 tests under Wine"
 
   echo "== Windows x64: cv1.exe with the simulated CH341DLLA64.DLL"
   check_library_loading "$build" CH341DLLA64.DLL CH341DLL.DLL
