@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "bridge/vendor_api.h"
+
 namespace cv1::sim {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr std::string_view Usage =
     "busy=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong, raw-stream=refused or devices=N";
 
 // A library has device indexes 0 to 15.
-constexpr std::uint64_t MostDevices = 16;
+constexpr std::uint64_t MostDevices = vendor::DeviceIndexes;
 
 std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     int base = 10;
@@ -88,7 +90,7 @@ SimOptions parseSimOptions(const std::string& words) {
         } else if (key == "devices" && hasValue) {
             const std::uint64_t devices = parseNumber(value, word);
             if (devices == 0 || devices > MostDevices)
-                throw std::invalid_argument("simulator option '" + std::string(word) + "' needs 1 to 16 devices");
+                throw std::invalid_argument("simulator option '" + std::string(word) + "' needs 1 to " + std::to_string(MostDevices) + " devices");
             options.devices = static_cast<std::uint32_t>(devices);
         } else if (key == "flip" && hasValue) {
             options.flippedBits.push_back(parseFlip(value, word));

@@ -44,9 +44,6 @@ using namespace cv1::vendor;
 
 namespace {
 
-// A library's device indexes.
-constexpr std::size_t DeviceIndexes = 16;
-
 // A device's time: real time, until the program hands over its own clock.
 // The program does that before its first call for the device, so the device
 // never sees time jump. When the program lets go of the device (its clock is

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/vendor_api.h"
 #include "sim_options.h"
 
 namespace cv1 {
@@ -18,7 +19,7 @@ enum class BridgeKind {
 };
 
 // How many device indexes a bridge library has.
-inline constexpr std::uint32_t LibraryDeviceIndexes = 16;
+inline constexpr std::uint32_t LibraryDeviceIndexes = vendor::DeviceIndexes;
 
 // A `--bridge` value, taken apart once where it enters the program; everything
 // after works with these parts and never reads the text again.

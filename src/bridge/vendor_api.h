@@ -20,6 +20,9 @@ using Bool = int;             // non-zero for success
 
 using NotifyRoutine = void(CV1_VENDOR_CALL*)(ULong eventStatus);
 
+// The device indexes a library serves: 0 to 15.
+inline constexpr ULong DeviceIndexes = 16;
+
 using OpenDeviceFn = void*(CV1_VENDOR_CALL*)(ULong index);
 using CloseDeviceFn = void(CV1_VENDOR_CALL*)(ULong index);
 using GetVerICFn = ULong(CV1_VENDOR_CALL*)(ULong index);

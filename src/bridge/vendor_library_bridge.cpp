@@ -15,7 +15,7 @@ namespace {
 // own that forwards to the routine registered for that index. Sessions on
 // different indexes each get their own events; for one index the bridge that
 // registered last owns the target, and only it may clear it.
-constexpr std::uint32_t NotifyIndexes = 16;
+constexpr std::uint32_t NotifyIndexes = vendor::DeviceIndexes;
 std::mutex notifyMutex;
 std::array<DeviceNotifyRoutine, NotifyIndexes> notifyTargets;
 std::array<const void*, NotifyIndexes> notifyOwners{};
