@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edid/edid_area_fault.h"
+#include "transfer/edid_command_window.h"
 #include "transfer/transfer_texts.h"
 
 namespace cv1::transfer {
@@ -34,10 +35,9 @@ std::string findingsOf(const AreaRead& after) {
 // A page the write changed to what it was to hold.
 bool TookAnyPage(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
                  std::span<const std::uint8_t> written) {
-    constexpr std::size_t PageBytes = 16;
     const std::size_t count = std::min({before.size(), after.size(), written.size()});
-    for (std::size_t at = 0; at < count; at += PageBytes) {
-        const std::size_t n = std::min(PageBytes, count - at);
+    for (std::size_t at = 0; at < count; at += EdidPageBytes) {
+        const std::size_t n = std::min(EdidPageBytes, count - at);
         const auto page = [&](std::span<const std::uint8_t> bytes) { return bytes.subspan(at, n); };
         if (std::ranges::equal(page(after), page(written)) && !std::ranges::equal(page(before), page(written)))
             return true;
