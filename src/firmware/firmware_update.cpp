@@ -97,12 +97,12 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
     PhaseProgress verifying(progress, VerifyingCaption);
     verifying.reportProgress(0);
     const bool matches = VerifyFlash(bus, image, verifying);
-    const bool blank = !matches || model != Model::Split || SplitAreaBeyondImageBlank(bus, image.size());
+    const bool oldFirmwareLeft = matches && model == Model::Split && !SplitAreaBeyondImageBlank(bus, image.size());
     if (bus.bridgeWentAway())
         return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Verifying, verifying.last()));
-    if (!matches || !blank) {
+    if (!matches || oldFirmwareLeft) {
         if (!bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ConverterStoppedAnsweringText);
-        return DeviceResult::failure(matches ? OldFirmwareLeftText : ReadBackDiffersText);
+        return DeviceResult::failure(oldFirmwareLeft ? OldFirmwareLeftText : ReadBackDiffersText);
     }
     if (bus.cells().Found.load() == ConverterFound::NoFirmware) return StartNewFirmware(bus, model);
     return DeviceResult::success();
