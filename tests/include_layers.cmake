@@ -9,7 +9,7 @@
 set(layers
   "vocabulary"
   "platform resources"
-  "ch341 edid"
+  "ch341 edid records"
   "bridge"
   "usb operator"
   "firmware transfer hubtool"

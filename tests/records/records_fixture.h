@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "records/operation_record.h"
+
+namespace cv1::records::test {
+
+// A folder of the test's own that the server's unprivileged user may enter.
+inline std::filesystem::path makeTestFolder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("cv1-records-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_exec | std::filesystem::perms::others_read);
+    return folder;
+}
+
+// What a line's station writes after one converter's update.
+inline OperationRecord sampleRecord(const std::string& unit, RecordResult result, const std::string& started) {
+    OperationRecord record;
+    record.started = started;
+    record.ended = started.substr(0, 20) + "900Z";
+    record.station = "station-1";
+    record.slot = "usb:1-4.2";
+    record.unit = unit;
+    record.model = "DP Emulator";
+    record.versionBefore = "V01.02.0A";
+    record.versionAfter = result == RecordResult::Done ? "V01.02.0B" : "";
+    record.operation = "firmware update";
+    record.options = "firmware update em.hex --yes";
+    record.inputName = "em.hex";
+    record.inputSha256 = std::string(64, 'a');
+    record.imageCrc = "5C";
+    record.edidChecksum = "";
+    record.edidName = "";
+    record.result = result;
+    record.reason = result == RecordResult::Done ? "" : "Upgrade failed: 固件 ü";
+    record.toolVersion = "2.10";
+    return record;
+}
+
+// A PostgreSQL server of the test's own (tests/records/postgres_server.sh).
+class PostgresServer {
+public:
+    explicit PostgresServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+        run("init");
+        start();
+    }
+    ~PostgresServer() {
+        if (running_) run("stop");
+        std::filesystem::remove_all(folder_);
+    }
+    void start() {
+        uri_ = run("start");
+        running_ = true;
+    }
+    void stop() {
+        run("stop");
+        running_ = false;
+    }
+    const std::string& uri() const { return uri_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::string run(const std::string& verb) {
+        const std::string command = "bash '" CV1_POSTGRES_SERVER_SCRIPT "' " + verb + " '" + (folder_ / "server").string() + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) throw std::runtime_error("cannot run " + command);
+        std::string output;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        if (pclose(pipe) != 0) throw std::runtime_error(command + " failed");
+        while (!output.empty() && output.back() == '\n') output.pop_back();
+        return output;
+    }
+
+    std::filesystem::path folder_;
+    std::string uri_;
+    bool running_ = false;
+};
+
+}  // namespace cv1::records::test
