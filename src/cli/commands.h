@@ -19,6 +19,12 @@ struct GlobalOptions {
     bool allBridges = false;  // --all: every bridge of the kind `bridge` names
     std::string traceFile;  // empty: no trace
     std::string reportFile;  // --report: the line's results as JSON; empty for none
+    // Where the records of converter operations go (--records, --no-records).
+    std::string records;
+    bool noRecords = false;
+    std::string station;  // --station: the records' station; empty for the host name
+    std::vector<std::string> unitLabels;  // every --unit, one per --bridge in their order
+    std::string commandWords;  // the command line after "cv1", for the records
 
     // Several converters at once: more than one --bridge, or --all.
     bool line() const { return allBridges || bridgeValues.size() > 1; }
@@ -37,5 +43,7 @@ void addFirmwareCommand(CLI::App& app, const GlobalOptions& options);
 void addHubCommand(CLI::App& app);
 // The step-by-step check of bridge and converter for first contact with hardware.
 void addDoctorCommand(CLI::App& app, const GlobalOptions& options);
+// Listing, summing up and sending the production records.
+void addRecordsCommand(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace cv1::cli

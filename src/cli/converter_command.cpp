@@ -6,6 +6,8 @@
 #include "cli/command_exit.h"
 #include "cli/console_unit.h"
 #include "cli/line_command.h"
+#include "cli/operation_recorder.h"
+#include "cli/record_keeping.h"
 
 namespace cv1::cli {
 
@@ -29,10 +31,22 @@ void runOnOneConverter(const GlobalOptions& options, const UnitWork& work) {
 
 void runOnConverters(const GlobalOptions& options, const std::string& command, const std::optional<LineFile>& file,
                      const UnitWork& work) {
-    if (options.line())
-        runLineCommand(options, command, file, work);
-    else
-        runOnOneConverter(options, work);
+    // The store is open before any converter hears anything: a run whose
+    // records cannot be kept does not begin.
+    const std::unique_ptr<RecordKeeping> keeping = openRecordKeeping(options);
+    const UnitWork recorded = recordedWork(options, {command, file}, *keeping, work);
+    try {
+        if (options.line())
+            runLineCommand(options, command, file, recorded);
+        else
+            runOnOneConverter(options, recorded);
+    } catch (...) {
+        keeping->finish();
+        throw;
+    }
+    if (!keeping->finish())
+        throw DeviceWorkFailed("the work was done, but its record was not kept (see above); keep the records "
+                               "elsewhere with --records, or write them down by hand");
 }
 
 ConnectedConverter connectUnit(const LineUnit& unit, const GlobalOptions& options, UnitProgress& progress) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/output_file_check.h"
+#include "records/sha256.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::cli {
@@ -33,8 +34,22 @@ std::string hex32(std::uint32_t value) {
     return text;
 }
 
-// How many terminal columns `text` (UTF-8) takes: the full-width forms the
-// converter's messages use ("！", "？") and East Asian characters take two.
+
+constexpr std::size_t Columns = 7;
+constexpr std::size_t MessageColumn = 5;
+// The message column is as wide as its messages up to this; a longer message
+// runs on past it in its own row alone, so that one long reason does not
+// push every row's seconds off the screen.
+constexpr std::size_t MessageColumnsAtMost = 48;
+using Row = std::array<std::string, Columns>;
+
+Row rowOf(const UnitRecord& record) {
+    return {record.unit,          record.model, record.versionBefore,  record.versionAfter,
+            resultWord(record.result), record.message, secondsText(record.seconds)};
+}
+
+}  // namespace
+
 std::size_t displayColumns(const std::string& text) {
     std::size_t columns = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -53,23 +68,8 @@ std::size_t displayColumns(const std::string& text) {
     return columns;
 }
 
-constexpr std::size_t Columns = 7;
-constexpr std::size_t MessageColumn = 5;
-// The message column is as wide as its messages up to this; a longer message
-// runs on past it in its own row alone, so that one long reason does not
-// push every row's seconds off the screen.
-constexpr std::size_t MessageColumnsAtMost = 48;
-using Row = std::array<std::string, Columns>;
-
-Row rowOf(const UnitRecord& record) {
-    return {record.unit,          record.model, record.versionBefore,  record.versionAfter,
-            resultWord(record.result), record.message, secondsText(record.seconds)};
-}
-
-}  // namespace
-
 LineFile describeLineFile(const std::string& name, std::span<const std::uint8_t> bytes) {
-    return {name, bytes.size(), crc32Of(bytes)};
+    return {name, bytes.size(), crc32Of(bytes), records::sha256Hex(bytes)};
 }
 
 void printLineTable(std::ostream& out, const std::vector<UnitRecord>& records) {

@@ -16,7 +16,12 @@ struct LineFile {
     std::string name;
     std::uint64_t size = 0;
     std::uint32_t crc32 = 0;  // of the file's bytes (CRC-32 as zip and PNG use it)
+    std::string sha256;  // of the file's bytes, as sha256sum prints it
 };
+
+// How many terminal columns `text` (UTF-8) takes: the full-width forms the
+// converter's messages use ("！", "？") and East Asian characters take two.
+std::size_t displayColumns(const std::string& text);
 
 LineFile describeLineFile(const std::string& name, std::span<const std::uint8_t> bytes);
 

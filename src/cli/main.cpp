@@ -1,6 +1,7 @@
 // cv1: the converter service tool's command line.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include "backends/make_bridge.h"
 #include "cli/command_exit.h"
 #include "cli/commands.h"
+#include "cli/operation_recorder.h"
 #include "platform/command_line.h"
 #include "vocabulary/input_error.h"
 
@@ -32,6 +34,15 @@ int main(int argc, char** argv) {
                  "vendor's library or another bridge library that answers (vendor, lib:PATH)");
     app.add_option("--report", options.reportFile,
                    "With several converters: write each converter's result into FILE as JSON");
+    app.add_option("--records", options.records,
+                   "Where the record of every converter operation goes: sqlite:PATH, or postgresql://HOST/DATABASE "
+                   "for a server the stations share (its password in libpq's password file, never here); default "
+                   "CV1_RECORDS, else records.sqlite in cv1's folder of the user's data folder");
+    app.add_flag("--no-records", options.noRecords, "Keep no record of this run's converter operations");
+    app.add_option("--station", options.station, "The station the records name (default: this computer's name)");
+    app.add_option("--unit", options.unitLabels,
+                   "The operator's label of the converter (e.g. a scanned one), for the records; once per --bridge, "
+                   "in the same order");
     // Before any command runs: the first --bridge is the one a single
     // converter's command uses.
     app.parse_complete_callback([&options] {
@@ -39,6 +50,13 @@ int main(int argc, char** argv) {
         options.bridge = options.bridges.empty() ? cv1::parseBridgeChoice(cv1::defaultBridgeValue()) : options.bridges.front();
         if (!options.reportFile.empty() && !options.line())
             throw cv1::InputError("--report is for several converters (--bridge more than once, or --all)");
+        if (options.allBridges && !options.unitLabels.empty())
+            throw cv1::InputError("--unit names the converter of one --bridge; with --all, name each bridge with "
+                                  "--bridge and its --unit instead");
+        if (options.unitLabels.size() > std::max<std::size_t>(options.bridgeValues.size(), 1))
+            throw cv1::InputError("--unit is given " + std::to_string(options.unitLabels.size()) +
+                                  " times for " + std::to_string(options.bridgeValues.size()) +
+                                  " --bridge; give one --unit for each --bridge, in the same order");
     });
     app.add_option("--trace", options.traceFile,
                    "Write every bridge call, with a timestamp, its arguments and result, into FILE");
@@ -49,11 +67,13 @@ int main(int argc, char** argv) {
     cv1::cli::addFirmwareCommand(app, options);
     cv1::cli::addHubCommand(app);
     cv1::cli::addDoctorCommand(app, options);
+    cv1::cli::addRecordsCommand(app, options);
 
     // UTF-8 on every system, so file and library names reach the program intact.
     const std::vector<std::string> arguments = cv1::platform::utf8Arguments(argc, argv);
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    options.commandWords = cv1::cli::commandWords(arguments);
 
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());

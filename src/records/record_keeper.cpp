@@ -7,7 +7,7 @@
 
 namespace cv1::records {
 
-RecordKeeper::RecordKeeper(const RecordTarget& target) : target_(target) {
+RecordKeeper::RecordKeeper(const RecordTarget& target, Waiting waiting) : target_(target) {
     switch (target_.kind) {
     case RecordTarget::Kind::None:
         return;
@@ -18,7 +18,7 @@ RecordKeeper::RecordKeeper(const RecordTarget& target) : target_(target) {
     case RecordTarget::Kind::Postgres:
         shown_ = connectionShown(target_.location);
         local_ = std::make_unique<SqliteRecordStore>(defaultRecordsFile());
-        if (!reachServer()) return;
+        if (waiting == Waiting::Leave || !reachServer()) return;
         try {
             if (const std::size_t sent = sendWaiting())
                 notices_.push_back(std::to_string(sent) + " record(s) kept in " + local_->describe() +

@@ -19,10 +19,14 @@ class PostgresRecordStore;
 // operator should know about that is collected in notices().
 class RecordKeeper {
 public:
-    // Opens the target's store (for a server: the local file too, and sends
-    // what waits in it). Throws RecordStoreError when nothing can keep the
-    // records: the run must not begin.
-    explicit RecordKeeper(const RecordTarget& target);
+    // Whether opening for a server sends the records waiting for it: a run
+    // does, so that the next run delivers them; a listing does not.
+    enum class Waiting { Send, Leave };
+
+    // Opens the target's store (for a server: the local file too). Throws
+    // RecordStoreError when nothing can keep the records: the run must not
+    // begin.
+    explicit RecordKeeper(const RecordTarget& target, Waiting waiting = Waiting::Send);
     ~RecordKeeper();
     RecordKeeper(const RecordKeeper&) = delete;
     RecordKeeper& operator=(const RecordKeeper&) = delete;

@@ -11,10 +11,13 @@
 #include "records/sha256.h"
 #include "records/sqlite_record_store.h"
 #include "records_fixture.h"
+#include "scratch_folder.h"
 #include "vocabulary/input_error.h"
 
 namespace cv1::records::test {
 namespace {
+
+using cv1::test::ScratchFolder;
 
 TEST(Sha256, MatchesTheStandardsExamples) {
     const std::string million(1000000, 'a');
@@ -55,8 +58,8 @@ TEST(RecordTarget, ShowsAConnectionWithoutItsPassword) {
 }
 
 TEST(SqliteRecords, KeepEveryFieldAndListNewestFirstThroughFilters) {
-    const auto folder = makeTestFolder("sqlite");
-    const std::string file = (folder / "sub" / "records.sqlite").string();
+    const ScratchFolder folder;
+    const std::string file = (folder.path() / "sub" / "records.sqlite").string();
     {
         SqliteRecordStore store(file);
         store.add(sampleRecord("A1", RecordResult::Done, "2027-01-03T08:00:00.000Z"));
@@ -88,11 +91,10 @@ TEST(SqliteRecords, KeepEveryFieldAndListNewestFirstThroughFilters) {
     EXPECT_EQ(reopened.list(unit).size(), 1u);
     unit.operation = "edid set";
     EXPECT_TRUE(reopened.list(unit).empty());
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SqliteRecords, RefuseFilesThatAreNotTheirs) {
-    const auto folder = makeTestFolder("foreign");
+    const ScratchFolder folder;
     const std::string damaged = (folder / "damaged.sqlite").string();
     std::ofstream(damaged) << "this is not a database, just text long enough to have a header of some kind......";
     EXPECT_THROW(SqliteRecordStore{damaged}, RecordStoreError);
@@ -110,7 +112,6 @@ TEST(SqliteRecords, RefuseFilesThatAreNotTheirs) {
     { SqliteRecordStore store(newer); }
     ASSERT_EQ(std::system(("sqlite3 '" + newer + "' 'PRAGMA user_version=99'").c_str()), 0);
     EXPECT_THROW(SqliteRecordStore{newer}, RecordStoreError);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(RecordSummary, GivesTheYieldPerDayStationAndOperationWithTheCommonestReasons) {
@@ -140,13 +141,18 @@ TEST(RecordSummary, GivesTheYieldPerDayStationAndOperationWithTheCommonestReason
 
 class PostgresRecords : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server_ = new PostgresServer(makeTestFolder("postgres")); }
+    static void SetUpTestSuite() {
+        folder_ = new ScratchFolder;
+        server_ = new PostgresServer(folder_->path());
+    }
     static void TearDownTestSuite() {
         delete server_;
-        server_ = nullptr;
+        delete folder_;
     }
+    static ScratchFolder* folder_;
     static PostgresServer* server_;
 };
+ScratchFolder* PostgresRecords::folder_ = nullptr;
 PostgresServer* PostgresRecords::server_ = nullptr;
 
 TEST_F(PostgresRecords, KeepEveryFieldAndListThroughFilters) {
@@ -169,8 +175,8 @@ TEST_F(PostgresRecords, KeepEveryFieldAndListThroughFilters) {
 }
 
 TEST_F(PostgresRecords, ARecordMadeWhileTheServerIsDownWaitsLocallyAndArrivesWithSync) {
-    const auto local = makeTestFolder("outbox");
-    setenv("XDG_DATA_HOME", local.c_str(), 1);
+    const ScratchFolder local;
+    setenv("XDG_DATA_HOME", local.path().c_str(), 1);
     const RecordTarget target{RecordTarget::Kind::Postgres, server_->uri()};
     server_->stop();
     {
@@ -189,7 +195,6 @@ TEST_F(PostgresRecords, ARecordMadeWhileTheServerIsDownWaitsLocallyAndArrivesWit
     RecordFilter late;
     late.unit = "LATE";
     EXPECT_EQ(keeper.list(late).size(), 1u);
-    std::filesystem::remove_all(local);
 }
 
 }  // namespace

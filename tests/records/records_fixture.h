@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,17 +9,6 @@
 #include "records/operation_record.h"
 
 namespace cv1::records::test {
-
-// A folder of the test's own that the server's unprivileged user may enter.
-inline std::filesystem::path makeTestFolder(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("cv1-records-" + name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                             std::filesystem::perms::others_exec | std::filesystem::perms::others_read);
-    return folder;
-}
 
 // What a line's station writes after one converter's update.
 inline OperationRecord sampleRecord(const std::string& unit, RecordResult result, const std::string& started) {
@@ -50,13 +37,16 @@ inline OperationRecord sampleRecord(const std::string& unit, RecordResult result
 // A PostgreSQL server of the test's own (tests/records/postgres_server.sh).
 class PostgresServer {
 public:
+    // `folder` (one the server's unprivileged user may enter) holds the
+    // server's files, removed when it stops.
     explicit PostgresServer(std::filesystem::path folder) : folder_(std::move(folder)) {
         run("init");
         start();
     }
     ~PostgresServer() {
         if (running_) run("stop");
-        std::filesystem::remove_all(folder_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_ / "server", ignored);
     }
     void start() {
         uri_ = run("start");

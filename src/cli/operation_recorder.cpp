@@ -1,0 +1,143 @@
+#include "cli/operation_recorder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "bridge/firmware_version.h"
+#include "cli/command_exit.h"
+#include "platform/station_identity.h"
+#include "vocabulary/input_error.h"
+#include "vocabulary/model.h"
+
+namespace cv1::cli {
+
+namespace {
+
+// A unit's progress as it is, noting what the record needs on the way.
+class RecordingProgress final : public UnitProgress {
+public:
+    RecordingProgress(UnitProgress& inner, records::OperationRecord& record) : inner_(inner), record_(record) {}
+
+    std::string fileFor(const std::string& path) const override { return inner_.fileFor(path); }
+    void connected(const ConnectionChange& found) override {
+        if (found.model) record_.model = modelName(*found.model);
+        record_.versionBefore = found.found == ConverterFound::Nothing      ? NoConverterWord
+                                : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
+                                                                            : found.version.value_or("");
+        inner_.connected(found);
+    }
+    void phase(const std::string& caption, std::int32_t percent) override { inner_.phase(caption, percent); }
+    ProgressDisplay& phaseShares() override { return inner_.phaseShares(); }
+    void output(const std::string& text) override { inner_.output(text); }
+    void ended(ConverterSession& session) override {
+        if (session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived) {
+            record_.versionAfter = VersionWord(ReadConverter(session.bus(), BaseCaptionText));
+        }
+        inner_.ended(session);
+    }
+    void ShowProgress(const std::string& text, std::int32_t percent) override { inner_.ShowProgress(text, percent); }
+    Answer showMessage(const Message& message) override { return inner_.showMessage(message); }
+
+private:
+    UnitProgress& inner_;
+    records::OperationRecord& record_;
+};
+
+records::RecordResult recordResultOf(DeviceResult::Outcome outcome) {
+    switch (outcome) {
+    case DeviceResult::Outcome::Succeeded:
+        return records::RecordResult::Done;
+    case DeviceResult::Outcome::Failed:
+        return records::RecordResult::Failed;
+    case DeviceResult::Outcome::Refused:
+    case DeviceResult::Outcome::Stopped:
+    case DeviceResult::Outcome::NotStarted:
+        return records::RecordResult::Declined;
+    }
+    return records::RecordResult::Failed;
+}
+
+// The operator's label for the converter at `slot`: the --unit given in the
+// place of its --bridge.
+std::string unitLabelFor(const GlobalOptions& options, const std::string& slot) {
+    for (std::size_t i = 0; i < options.bridgeValues.size() && i < options.unitLabels.size(); ++i)
+        if (options.bridgeValues[i] == slot) return options.unitLabels[i];
+    return options.bridgeValues.empty() && !options.unitLabels.empty() ? options.unitLabels.front() : "";
+}
+
+}  // namespace
+
+std::string commandWords(const std::vector<std::string>& arguments) {
+    std::string words;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (!words.empty()) words += ' ';
+        if (!word.empty() && word.find_first_of(" \t\"'") == std::string::npos) {
+            words += word;
+            continue;
+        }
+        words += '"';
+        for (char c : word) words += c == '"' ? std::string("\\\"") : std::string(1, c);
+        words += '"';
+    }
+    return words;
+}
+
+std::string recordTimeNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
+    gmtime_r(&seconds, &utc);
+#endif
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    return text;
+}
+
+UnitWork recordedWork(const GlobalOptions& options, const RunFacts& facts, RecordKeeping& keeping, UnitWork work) {
+    return [&options, facts, &keeping, work = std::move(work)](const LineUnit& unit, UnitProgress& progress,
+                                                                std::stop_token stop) {
+        records::OperationRecord record;
+        record.started = recordTimeNow();
+        record.station = options.station.empty() ? platform::hostName() : options.station;
+        record.slot = unit.bridge.text;
+        record.unit = unitLabelFor(options, unit.bridge.text);
+        record.operation = facts.operation;
+        record.options = options.commandWords;
+        if (facts.file) {
+            record.inputName = facts.file->name;
+            record.inputSha256 = facts.file->sha256;
+        }
+        record.toolVersion = CV1_TOOL_VERSION;
+        RecordingProgress recording(progress, record);
+        const auto keepWith = [&](records::RecordResult result, const std::string& reason) {
+            record.ended = recordTimeNow();
+            record.result = result;
+            record.reason = reason;
+            keeping.keep(record);
+        };
+        try {
+            DeviceResult result = work(unit, recording, stop);
+            keepWith(recordResultOf(result.outcome), result.text);
+            return result;
+        } catch (const InputError& error) {
+            keepWith(records::RecordResult::Declined, error.what());
+            throw;
+        } catch (const OperatorDeclined& declined) {
+            keepWith(records::RecordResult::Declined, declined.what());
+            throw;
+        } catch (const std::exception& error) {
+            keepWith(records::RecordResult::Failed, error.what());
+            throw;
+        }
+    };
+}
+
+}  // namespace cv1::cli

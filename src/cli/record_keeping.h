@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "records/operation_record.h"
+
+namespace cv1::cli {
+
+// Where this run's records of converter operations go (--records,
+// --no-records, CV1_RECORDS), open before any converter hears anything.
+// Safe to call from the threads of a line's units.
+class RecordKeeping {
+public:
+    virtual ~RecordKeeping() = default;
+    // Keeps `record`; a record that cannot be kept anywhere is remembered for
+    // finish(), so that the run does not end as if it had been kept.
+    virtual void keep(const records::OperationRecord& record) = 0;
+    // Tells the operator on standard error what there is to know about the
+    // records (kept locally for a server, sent late, not kept at all); false
+    // when a record was not kept.
+    virtual bool finish() = 0;
+};
+
+// Opens the store the options name; throws InputError for a store that
+// cannot be opened, as for an output file that cannot be written.
+std::unique_ptr<RecordKeeping> openRecordKeeping(const GlobalOptions& options);
+
+}  // namespace cv1::cli
