@@ -1,6 +1,5 @@
 #include "cli/record_keeping.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdlib>
 
 #include "vocabulary/input_error.h"
@@ -25,11 +24,6 @@ std::unique_ptr<RecordKeeping> openRecordKeeping(const GlobalOptions& options) {
         throw InputError("this cv1 keeps no records (it was built without SQLite and libpq); leave out --records "
                          "and CV1_RECORDS");
     return std::make_unique<NoRecordKeeping>();
-}
-
-void addRecordsCommand(CLI::App& app, const GlobalOptions&) {
-    app.add_subcommand("records", "Production records (not in this build: it has no SQLite and libpq)")
-        ->callback([] { throw InputError("this cv1 keeps no records (it was built without SQLite and libpq)"); });
 }
 
 }  // namespace cv1::cli
