@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xdotool xz-utils python3
   edid-decode hwdata meson
   wixl msitools
-  libsqlite3-dev sqlite3 libpq-dev postgresql
+  libsqlite3-dev libpq-dev postgresql tcl bzip2
 )
 # The EDID report decodes with libdisplay-info 0.2.0, which Debian 12 has only
 # in its backports suite. That suite is enabled for this one package: backports

@@ -200,6 +200,10 @@ test_x64() {
     fail "libdisplay-info for $triplet could not be built"
     return
   }
+  bash scripts/build-database-libs.sh "$triplet" || {
+    fail "SQLite and libpq for $triplet could not be built"
+    return
+  }
   echo "== Windows x64 cross build (MinGW-w64)"
   cmake --preset windows >/dev/null
   cmake --build --preset windows || {
@@ -225,7 +229,20 @@ test_x64() {
   # four times as long as six on an 8-core machine).
   local jobs=$(($(nproc) * 2))
   [ "$jobs" -le 6 ] || jobs=6
-  ctest --preset windows -j "$jobs" || fail "Windows x64 tests under Wine"
+  # The records' tests write to a PostgreSQL server the Linux side runs, on
+  # loopback, as the stations of a line write to theirs.
+  local records_server
+  records_server=$(mktemp -d)
+  chmod 755 "$records_server"
+  if bash tests/records/postgres_server.sh init "$records_server/server" &&
+    bash tests/records/postgres_server.sh start "$records_server/server" >/dev/null; then
+    CV1_TEST_POSTGRES_URI=$(bash tests/records/postgres_server.sh tcp "$records_server/server") \
+      ctest --preset windows -j "$jobs" || fail "Windows x64 tests under Wine"
+    bash tests/records/postgres_server.sh stop "$records_server/server" || true
+  else
+    fail "the PostgreSQL server for the records' tests did not start"
+  fi
+  rm -rf "$records_server"
 
   echo "== Windows x64: cv1.exe with the simulated CH341DLLA64.DLL"
   check_library_loading "$build" CH341DLLA64.DLL CH341DLL.DLL
@@ -271,6 +288,10 @@ test_x86() {
 
   bash scripts/build-libdisplay-info.sh "$triplet" || {
     fail "libdisplay-info for $triplet could not be built"
+    return
+  }
+  bash scripts/build-database-libs.sh "$triplet" || {
+    fail "SQLite and libpq for $triplet could not be built"
     return
   }
   echo "== Windows x86 cross build of cv1.exe and CH341DLL.DLL (MinGW-w64)"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -37,7 +39,17 @@ std::string sha256Of(const std::string& file) {
     return result.out.substr(0, 64);
 }
 
+// The tests that start several programs through the shell, or set their
+// environment, need a POSIX shell; under Wine the programs are started
+// directly.
+#ifdef _WIN32
+#define NEEDS_A_POSIX_SHELL() GTEST_SKIP() << "needs a POSIX shell"
+#else
+#define NEEDS_A_POSIX_SHELL() (void)0
+#endif
+
 TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
+    NEEDS_A_POSIX_SHELL();
     const ScratchFolder folder;
     const std::string store = "sqlite:" + (folder / "records.sqlite").string();
     const std::string hex = demoHex(folder, "emulator");
@@ -90,6 +102,7 @@ TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
 }
 
 TEST(Cv1Records, EightProcessesAtOnceLoseNone) {
+    NEEDS_A_POSIX_SHELL();
     const ScratchFolder folder;
     const std::string store = "sqlite:" + (folder / "records.sqlite").string();
     std::string script;
@@ -103,6 +116,7 @@ TEST(Cv1Records, EightProcessesAtOnceLoseNone) {
 }
 
 TEST(Cv1Records, TheDefaultStoreIsWrittenWithoutAnyOption) {
+    NEEDS_A_POSIX_SHELL();
     const ScratchFolder data;
     const CommandResult run = cv1::test::runCommand("XDG_DATA_HOME=" + quoted(data.path().string()) + " " +
                                                     quoted(CV1_EXECUTABLE) + " --bridge sim:split status");
@@ -137,24 +151,34 @@ TEST(Cv1Records, AStoreThatCannotBeUsedIsRefusedBeforeTheConverterHearsAnything)
 TEST(Cv1Records, ALineOfStationsSharesAServerAndARecordMadeWhileItIsDownArrivesWithSync) {
     const ScratchFolder folder;
     PostgresServer server(folder.path());
+#ifdef _WIN32
+    const std::string local;
+#else
     const std::string local = "XDG_DATA_HOME=" + quoted((folder / "station").string()) + " ";
+#endif
     const std::string withServer = local + quoted(CV1_EXECUTABLE) + " --records " + quoted(server.uri()) + " ";
-    ASSERT_EQ(cv1::test::runCommand(withServer + "--station one --bridge sim:emulator --unit A status").exitCode, 0);
-    ASSERT_EQ(cv1::test::runCommand(withServer + "--station two --bridge sim:split --unit B status").exitCode, 0);
-    EXPECT_EQ(listed(server.uri()).size(), 2u);
-    EXPECT_EQ(listed(server.uri(), "--station two").size(), 1u);
+    const auto run = [&](const std::string& arguments) { return cv1::test::runCommand(withServer + arguments); };
+    // Units of its own, so that a server the tests share keeps the others' records apart.
+    const std::string tag = std::to_string(std::random_device{}());
+    ASSERT_EQ(run("--station one-" + tag + " --bridge sim:emulator --unit A-" + tag + " status").exitCode, 0);
+    ASSERT_EQ(run("--station two-" + tag + " --bridge sim:split --unit B-" + tag + " status").exitCode, 0);
+    EXPECT_EQ(listed(server.uri(), "--station two-" + tag).size(), 1u);
+    const nlohmann::json first = listed(server.uri(), "--unit A-" + tag);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]["model"], "DP Emulator");
+    if (!server.ours()) return;  // the rest stops the server
 
     server.stop();
-    const CommandResult down = cv1::test::runCommand(withServer + "--station one --bridge sim:emulator --unit C status");
+    const CommandResult down = run("--station one-" + tag + " --bridge sim:emulator --unit C-" + tag + " status");
     EXPECT_EQ(down.exitCode, 0) << down.err;
     EXPECT_NE(down.err.find("cv1 records sync"), std::string::npos) << down.err;
-    EXPECT_EQ(cv1::test::runCommand(withServer + "records sync").exitCode, 1);
+    EXPECT_EQ(run("records sync").exitCode, 1);
 
     server.start();
-    const CommandResult sync = cv1::test::runCommand(withServer + "records sync");
+    const CommandResult sync = run("records sync");
     ASSERT_EQ(sync.exitCode, 0) << sync.err;
     EXPECT_NE(sync.out.find("1 record(s) sent"), std::string::npos) << sync.out;
-    EXPECT_EQ(listed(server.uri(), "--unit C").size(), 1u);
+    EXPECT_EQ(listed(server.uri(), "--unit C-" + tag).size(), 1u);
     EXPECT_NE(sync.out.find("host="), std::string::npos);
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A PostgreSQL server of the tests' own, in a folder of theirs, reached over a
-# Unix socket in that folder.
+# Unix socket in that folder and on loopback TCP.
 #
 #   postgres_server.sh init FOLDER    make the cluster (user cv1, no password)
 #   postgres_server.sh start FOLDER   start it; prints the connection URI
+#   postgres_server.sh tcp FOLDER     the URI over loopback TCP instead (for
+#                                     programs under Wine)
 #   postgres_server.sh stop FOLDER    stop it
 #
 # PostgreSQL refuses to run as root, so as root the cluster belongs to the
@@ -29,8 +31,11 @@ case $verb in
     ;;
   start)
     as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -s \
-      -o "-k $folder -p $port -c listen_addresses='' -c fsync=off" start >/dev/null
+      -o "-k $folder -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
     printf 'postgresql://cv1@/postgres?host=%s&port=%s\n' "$folder" "$port"
+    ;;
+  tcp)
+    printf 'postgresql://cv1@127.0.0.1:%s/postgres\n' "$port"
     ;;
   stop)
     as_owner "$bin/pg_ctl" -D "$folder/data" -m fast -w -s stop >/dev/null

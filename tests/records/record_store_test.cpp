@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -18,6 +19,14 @@ namespace cv1::records::test {
 namespace {
 
 using cv1::test::ScratchFolder;
+
+// Another program's doing to an SQLite file.
+void runSql(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
 
 TEST(Sha256, MatchesTheStandardsExamples) {
     const std::string million(1000000, 'a');
@@ -100,7 +109,7 @@ TEST(SqliteRecords, RefuseFilesThatAreNotTheirs) {
     EXPECT_THROW(SqliteRecordStore{damaged}, RecordStoreError);
 
     const std::string foreign = (folder / "foreign.sqlite").string();
-    ASSERT_EQ(std::system(("sqlite3 '" + foreign + "' 'CREATE TABLE songs (title TEXT)'").c_str()), 0);
+    runSql(foreign, "CREATE TABLE songs (title TEXT)");
     try {
         SqliteRecordStore store(foreign);
         FAIL() << "another program's database was taken";
@@ -110,7 +119,7 @@ TEST(SqliteRecords, RefuseFilesThatAreNotTheirs) {
 
     const std::string newer = (folder / "newer.sqlite").string();
     { SqliteRecordStore store(newer); }
-    ASSERT_EQ(std::system(("sqlite3 '" + newer + "' 'PRAGMA user_version=99'").c_str()), 0);
+    runSql(newer, "PRAGMA user_version=99");
     EXPECT_THROW(SqliteRecordStore{newer}, RecordStoreError);
 }
 
@@ -175,8 +184,9 @@ TEST_F(PostgresRecords, KeepEveryFieldAndListThroughFilters) {
 }
 
 TEST_F(PostgresRecords, ARecordMadeWhileTheServerIsDownWaitsLocallyAndArrivesWithSync) {
+    if (!server_->ours()) GTEST_SKIP() << "the tests cannot stop the server they were given";
     const ScratchFolder local;
-    setenv("XDG_DATA_HOME", local.path().c_str(), 1);
+    setEnvironment("XDG_DATA_HOME", local.path().string());
     const RecordTarget target{RecordTarget::Kind::Postgres, server_->uri()};
     server_->stop();
     {

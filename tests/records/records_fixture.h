@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
 #include <filesystem>
 #include <string>
 
@@ -34,12 +37,27 @@ inline OperationRecord sampleRecord(const std::string& unit, RecordResult result
     return record;
 }
 
-// A PostgreSQL server of the test's own (tests/records/postgres_server.sh).
+inline void setEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A PostgreSQL server for the tests: one of their own
+// (tests/records/postgres_server.sh), or, where CV1_TEST_POSTGRES_URI names
+// one, that server (the Windows tests under Wine use the one the Linux side
+// started, on loopback), which the tests cannot stop.
 class PostgresServer {
 public:
     // `folder` (one the server's unprivileged user may enter) holds the
     // server's files, removed when it stops.
     explicit PostgresServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+        if (const char* uri = std::getenv("CV1_TEST_POSTGRES_URI"); uri && *uri) {
+            uri_ = uri;
+            return;
+        }
         run("init");
         start();
     }
@@ -48,6 +66,8 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(folder_ / "server", ignored);
     }
+    // Whether the tests may stop and start it.
+    bool ours() const { return running_; }
     void start() {
         uri_ = run("start");
         running_ = true;
@@ -57,7 +77,6 @@ public:
         running_ = false;
     }
     const std::string& uri() const { return uri_; }
-    const std::filesystem::path& folder() const { return folder_; }
 
 private:
     std::string run(const std::string& verb) {
