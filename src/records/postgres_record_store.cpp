@@ -66,6 +66,7 @@ PostgresRecordStore::PostgresRecordStore(const std::string& connection) : shown_
     const std::array<const char*, 3> keywords = {"connect_timeout", "dbname", nullptr};
     const std::array<const char*, 3> values = {"5", connection.c_str(), nullptr};
     connection_ = PQconnectdbParams(keywords.data(), values.data(), 1);
+    handle_.reset(connection_);
     if (!connection_ || PQstatus(connection_) != CONNECTION_OK) fail("cannot be reached");
     // The schema's "already exists" notices are no news for the operator.
     PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
@@ -73,7 +74,9 @@ PostgresRecordStore::PostgresRecordStore(const std::string& connection) : shown_
     prepareSchema();
 }
 
-PostgresRecordStore::~PostgresRecordStore() { PQfinish(connection_); }
+PostgresRecordStore::~PostgresRecordStore() = default;
+
+void PostgresRecordStore::Closer::operator()(pg_conn* connection) const { PQfinish(connection); }
 
 void PostgresRecordStore::fail(const std::string& doing) const {
     const std::string reason = connection_ ? firstLine(PQerrorMessage(connection_)) : "out of memory";

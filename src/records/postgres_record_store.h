@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ private:
     [[noreturn]] void fail(const std::string& doing) const;
 
     std::string shown_;
+    struct Closer {
+        void operator()(pg_conn* connection) const;
+    };
+    std::unique_ptr<pg_conn, Closer> handle_;  // closed also when connecting throws
     pg_conn* connection_ = nullptr;
 };
 

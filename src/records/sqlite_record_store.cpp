@@ -76,13 +76,16 @@ SqliteRecordStore::SqliteRecordStore(std::string path) : path_(std::move(path)) 
     const std::filesystem::path file = platform::pathFromUtf8(path_);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        fail("cannot be opened");
+    const int opened = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    handle_.reset(db_);
+    if (opened != SQLITE_OK) fail("cannot be opened");
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
     prepareSchema();
 }
 
-SqliteRecordStore::~SqliteRecordStore() { sqlite3_close(db_); }
+SqliteRecordStore::~SqliteRecordStore() = default;
+
+void SqliteRecordStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
 
 void SqliteRecordStore::fail(const std::string& doing) const {
     const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";

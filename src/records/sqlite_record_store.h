@@ -43,6 +43,10 @@ private:
     [[noreturn]] void fail(const std::string& doing) const;
 
     std::string path_;
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    std::unique_ptr<sqlite3, Closer> handle_;  // closed also when opening throws
     sqlite3* db_ = nullptr;
 };
 
