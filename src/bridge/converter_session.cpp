@@ -42,6 +42,7 @@ ConnectionChange ConverterSession::connectionRound(std::uint32_t speedPosition) 
     // A bridge that gave up during the connection sequence counts as absent
     // until it arrives again.
     if (!removal && cells_.DeviceNotifyState.load() == DeviceEvent::Removed) cells_.ChipVersion.store(0);
+    if (change.acted) cells_.ReportedModel.store(change.model);
     if (change.model) cells_.ModelFlag.store(*change.model);
     return change;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "bridge/converter_found.h"
@@ -45,6 +46,11 @@ struct StateCells {
     std::atomic<std::uint32_t> ChipVersion{0};
     std::atomic<std::int32_t> ConverterConnected{0};
     std::atomic<Model> ModelFlag{Model::Emulator};
+    // The model the firmware version showed in the last connection round that
+    // acted; none where it showed none (no firmware, no converter, no bridge).
+    // ModelFlag is the model work goes by, which the operator may choose
+    // otherwise; what the converter keeps is read through this one.
+    std::atomic<std::optional<Model>> ReportedModel{};
     std::atomic<std::int32_t> StudyPrepPending{0};
     std::atomic<std::int32_t> ProgressValue{0};
     // What the last connection round found behind the bridge.

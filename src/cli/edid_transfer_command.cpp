@@ -18,6 +18,7 @@
 #include "edid/edid_text.h"
 #include "platform/terminal.h"
 #include "transfer/edid_export.h"
+#include "transfer/edid_model.h"
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
 #include "transfer/edid_write.h"
@@ -37,6 +38,8 @@ struct TransferOptions {
     bool down = true;
     // set, write: refuse an EDID with failures
     bool strict = false;
+    // set, write: write the --model way into a converter that reports the other model
+    bool force = false;
     // write
     std::string input;
     // study
@@ -76,6 +79,14 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
     });
 }
 
+// A write goes the way of the model chosen; one the converter does not
+// report is refused unless forced, as a firmware update refuses it.
+std::optional<DeviceResult> modelRefusal(const StateCells& cells, const TransferOptions& options) {
+    const auto mismatch = transfer::EdidModelMismatch(cells);
+    if (!mismatch || options.force) return std::nullopt;
+    return DeviceResult::refused(transfer::EdidModelRefusal(*mismatch, options.model));
+}
+
 // What a line does with an EDID it reads: each converter's into a file of
 // its own, so -o is needed.
 void requireOutputOnLine(const GlobalOptions& global, const TransferOptions& options) {
@@ -105,6 +116,7 @@ DeviceResult ended(const DeviceResult& transfer) {
 
 void set(const GlobalOptions& global, const TransferOptions& options) {
     onConverter(global, options, "edid set", [&](OperationContext& context, UnitProgress&, const std::string&) {
+        if (auto refused = modelRefusal(context.cells, options)) return *refused;
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
         const edid::BuiltEdid built = edid::BuildEdidImage(choice);
@@ -120,6 +132,7 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
     checkEdidBeforeWrite(bytes, options.strict);
     onConverter(global, options, "edid write", [&](OperationContext& context, UnitProgress&, const std::string&) {
+        if (auto refused = modelRefusal(context.cells, options)) return *refused;
         if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
             throw InputError(*refusal);
         return ended(transfer::WriteEditorEdid(context, bytes));
@@ -171,9 +184,11 @@ void addModelOption(CLI::App& command, TransferOptions& options) {
         ->check(CLI::IsMember({"split", "emulator"}));
 }
 
-void addStrictOption(CLI::App& command, TransferOptions& options) {
+void addWriteOptions(CLI::App& command, TransferOptions& options) {
     command.add_flag("--strict", options.strict,
                      "Refuse to write an EDID with failures (without it they are listed and the EDID is written)");
+    command.add_flag("--force", options.force,
+                     "Write the EDID the --model way even into a converter that reports the other model");
 }
 
 void addOutputOptions(CLI::App& command, TransferOptions& options) {
@@ -197,7 +212,7 @@ void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& global) {
     choiceOption->excludes(customOption);
     setCmd->add_flag("--down,!--no-down", options->down, "The \"Down\" check box (checked unless --no-down)");
     addModelOption(*setCmd, *options);
-    addStrictOption(*setCmd, *options);
+    addWriteOptions(*setCmd, *options);
     setCmd->callback([&global, options] { set(global, *options); });
 
     auto* writeCmd = edid.add_subcommand(
@@ -205,7 +220,7 @@ void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& global) {
     writeCmd->add_option("FILE", options->input, "EDID file (hex text, or raw bytes when the name ends in \"bin\")")
         ->required();
     addModelOption(*writeCmd, *options);
-    addStrictOption(*writeCmd, *options);
+    addWriteOptions(*writeCmd, *options);
     writeCmd->callback([&global, options] { write(global, *options); });
 
     auto* studyCmd = edid.add_subcommand("study", "Read the EDID of the monitor attached to the converter (\"EDID Study\")");

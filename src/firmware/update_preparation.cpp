@@ -2,6 +2,7 @@
 
 #include "firmware/firmware_update.h"
 #include "firmware/hex_records.h"
+#include "operator/model_check.h"
 
 namespace cv1::firmware {
 
@@ -27,9 +28,8 @@ PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSi
 
 std::string ModelMismatchQuestion(Model reported, Model chosen) {
     const std::string chosenName = modelName(chosen);
-    return std::string("The converter's firmware version says it is a ") + modelName(reported) +
-           ", but MODEL is set to " + chosenName + ". A " + chosenName +
-           " image is no firmware this converter can run. Program the " + chosenName + " image all the same?";
+    return cv1::ModelMismatchQuestion({reported, chosen}, "A " + chosenName + " image is no firmware this converter can run.",
+                                      "Program the " + chosenName + " image");
 }
 
 UpdateRefused PreparedUpdate::tooSmall(Model model) const {
@@ -59,11 +59,11 @@ std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent 
     if (!choice_.model && found == ConverterFound::NoFirmware)
         return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model,
                              std::string(NoFirmwareText) + " (--model split or --model emulator)", {}};
-    if (reported && *reported != model && !choice_.force)
+    if (const auto mismatch = FindModelMismatch(reported, model); mismatch && !choice_.force)
         return UpdateRefused{UpdateRefused::Cause::ModelMismatch, model,
-                             std::string("the converter reports itself as ") + modelName(*reported) + ", but --model " +
-                                 choice_.modelWord + " asks for the " + modelName(model) +
-                                 " image; nothing was sent (add --force to program it all the same)", {}};
+                             ModelMismatchRefusal(*mismatch, choice_.modelWord,
+                                                  std::string("the ") + modelName(model) + " image", "program it"),
+                             {}};
     const std::optional<FirmwareImage>& image = images_[slotOf(model)];
     if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)], {}};
     return UpdateTarget{model, *image};

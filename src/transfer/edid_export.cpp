@@ -15,10 +15,6 @@ constexpr std::size_t LengthOfUnknownEdid = 256;
 constexpr std::uint8_t MostExtensions = 3;
 }  // namespace
 
-std::uint32_t StoredEdidAddress(Model model) {
-    return model == Model::Split ? SplitEdidAddress : EmulatorEdidAddress;
-}
-
 DeviceResult ExportEdid(OperationContext& context) {
     if (auto refusal = NoFirmwareRefusal(context.cells)) return *refusal;
     auto lock = context.bus.exclusive();

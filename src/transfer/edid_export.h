@@ -15,9 +15,6 @@ namespace cv1::transfer {
 
 inline constexpr std::size_t ExportReadBytes = 512;
 
-// The flash address the current model keeps its EDID at.
-std::uint32_t StoredEdidAddress(Model model);
-
 // Reads 512 bytes from the model's EDID address; the result's data are as many
 // as the EDID announces (256 when it announces more than three extensions, as
 // an erased area does). A "DP Split" is reset afterwards. A failure, still to

@@ -9,10 +9,11 @@ namespace cv1::transfer {
 namespace {
 
 // The converter takes a new EDID only when it restarts, so a written EDID
-// whose reset did not happen is not in use yet.
+// whose reset did not happen is not in use yet; one that did is "EDID OK".
 DeviceResult ResetAfterWrite(OperationContext& context) {
-    if (context.bus.ResetPulse(context.cells.ModelFlag.load())) return DeviceResult::success();
-    return DeviceResult::failure(ResetRefusedText);
+    if (!context.bus.ResetPulse(context.cells.ModelFlag.load())) return DeviceResult::failure(ResetRefusedText);
+    context.op.showMessage(Message{EdidOkText, EdidOkCaption, MessageButtons::Ok, MessageIcon::None});
+    return DeviceResult::success();
 }
 
 }  // namespace
@@ -26,10 +27,7 @@ DeviceResult SetEdid(OperationContext& context, std::span<const std::uint8_t, 25
         context.bus.ResetPulse(context.cells.ModelFlag.load());
         return written;
     }
-    DeviceResult taken = ResetAfterWrite(context);
-    if (taken.succeeded())
-        context.op.showMessage(Message{EdidOkText, EdidOkCaption, MessageButtons::Ok, MessageIcon::None});
-    return taken;
+    return ResetAfterWrite(context);
 }
 
 DeviceResult WriteEditorEdid(OperationContext& context, std::span<const std::uint8_t> bytes) {

@@ -8,6 +8,7 @@
 #include "edid/edid_image.h"
 #include "transfer/edid_after_failed_write.h"
 #include "transfer/edid_command_window.h"
+#include "transfer/edid_model.h"
 #include "transfer/progress_hider.h"
 #include "transfer/transfer_texts.h"
 
@@ -75,14 +76,29 @@ bool AreaHolds(const AreaRead& area, std::span<const std::uint8_t> data) {
     return area && std::equal(area->begin(), area->end(), data.begin(), data.end());
 }
 
-// Reads the firmware's EDID area until it holds `data` or the grace time is
-// up; a converter that stopped answering is not waited for.
-bool FirmwareStored(OperationContext& context, std::span<const std::uint8_t> data, std::uint64_t unansweredBefore) {
+// Reads the EDID area at `address` until it holds `data` or the grace time
+// is up; a converter that stopped answering is not waited for.
+bool FirmwareStored(OperationContext& context, std::uint32_t address, std::span<const std::uint8_t> data,
+                    std::uint64_t unansweredBefore) {
     for (std::uint32_t waited = 0;; waited += LateStoreStepMs) {
-        if (AreaHolds(ReadEdidArea(context.bus, context.cells, EmulatorEdidAddress, data.size()), data)) return true;
+        if (AreaHolds(ReadEdidArea(context.bus, context.cells, address, data.size()), data)) return true;
         if (waited >= LateStoreGraceMs || !context.bus.answeredSince(unansweredBefore)) return false;
         context.bus.clock().sleepMs(LateStoreStepMs);
     }
+}
+
+// A failure's text, and after it why a converter of another model than the
+// chosen one did not take the EDID.
+std::string WithModelReason(const StateCells& cells, std::string text) {
+    const std::string reason = EdidModelReason(cells);
+    return reason.empty() ? text : text + " " + reason;
+}
+
+// "Edid Err!!!", with why the converter was not reached beside it, where
+// that is known.
+void TellEdidErr(OperationContext& context) {
+    const std::string reason = EdidUnreachableReason(context.bus, context.cells);
+    context.op.tell(reason.empty() ? std::string(EdidErrText) : std::string(EdidErrText) + "\n" + reason);
 }
 
 // "Edid Err!!!", then what the converter holds now that pages went out.
@@ -90,13 +106,20 @@ DeviceResult FailedAfterSending(OperationContext& context, std::uint32_t address
                                 std::span<const std::uint8_t> written) {
     context.op.tell(EdidErrText);
     const AreaRead after = ReadEdidArea(context.bus, context.cells, address, written.size());
-    return DeviceResult::failure(FailedWriteText(before, after, written));
+    return DeviceResult::failure(WithModelReason(context.cells, FailedWriteText(before, after, written)));
+}
+
+DeviceResult NothingSentFailure(OperationContext& context) {
+    TellEdidErr(context);
+    return DeviceResult::failureTold(WithModelReason(context.cells, NotWrittenText));
 }
 
 bool WaitForFirmwareReady(OperationContext& context) {
     for (int tries = ReadyTries;;) {
         if (--tries == 0) {
-            context.op.tell(UsbFailText);
+            // A converter of the other model has no command window to get ready.
+            const std::string reason = EdidModelReason(context.cells);
+            context.op.tell(reason.empty() ? std::string(UsbFailText) : std::string(UsbFailText) + "\n" + reason);
             return false;
         }
         if (ReadByte(context.bus, EdidWindow::FirmwareReady) == StatusAnswered) return true;
@@ -203,12 +226,16 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
     }
     auto lock = context.bus.exclusive();
     ProgressHider hideAtEnd(context.progress, EdidUpdateText, ProgressMark::Hide);
+    // Sent by the chosen model's protocol; proven where the converter's own
+    // model keeps the EDID it presents.
     const bool split = context.cells.ModelFlag.load() == Model::Split;
-    const std::uint32_t address = split ? SplitEdidAddress : EmulatorEdidAddress;
-    std::array<std::uint8_t, SplitEdidBytes> splitArea{};
+    const std::uint32_t address = StoredEdidAddress(ReadBackModel(context.cells));
+    // A "DP Split" has its 256-byte area programmed whole; what follows a
+    // one-block EDID stays erased, as the "DP Emulator" firmware leaves it,
+    // so the area holds the operator's EDID and no made-up second block.
+    std::array<std::uint8_t, SplitEdidBytes> splitArea;
+    splitArea.fill(ErasedFlashByte);
     std::copy_n(data.begin(), std::min(data.size(), splitArea.size()), splitArea.begin());
-    // What the area is to hold: a "DP Split" keeps its 256 bytes whole.
-    const std::span<const std::uint8_t> written = split ? std::span<const std::uint8_t>(splitArea) : data;
     // With no bridge every access is skipped, so nothing goes out at all, and
     // a "DP Emulator" not seen connected is given up at once. Otherwise what
     // the area holds is read first: a converter that does not answer that
@@ -217,7 +244,7 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
     const bool bridgeThere = context.bus.bridgePresent();
     std::vector<std::uint8_t> before;
     if (bridgeThere && (split || context.cells.ConverterConnected.load() != 0)) {
-        AreaRead held = ReadEdidArea(context.bus, context.cells, address, written.size());
+        AreaRead held = ReadEdidArea(context.bus, context.cells, address, data.size());
         if (!held) {
             context.op.tell(EdidErrText);
             return DeviceResult::failure(WriteNotBegunText);
@@ -228,27 +255,21 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
 
     // Neither the flash controller nor the firmware reports a page it failed
     // to store (the firmware's status polls may even time out twice), so the
-    // only proof of the write is reading the flash back.
+    // only proof of the write is reading back what the operator gave.
     bool stored = false;
     if (split) {
         WriteEdidToFlash(context, splitArea);
-        if (!bridgeThere) {
-            context.op.tell(EdidErrText);
-            return DeviceResult::failureTold(NotWrittenText);
-        }
-        stored = AreaHolds(ReadEdidArea(context.bus, context.cells, address, written.size()), written);
+        if (!bridgeThere) return NothingSentFailure(context);
+        stored = AreaHolds(ReadEdidArea(context.bus, context.cells, address, data.size()), data);
     } else {
         const FirmwareWriteEnd end = WriteEdidViaFirmware(context, data);
-        if (end == FirmwareWriteEnd::NothingSent) {
-            context.op.tell(EdidErrText);
-            return DeviceResult::failureTold(NotWrittenText);
-        }
-        if (end == FirmwareWriteEnd::BrokenOff) return FailedAfterSending(context, address, before, written);
+        if (end == FirmwareWriteEnd::NothingSent) return NothingSentFailure(context);
+        if (end == FirmwareWriteEnd::BrokenOff) return FailedAfterSending(context, address, before, data);
         RunClosingSequence(context);
-        stored = FirmwareStored(context, data, unansweredBefore);
+        stored = FirmwareStored(context, address, data, unansweredBefore);
     }
     if (stored && context.bus.answeredSince(unansweredBefore)) return DeviceResult::success();
-    return FailedAfterSending(context, address, before, written);
+    return FailedAfterSending(context, address, before, data);
 }
 
 }  // namespace cv1::transfer

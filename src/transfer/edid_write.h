@@ -19,18 +19,28 @@ inline constexpr std::uint32_t SplitEdidAddress = 0x3FC00;
 inline constexpr std::uint32_t EmulatorEdidAddress = 0x70000;
 inline constexpr std::size_t SplitEdidBytes = 256;
 inline constexpr std::size_t MaxEdidWriteBytes = 512;
+// What an erased flash byte reads; programming it leaves the byte erased.
+inline constexpr std::uint8_t ErasedFlashByte = 0xFF;
+
+// The flash address a converter of `model` keeps its EDID at.
+constexpr std::uint32_t StoredEdidAddress(Model model) {
+    return model == Model::Split ? SplitEdidAddress : EmulatorEdidAddress;
+}
 
 // Why `data` cannot be written into a converter of `model`, or nothing.
 // Checked before any traffic: an EDID is one to four whole 128-byte blocks,
 // and a "DP Split" keeps two of them.
 std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model);
 
-// Writes `data` by the protocol of the current model and reports a failure
-// to the operator ("Edid Err!!!"). A "DP Split" always writes 256 bytes (zeros
-// after a single block); a "DP Emulator" hands the firmware every 16-byte
-// page of `data`. Either way the flash is read back afterwards, and a transfer
-// the converter did not take counts as a failure. The EDID area is read before
-// the write as well; a converter that does not answer that is sent nothing.
+// Writes `data` by the protocol of the chosen model (`ModelFlag`) and reports
+// a failure to the operator ("Edid Err!!!", with why the converter was not
+// reached beside it where that is known). A "DP Split" always programs its
+// 256-byte area (left erased after a single block); a "DP Emulator" hands
+// the firmware every 16-byte page of `data`. Either way `data` is read back
+// afterwards from where the model the converter reports keeps its EDID, and a
+// transfer the converter did not take counts as a failure. The EDID area is
+// read before the write as well; a converter that does not answer that is
+// sent nothing.
 // A failure once pages went out is still to be shown, with what the
 // converter holds now as read back; one that sent nothing is a told failure,
 // except when the area could not be read first.
