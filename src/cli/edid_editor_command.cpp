@@ -52,7 +52,7 @@ void importInto(EditorSession& session, const std::string& path) {
         const std::vector<std::uint8_t> file = ReadEdidFile(platform::pathFromUtf8(path));
         EdidWorkState work = session.work();
         ImportIntoEditor(session.view, work, file, path);
-        if (!IsBinaryEdidFileName(path)) {
+        if (!IsBinaryEdidFile(file, path)) {
             const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
             if (const auto fault = EdidTextFault(std::string(file.begin(), end))) {
                 std::cerr << "cv1: note: " << path << ": " << *fault << "; it was read as EDID Import reads it\n";
@@ -74,6 +74,13 @@ void saveFrom(const EditorSession& session, const std::string& path) {
 }
 
 void refused(const EditorRefusal& refusal) { throw InputError(refusal.what()); }
+
+// The editor's Refresh and "DIV" write a diagnostic line of the timing they
+// encode; on the command line standard output holds only the result.
+class DiscardedDiagnostics : public std::ostream {
+public:
+    DiscardedDiagnostics() : std::ostream(nullptr) {}
+};
 
 // The editor's boxes by the record's member names, as `decode --json` prints them.
 struct TypedBox {
@@ -163,7 +170,8 @@ void runRefresh(const EditorOptions& options) {
     importInto(session, options.input);
     for (const std::string& setting : options.settings) typeInto(session.view.fields, setting);
     try {
-        RefreshEditor(session.view, session.fields);
+        DiscardedDiagnostics diagnostics;
+        RefreshEditor(session.view, session.fields, diagnostics);
     } catch (const EditorRefusal& refusal) {
         refused(refusal);
     }
@@ -176,7 +184,8 @@ void runDiv(const EditorOptions& options) {
     importInto(session, options.input);
     EdidWorkState work = session.work();
     try {
-        ApplyDiv(session.view, work, true);
+        DiscardedDiagnostics diagnostics;
+        ApplyDiv(session.view, work, true, diagnostics);
     } catch (const EditorRefusal& refusal) {
         refused(refusal);
     }
@@ -186,7 +195,8 @@ void runDiv(const EditorOptions& options) {
 void addCommonOptions(CLI::App* command, EditorOptions& options) {
     command->add_option("FILE", options.input, "EDID file, read as EDID Import reads it")->required();
     command->add_option("-o,--output", options.output,
-                        "File to write as Save writes it: 256 raw bytes when the name ends in \"bin\", else the hex text")
+                        "File to write as Save writes it: raw bytes (256, or 128 for one block) when the name ends in \"bin\", else "
+                        "the hex text")
         ->required();
     command->add_flag("--0x", options.hexPrefix, "The editor's \"0x\" box checked: the hex text in the \"0x\" form");
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "edid/edid_input_bytes.h"
 #include "edid/edid_text.h"
 #include "platform/utf8_path.h"
 #include "vocabulary/input_error.h"
@@ -16,17 +15,15 @@ std::vector<std::uint8_t> readEdidInput(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     reportingFileErrors([&] {
         const std::vector<std::uint8_t> file = ReadEdidFile(platform::pathFromUtf8(path));
-        // A file that starts with the EDID header is raw bytes whatever its
-        // name; the name decides only for the rest.
-        const bool binary = IsBinaryEdidFileName(path) || StartsWithEdidHeader(file);
-        bytes = ImportEdidBytes(file, binary ? "raw.bin" : path);
-        if (!binary) {
+        // What a text's odd characters turned into says more than the count
+        // of bytes they gave, so it is told first.
+        if (!file.empty() && !IsBinaryEdidFile(file, path)) {
             const auto end = std::find(file.begin(), file.end(), std::uint8_t{0});
             const std::string text(file.begin(), end);
             if (const auto fault = EdidTextFault(text)) throw InputError(path + ": " + *fault);
         }
+        bytes = ImportEdidBytes(file, path);
     });
-    if (bytes.empty()) throw InputError(path + " holds no EDID bytes");
     return bytes;
 }
 
@@ -36,10 +33,11 @@ std::string saveEdidOutput(std::span<const std::uint8_t> bytes, const std::strin
     reportingFileErrors([&] {
         const std::vector<std::uint8_t> file = EdidSaveBytes(ShowEdidText(bytes, hexPrefix), path);
         WriteEdidFile(platform::pathFromUtf8(path), file);
-        if (IsBinaryEdidFileName(path) && bytes.size() > EdidBinaryFileBytes) {
+        const std::size_t size = BinarySaveSize(bytes.size());
+        if (IsBinaryEdidFileName(path) && bytes.size() > size) {
             std::cerr << "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to " << bytes.size() - 1 << " of "
                       << source << " were left out\n";
-        } else if (IsBinaryEdidFileName(path) && bytes.size() < EdidBinaryFileBytes) {
+        } else if (IsBinaryEdidFileName(path) && bytes.size() < size) {
             std::cerr << "cv1: note: " << source << " holds " << bytes.size()
                       << " bytes; the binary file is filled up to 256 with 00\n";
         }

@@ -27,13 +27,13 @@ void reportingFileErrors(Work work) {
 
 // The import rules, and then stricter: on a command line there is no editor
 // to show what a stray character or a lone digit turned into, so such a text
-// is refused, and so is a file that holds no EDID at all.
+// is refused.
 std::vector<std::uint8_t> readEdidInput(const std::string& path);
 
 // What Save would write for an editor showing `bytes`: 256 raw bytes for a
 // name ending in "bin", the hex text otherwise. A binary file that cut blocks
 // off or was filled up is noted on standard error, naming `source` (where the
-// bytes came from). Returns the line that counts the bytes that went into
+// bytes came from); a one-block EDID is saved as its 128 bytes. Returns the line that counts the bytes that went into
 // the file, for the operator.
 std::string saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
                            const std::string& source);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "edid/edid_input_bytes.h"
 #include "edid/edid_text.h"
 #include "platform/file_replace.h"
 #include "platform/utf8_path.h"
@@ -27,6 +28,11 @@ std::string tooLongDetail(std::size_t size) {
 }  // namespace
 
 std::string FileOpenFailureMessage(int cause) { return "File could not be opend " + std::to_string(cause) + "\r\n"; }
+
+std::string EdidFileError::boxText() const {
+    if (openFailed()) return message() + detail_;
+    return detail_.empty() ? message() : message() + "\n" + detail_;
+}
 
 std::string EdidFileError::line() const {
     std::string text = message();
@@ -56,14 +62,18 @@ bool IsBinaryEdidFileName(std::string_view name) {
     return last == "bin";
 }
 
+bool IsBinaryEdidFile(std::span<const std::uint8_t> fileBytes, std::string_view fileName) {
+    return IsBinaryEdidFileName(fileName) || StartsWithEdidHeader(fileBytes);
+}
+
 std::vector<std::uint8_t> ImportEdidBytes(std::span<const std::uint8_t> fileBytes, std::string_view fileName) {
     if (fileBytes.size() > EdidFileMaxBytes) throw importRefusal(EdidFileErrMessage, tooLongDetail(fileBytes.size()));
-    // An empty file passes: it stands for an all-zero image.
-    if (!fileBytes.empty() && fileBytes[0] != 0x00 && fileBytes[0] != '0') {
+    if (fileBytes.empty()) throw importRefusal(EdidDataErrMessage, "the file is empty: it holds no EDID bytes");
+    if (fileBytes[0] != 0x00 && fileBytes[0] != '0') {
         throw importRefusal(EdidDataErrMessage, "an EDID file starts with the byte 0x00 or the character \"0\"");
     }
     std::vector<std::uint8_t> bytes;
-    if (IsBinaryEdidFileName(fileName)) {
+    if (IsBinaryEdidFile(fileBytes, fileName)) {
         bytes.assign(fileBytes.begin(), fileBytes.end());
     } else {
         const auto end = std::find(fileBytes.begin(), fileBytes.end(), std::uint8_t{0});
@@ -77,6 +87,13 @@ std::vector<std::uint8_t> ImportEdidBytes(std::span<const std::uint8_t> fileByte
                                                     " EDID bytes; at most " + std::to_string(EdidImageSize) +
                                                     " (four blocks) can be taken");
     }
+    // The editor holds whole blocks, and only those can be written: what is
+    // no EDID is refused here rather than at the write.
+    if (bytes.empty() || bytes.size() % EdidBlockSize != 0) {
+        const std::string holds = bytes.empty() ? "the file holds no EDID bytes"
+                                                : "the file holds " + std::to_string(bytes.size()) + " EDID bytes";
+        throw importRefusal(EdidDataErrMessage, holds + "; an EDID is one to four whole blocks of 128 bytes");
+    }
     return bytes;
 }
 
@@ -89,10 +106,16 @@ EdidBuffer EdidWorkImage(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> EdidSaveBytes(std::string_view editorText, std::string_view path) {
     if (IsBinaryEdidFileName(path)) {
         std::vector<std::uint8_t> bytes = ParseEdidText(editorText);
-        bytes.resize(EdidBinaryFileBytes, 0x00);
+        // A one-block EDID keeps its size: a filled-up second block would be
+        // read as part of it.
+        bytes.resize(BinarySaveSize(bytes.size()), 0x00);
         return bytes;
     }
     return {editorText.begin(), editorText.end()};
+}
+
+std::size_t BinarySaveSize(std::size_t edidBytes) {
+    return edidBytes == EdidBlockSize ? EdidBlockSize : EdidBinaryFileBytes;
 }
 
 std::string CompleteSaveFileName(std::string path, bool binaryTypeSelected) {

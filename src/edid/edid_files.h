@@ -45,11 +45,11 @@ public:
     // of its own.
     bool openFailed() const { return caption_.empty(); }
 
-    // What a message box shows: the text it has always shown and, for a file
-    // that could not be opened, read or written, the system's reason on the
-    // line after it ("File could not be opend 2\r\nedid.txt: No such file or
-    // directory"), since the cause number alone says nothing to the operator.
-    std::string boxText() const { return openFailed() ? message() + detail_ : message(); }
+    // What a message box shows: the text it has always shown and, on the
+    // line after it, why ("File could not be opend 2\r\nedid.txt: No such
+    // file or directory", "Edid data err!!!\nthe file is empty; ..."), since
+    // neither the cause number nor "err!!!" alone says what to change.
+    std::string boxText() const;
     // The same as one line for the command line: the box's text without its
     // line break, the detail in brackets.
     std::string line() const;
@@ -74,19 +74,31 @@ std::ifstream OpenEdidFileForReading(const std::filesystem::path& path);
 // ("cabin" and "edid.BIN" are binary files too).
 bool IsBinaryEdidFileName(std::string_view name);
 
+// A file is read as raw bytes when its name ends in "bin", and also when it
+// starts with the EDID header whatever its name: no hex text starts so, and
+// an EDID saved as "edid.txt" is still the EDID the operator means.
+bool IsBinaryEdidFile(std::span<const std::uint8_t> fileBytes, std::string_view fileName);
+
 // The EDID bytes an imported file holds: the raw bytes of a binary file, the
 // parsed pairs of a text file (read up to its first zero byte). Refuses,
-// with nothing taken, a file over 4096 bytes or whose first byte is neither
-// 0x00 nor "0", and a file yielding more bytes than the image holds.
+// with nothing taken, a file over 4096 bytes, an empty one, one whose first
+// byte is neither 0x00 nor "0", and one yielding more bytes than the image
+// holds or no whole number of 128-byte blocks: the editor holds whole
+// blocks, and nothing else can be written to a converter.
 std::vector<std::uint8_t> ImportEdidBytes(std::span<const std::uint8_t> fileBytes, std::string_view fileName);
 
 // The imported bytes at the start of an all-zero image, which is what the
 // editor decodes its fields from.
 EdidBuffer EdidWorkImage(std::span<const std::uint8_t> bytes);
 
+// How many bytes a binary Save of an EDID of `edidBytes` writes: 128 for a
+// one-block EDID, 256 otherwise.
+std::size_t BinarySaveSize(std::size_t edidBytes);
+
 // What Save writes for the editor's text: for a binary file the first 256
-// parsed bytes, zero-filled when the text holds fewer; for a text file the
-// text itself, byte for byte, however long.
+// parsed bytes, zero-filled when the text holds fewer, except that a text of
+// one block gives its 128 bytes; for a text file the text itself, byte for
+// byte, however long.
 std::vector<std::uint8_t> EdidSaveBytes(std::string_view editorText, std::string_view path);
 
 // A name chosen without an extension gets the one of the selected file type.

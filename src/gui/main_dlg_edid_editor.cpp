@@ -1,8 +1,6 @@
 // The main window's buttons that bring an EDID into the editor: "Advanced"
 // and "EDID Import".
 
-#include <wx/textctrl.h>
-
 #include "edid/edid_editor.h"
 #include "edid/edid_files.h"
 #include "gui/main_dlg.h"
@@ -24,18 +22,16 @@ void CZorvanCV1Dlg::OnEdidImport(wxCommandEvent&) {
     const auto refuse = [this](const edid::EdidFileError& error) {
         op_.showMessage(Message{error.boxText(), error.caption(), MessageButtons::Ok, MessageIcon::None});
     };
-    const auto showPath = [this, &chosen] { control<wxTextCtrl>(MainId::Path)->ChangeValue(Utf8(*chosen)); };
-
+    // The "Path:" box names the firmware file Update programs, so an EDID
+    // file's path is not put there: the box would name one file while Update
+    // programs another.
     std::vector<std::uint8_t> file;
     try {
         file = edid::ReadEdidFile(platform::pathFromUtf8(*chosen));
     } catch (const edid::EdidFileError& error) {
-        // A file that opened shows its path even when its content is refused.
-        if (!error.openFailed()) showPath();
         refuse(error);
         return;
     }
-    showPath();
 
     edid::EdidEditorView view = editor_->View();
     edid::EdidWorkState work = state_.edidWork();

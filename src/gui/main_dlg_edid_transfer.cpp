@@ -16,9 +16,11 @@
 #include "edid/edid_text.h"
 #include "gui/main_dlg.h"
 #include "transfer/edid_export.h"
+#include "transfer/edid_model.h"
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
 #include "transfer/edid_write.h"
+#include "transfer/transfer_texts.h"
 
 namespace cv1::gui {
 
@@ -40,6 +42,19 @@ DeviceResult CZorvanCV1Dlg::RunEdidOperation(ConverterHold hold,
     return result;
 }
 
+// A write goes the way of the model MODEL shows; where the converter's
+// firmware version reports the other model, the operator is asked first, as
+// before a firmware update.
+namespace {
+bool ModelConfirmedForEdid(const StateCells& cells, Operator& op) {
+    const auto mismatch = transfer::EdidModelMismatch(cells);
+    if (!mismatch) return true;
+    const Message question{transfer::EdidModelQuestion(*mismatch), transfer::EdidOkCaption, MessageButtons::YesNo,
+                           MessageIcon::Warning};
+    return op.showMessage(question) == Answer::Yes;
+}
+}  // namespace
+
 void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Set");
     if (!hold) return;
@@ -59,6 +74,7 @@ void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
         return;
     }
     std::copy(built.bytes.begin(), built.bytes.end(), state_.EdidImage.begin());
+    if (!ModelConfirmedForEdid(state_.cells, op_)) return;
     RunEdidOperation(std::move(*hold), [image = built.bytes](OperationContext& context) {
         return transfer::SetEdid(context, image);
     });
@@ -73,6 +89,7 @@ void CZorvanCV1Dlg::WriteEditorEdid() {
         op_.showMessage(Message{*refusal, {}, MessageButtons::Ok, MessageIcon::Error});
         return;
     }
+    if (!ModelConfirmedForEdid(state_.cells, op_)) return;
     editor_->Hide();
     RunEdidOperation(std::move(*hold),
                      [bytes](OperationContext& context) { return transfer::WriteEditorEdid(context, bytes); });

@@ -41,14 +41,22 @@ TEST_F(Cv1EdidEditor, RefreshWithNothingTypedWritesTheSameEdid) {
     const CommandResult result = cv1("edid refresh " + path("uhd.txt") + " -o " + path("out.txt"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readFileBytes(folder / "out.txt"), readFileBytes(folder / "uhd.txt"));
-    // The editor's two diagnostic lines, then what was written.
-    EXPECT_EQ(result.out, "Flag128=02; PClk=59400\r\nbuff[128]=02; pclk=59400\r\nWrote " +
-                              std::to_string(fs::file_size(folder / "uhd.txt")) + " bytes to " +
-                              (folder / "out.txt").string() + "\n");
-
     ASSERT_EQ(cv1("edid refresh --0x " + path("uhd.txt") + " -o " + path("out0x.txt")).exitCode, 0);
     const std::vector<std::uint8_t> prefixed = readFileBytes(folder / "out0x.txt");
     EXPECT_EQ(std::string(prefixed.begin(), prefixed.end()), ShowEdidText(EdidTemplate, true));
+}
+
+// The editor's diagnostic lines of the timing it encodes stay out: standard
+// output holds what was written and nothing else, standard error nothing.
+TEST_F(Cv1EdidEditor, StandardOutputSaysOnlyWhatWasWritten) {
+    for (const char* command : {"refresh", "div"}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = cv1(std::string("edid ") + command + " " + path("uhd.txt") + " -o " + path("out.txt"));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "Wrote " + std::to_string(fs::file_size(folder / "out.txt")) + " bytes to " +
+                                  (folder / "out.txt").string() + "\n");
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 TEST_F(Cv1EdidEditor, RefreshTypesEachSettingIntoItsBox) {

@@ -126,11 +126,6 @@ TEST_F(Editor, ImportReplacesOnlyTheImportedBytesAndClearsDiv) {
     EXPECT_EQ(fields, DecodeEdidFields(EdidWorkImage(block0)));
     EXPECT_EQ(fields.ExtensionTag, 0);
     EXPECT_FALSE(view.div);
-
-    // An empty file shows an empty text and the fields of an all-zero image.
-    import({}, "empty.txt");
-    EXPECT_EQ(view.text, "");
-    EXPECT_EQ(fields, DecodeEdidFields(EdidBuffer{}));
 }
 
 TEST_F(Editor, RefusedImportChangesNothing) {
@@ -146,6 +141,9 @@ TEST_F(Editor, RefusedImportChangesNothing) {
         {std::vector<std::uint8_t>(513, 0), "long.bin"},
         {bytesOf("FF 00"), "edid.txt"},
         {bytesOf("1 2 3"), "edid.txt"},
+        // What the editor cannot hold is refused here, not at the write.
+        {{}, "empty.txt"},
+        {std::vector<std::uint8_t>(100, 0), "short.bin"},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(import(c.file, c.name), EdidFileError) << c.name;

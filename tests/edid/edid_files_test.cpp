@@ -45,21 +45,35 @@ TEST(ImportEdidBytes, TextAndBinaryFiles) {
     EXPECT_EQ(ImportEdidBytes(templateBytes(), "cabin"), templateBytes());
 
     // Text ends at the first zero byte.
-    std::vector<std::uint8_t> withZero = bytesOf("00 FF 12");
+    const std::vector<std::uint8_t> block0(EdidTemplate.begin(), EdidTemplate.begin() + 128);
+    std::vector<std::uint8_t> withZero = bytesOf(ShowEdidText(block0, false));
     withZero.push_back(0);
     for (char c : std::string("34 56")) withZero.push_back(static_cast<std::uint8_t>(c));
-    EXPECT_EQ(ImportEdidBytes(withZero, "edid.txt"), (std::vector<std::uint8_t>{0x00, 0xFF, 0x12}));
+    EXPECT_EQ(ImportEdidBytes(withZero, "edid.txt"), block0);
 
     // One block of text gives 128 bytes, and the image decodes with zeros after them.
-    const std::vector<std::uint8_t> block0(EdidTemplate.begin(), EdidTemplate.begin() + 128);
     const std::vector<std::uint8_t> imported = ImportEdidBytes(bytesOf(ShowEdidText(block0, false)), "b0.txt");
     EXPECT_EQ(imported, block0);
     const EdidBuffer work = EdidWorkImage(imported);
     EXPECT_TRUE(std::equal(block0.begin(), block0.end(), work.begin()));
     EXPECT_TRUE(std::all_of(work.begin() + 128, work.end(), [](std::uint8_t b) { return b == 0; }));
 
-    EXPECT_TRUE(ImportEdidBytes({}, "empty.txt").empty());
-    EXPECT_TRUE(ImportEdidBytes({}, "empty.bin").empty());
+}
+
+// Raw bytes that start with the EDID header are an EDID whatever the name
+// says; no hex text starts so. Anything else keeps the name's rule.
+TEST(ImportEdidBytes, ABinaryEdidIsTakenWhateverItsName) {
+    std::vector<std::uint8_t> damagedHeader = templateBytes();
+    damagedHeader[1] = 0x00;  // two header bytes wrong are still an EDID's
+    damagedHeader[2] = 0x00;
+    for (const char* name : {"edid.txt", "edid", "edid.bin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsBinaryEdidFile(templateBytes(), name));
+        EXPECT_EQ(ImportEdidBytes(templateBytes(), name), templateBytes());
+        EXPECT_EQ(ImportEdidBytes(damagedHeader, name), damagedHeader);
+    }
+    EXPECT_FALSE(IsBinaryEdidFile(bytesOf(ShowEdidText(EdidTemplate, false)), "edid.txt"));
+    EXPECT_FALSE(IsBinaryEdidFile(std::vector<std::uint8_t>(256, 0x00), "edid.txt"));
 }
 
 TEST(ImportEdidBytes, Refusals) {
@@ -87,14 +101,39 @@ TEST(ImportEdidBytes, Refusals) {
         {"513 bytes binary", std::vector<std::uint8_t>(513, 0x00), "edid.bin", fileErr},
         {"4096 bytes binary", atLimit, "edid.bin", fileErr},
         {"513 pairs of text", bytesOf("00" + std::string(1024, 'A')), "edid.txt", fileErr},
+        // The editor holds whole blocks; nothing else could be written.
+        {"empty text", {}, "empty.txt", dataErr},
+        {"empty binary", {}, "empty.bin", dataErr},
+        {"100 bytes binary", std::vector<std::uint8_t>(100, 0x00), "edid.bin", dataErr},
+        {"three pairs of text", bytesOf("00 FF 12"), "edid.txt", dataErr},
+        {"a zero byte first, not the header", std::vector<std::uint8_t>(256, 0x00), "edid.txt", dataErr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(refusalOf(c.file, c.name), std::make_pair(c.expected, caption)) << c.what;
     }
+
+    // Beside the import's own words, the box says why.
+    const struct {
+        std::vector<std::uint8_t> file;
+        const char* reason;
+    } reasons[] = {
+        {{}, "the file is empty: it holds no EDID bytes"},
+        {std::vector<std::uint8_t>(100, 0x00), "the file holds 100 EDID bytes; an EDID is one to four whole blocks"},
+        {std::vector<std::uint8_t>(256, 0x00), "the file holds no EDID bytes; an EDID is one to four whole blocks"},
+        {overLimit, "the file holds 4097 bytes; an EDID file may hold at most 4096"},
+    };
+    for (const auto& r : reasons) {
+        try {
+            ImportEdidBytes(r.file, r.file.size() == 100 ? "edid.bin" : "edid.txt");
+            ADD_FAILURE() << r.reason;
+        } catch (const EdidFileError& error) {
+            EXPECT_EQ(error.boxText().rfind(error.message() + "\n" + r.reason, 0), 0u) << error.boxText();
+        }
+    }
     EXPECT_EQ(ImportEdidBytes(std::vector<std::uint8_t>(512, 0x00), "edid.bin").size(), 512u);
 }
 
-TEST(EdidSaveBytes, BinaryIs256BytesAndTextIsVerbatim) {
+TEST(EdidSaveBytes, BinaryIs256BytesOrOneBlockAndTextIsVerbatim) {
     const std::string text = ShowEdidText(EdidTemplate, true);
     EXPECT_EQ(EdidSaveBytes(text, "out.BIN"), templateBytes());
     EXPECT_EQ(EdidSaveBytes(text, "out.txt"), bytesOf(text));
@@ -102,6 +141,10 @@ TEST(EdidSaveBytes, BinaryIs256BytesAndTextIsVerbatim) {
     std::vector<std::uint8_t> fourBlocks(512, 0x11);
     const std::vector<std::uint8_t> cut = EdidSaveBytes(ShowEdidText(fourBlocks, false), "out.bin");
     EXPECT_EQ(cut, std::vector<std::uint8_t>(256, 0x11));
+
+    // A one-block EDID keeps its size: no made-up second block follows it.
+    const std::vector<std::uint8_t> block0(EdidTemplate.begin(), EdidTemplate.begin() + 128);
+    EXPECT_EQ(EdidSaveBytes(ShowEdidText(block0, false), "one.bin"), block0);
 
     std::vector<std::uint8_t> short3 = EdidSaveBytes("00 FF 12", "cabin");
     ASSERT_EQ(short3.size(), 256u);

@@ -52,7 +52,8 @@ inline std::size_t frameAt(const FaultFrames& frames, const FrameMatch& matches,
 // the firmware's page exchange of `pages` 16-byte pages on a "DP Emulator",
 // the flash programming on a "DP Split"; both end with the read-back.
 inline std::vector<Phase> EdidWritePhases(bool emulator, const FaultFrames& f, std::size_t pages) {
-    const std::size_t areaChunks = emulator ? pages / 2 : 8;
+    // The area is read as far as the EDID written reaches.
+    const std::size_t areaChunks = pages / 2;
     const std::size_t begin = frameAt(f, flashChunkRead(), areaChunks - 1) + 1;
     const Phase held{"reading what it holds", 0, begin};
     if (emulator) {

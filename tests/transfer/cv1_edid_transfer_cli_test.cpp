@@ -86,7 +86,8 @@ TEST_F(Cv1EdidTransfer, StudyBringsTheMonitorOfEachOutput) {
         const CommandResult study = cv1(bridge(c.words) + " edid study " + c.arguments + " -o " + file("study.bin"));
         ASSERT_EQ(study.exitCode, 0) << study.err;
         Bytes expected = c.expected;
-        expected.resize(256, 0x00);  // Save fills a binary file up to 256 bytes
+        // Save keeps a one-block EDID at its 128 bytes and fills others up to 256.
+        expected.resize(expected.size() == 128 ? 128 : 256, 0x00);
         EXPECT_EQ(readFileBytes(folder / "study.bin"), expected);
     }
 }
@@ -258,7 +259,8 @@ TEST_F(Cv1EdidTransfer, RefusesFilesItCannotWriteBeforeTouchingTheConverter) {
 TEST_F(Cv1EdidTransfer, RefusesMoreThanTwoBlocksForASplitOnceItIsKnown) {
     putFile(folder / "three.txt", edid::ShowEdidText(Bytes(384, 0x00), false));
     for (const std::string& arguments :
-         std::vector<std::string>{bridge("split") + " edid write ", bridge("emulator") + " edid write --model split "}) {
+         std::vector<std::string>{bridge("split") + " edid write ",
+                                  bridge("emulator") + " edid write --model split --force "}) {
         SCOPED_TRACE(arguments);
         const CommandResult result = cv1(arguments + file("three.txt"));
         EXPECT_EQ(result.exitCode, 2) << result.err;
@@ -281,9 +283,9 @@ TEST_F(Cv1EdidTransfer, SavingABinaryFileCountsItsBytesAndSaysWhatWasCutOrFilled
         std::string wrote;
     };
     const Case cases[] = {
-        {bridge("split") + " edid study --out 2 -o " + file("out2.bin"),
-         "cv1: note: the monitor's EDID holds 128 bytes; the binary file is filled up to 256 with 00",
-         "Wrote 256 bytes to " + (folder / "out2.bin").string()},
+        // One block is saved as its 128 bytes: nothing filled up, nothing to note.
+        {bridge("split") + " edid study --out 2 -o " + file("out2.bin"), "",
+         "Wrote 128 bytes to " + (folder / "out2.bin").string()},
         {bridge("emulator") + " edid export -o " + file("four-back.bin"),
          "cv1: note: a binary EDID file holds 256 bytes; bytes 256 to 511 of the converter's EDID were left out",
          "Wrote 256 bytes to " + (folder / "four-back.bin").string()},
@@ -299,6 +301,74 @@ TEST_F(Cv1EdidTransfer, SavingABinaryFileCountsItsBytesAndSaysWhatWasCutOrFilled
         if (!c.note.empty()) {
             EXPECT_TRUE(contains(result.err, c.note)) << result.err;
         }
+    }
+}
+
+// A --model the converter does not report is refused as the firmware update
+// refuses it, before anything is sent; --force sends it the chosen model's
+// way, and only a read-back where the converter's own model keeps its EDID
+// could say "EDID OK", so the write fails and says why.
+TEST_F(Cv1EdidTransfer, AModelTheConverterDoesNotReportIsRefusedUnlessForced) {
+    putFile(folder / "monitor.txt", edid::ShowEdidText(sim::DefaultMonitorEdid(0), false));
+    struct Case {
+        std::string kind;  // sim or usb-sim
+        std::string model, other;
+        std::string otherName, modelName;
+    };
+    const Case cases[] = {
+        {"sim", "emulator", "split", "DP Split", "DP Emulator"},
+        {"usb-sim", "emulator", "split", "DP Split", "DP Emulator"},
+        {"sim", "split", "emulator", "DP Emulator", "DP Split"},
+        {"usb-sim", "split", "emulator", "DP Emulator", "DP Split"},
+    };
+    for (const Case& c : cases) {
+        const std::string on = "--bridge " + quoted(c.kind + ":" + c.model + ",flash=" + (folder / "flash.bin").string());
+        ASSERT_EQ(cv1(on + " edid set Default").exitCode, 0);
+        const std::string before = cv1(on + " edid export").out;
+        for (const std::string& command : std::vector<std::string>{"edid set 3840x2160@60", "edid write " + file("monitor.txt")}) {
+            SCOPED_TRACE(c.kind + ":" + c.model + " " + command);
+            const CommandResult refused = cv1(on + " " + command + " --model " + c.other);
+            EXPECT_EQ(refused.exitCode, 2) << refused.err;
+            EXPECT_TRUE(contains(refused.err, "cv1: the converter reports itself as " + c.modelName + ", but --model " +
+                                                  c.other + " asks for the " + c.otherName +
+                                                  "'s EDID write; nothing was sent (add --force"))
+                << refused.err;
+            EXPECT_FALSE(contains(refused.err, "EDID update in progress")) << refused.err;
+
+            const CommandResult forced = cv1(on + " " + command + " --model " + c.other + " --force");
+            EXPECT_EQ(forced.exitCode, 1) << forced.err;
+            EXPECT_FALSE(contains(forced.err, "EDID OK")) << forced.err;
+            EXPECT_TRUE(contains(forced.err, "Edid Err!!!")) << forced.err;
+            EXPECT_TRUE(contains(forced.err, "The converter reports itself as a " + c.modelName +
+                                                 ", which does not take an EDID written the " + c.otherName + " way"))
+                << forced.err;
+            EXPECT_EQ(cv1(on + " edid export").out, before);
+
+            const CommandResult agreeing = cv1(on + " " + command + " --model " + c.model);
+            EXPECT_EQ(agreeing.exitCode, 0) << agreeing.err;
+            EXPECT_TRUE(contains(agreeing.err, "EDID OK")) << agreeing.err;
+            ASSERT_EQ(cv1(on + " edid set Default").exitCode, 0);
+        }
+        std::filesystem::remove(folder / "flash.bin");
+    }
+}
+
+// A one-block EDID goes in as one block and comes back as one: the export's
+// file holds its 128 bytes, and the report finds nothing after them.
+TEST_F(Cv1EdidTransfer, AOneBlockEdidComesBackAsOneBlock) {
+    const Bytes block = sim::DefaultMonitorEdid(1);
+    ASSERT_EQ(block.size(), 128u);
+    putFile(folder / "one.bin", std::string(block.begin(), block.end()));
+    for (const char* model : {"emulator", "split"}) {
+        SCOPED_TRACE(model);
+        const CommandResult write = cv1(bridge(model) + " edid write " + file("one.bin"));
+        ASSERT_EQ(write.exitCode, 0) << write.err;
+        EXPECT_TRUE(contains(write.err, "EDID OK")) << write.err;
+        ASSERT_EQ(cv1(bridge(model) + " edid export -o " + file("back.bin")).exitCode, 0);
+        EXPECT_EQ(readFileBytes(folder / "back.bin"), block);
+        const CommandResult info = cv1("edid info " + file("back.bin"));
+        EXPECT_FALSE(contains(info.out, "follow")) << info.out;
+        std::filesystem::remove(folder / "flash.bin");
     }
 }
 

@@ -182,12 +182,13 @@ protected:
 // through every cell of both models, into a converter holding `old`.
 void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const Work& write) {
     const std::string err = transfer::EdidErrText, usbFail = transfer::UsbFailText;
+    // With no bridge the window has nothing else to say why: the reason goes beside the text.
+    const std::string errNoBridge = err + "\nNo bridge answers; check that the USB-I2C bridge is plugged in.";
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
         const std::uint32_t area = model == "split" ? transfer::SplitEdidAddress : transfer::EmulatorEdidAddress;
-        // A "DP Split" keeps 256 bytes: a single block is followed by zeros.
-        Bytes areaAfter = data;
-        if (model == "split") areaAfter.resize(transfer::SplitEdidBytes, 0x00);
+        // What the write is to leave in the area and reads back: the EDID given.
+        const Bytes areaAfter = data;
         const Bytes before(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(areaAfter.size()));
         const auto startWith = [&](const std::string& words) {
             start(words.empty() ? model : model + "," + words);
@@ -223,7 +224,7 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const Work& write) {
                 named(phase).told = {usbFail, err};
                 named(phase).claim = Claim::NothingSent;
             }
-            table.push_back({"no bridge", "absent", {usbFail, err}, Claim::NothingSent});
+            table.push_back({"no bridge", "absent", {usbFail, errNoBridge}, Claim::NothingSent});
             table.push_back({"firmware never ready", "edid-never-ready", {usbFail, err}, Claim::NothingSent});
             // The firmware stores nothing of a write that broke off.
             table.push_back({"three status polls time out", "edid-timeout=2:5:6", {err}, Claim::Unchanged});
@@ -235,7 +236,7 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const Work& write) {
             // The firmware stores its EDID itself: the host orders no erase, so
             // a flash that stays busy holds nothing of the write up.
         } else {
-            table.push_back({"no bridge", "absent", {err}, Claim::NothingSent});
+            table.push_back({"no bridge", "absent", {errNoBridge}, Claim::NothingSent});
             // The erase outlasts its wait: the first pages are ignored, the
             // last ones programmed.
             table.push_back({"flash busy past the erase wait", "busy=600", {err}, Claim::HoldsPart});

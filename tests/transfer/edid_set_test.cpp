@@ -54,13 +54,15 @@ TEST_F(EdidSet, ResetsWhateverTheOutcomeAndSaysOkOnlyOnSuccess) {
     }
 }
 
-TEST_F(EdidSet, EditorWriteResetsOnlyAfterASuccessfulTransfer) {
+TEST_F(EdidSet, EditorWriteResetsOnlyAfterASuccessfulTransferAndSaysOk) {
     start("emulator");
     auto ctx = context();
     EXPECT_TRUE(transfer::WriteEditorEdid(ctx, pattern(128)).succeeded());
     EXPECT_EQ(resetLevels(), (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(flash(0x70000, 128), pattern(128));
-    EXPECT_TRUE(op->messages().empty());
+    // Read back and taken: the editor's write says so as EDID Set does.
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"EDID OK"}));
+    EXPECT_EQ(op->messages().back().message.title, "EDID");
 
     start("emulator,edid-timeout=0:1:2");
     op = std::make_unique<ScriptedOperator>();

@@ -200,7 +200,8 @@ TEST_F(EdidWrite, ADisconnectedEmulatorFailsAtOnce) {
     cells.ConverterConnected = 0;
     auto ctx = context();
     EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!\nNo converter is connected behind the bridge; "
+                                                         "check its power and cable, and wait for \"Connected 2\"."}));
     EXPECT_EQ(frames(), (std::vector<Bytes>{frame(0xFF, 0xE0), frame(0xEE, 0x00)}));
 }
 
@@ -253,28 +254,34 @@ TEST_F(EdidWrite, SplitProgramsTheFlashAreaPageByPage) {
     EXPECT_EQ(values.back(), 200);
 }
 
-TEST_F(EdidWrite, SplitWritesZerosAfterASingleBlock) {
+// The area is programmed whole, but what follows a one-block EDID stays
+// erased: no second block is made up, and the read-back proves the block given.
+TEST_F(EdidWrite, SplitLeavesTheAreaErasedAfterASingleBlock) {
     start("split");
     auto ctx = context();
     const Bytes block = pattern(128);
     EXPECT_TRUE(TransferEdid(ctx, block).succeeded());
     Bytes expected = block;
-    expected.resize(256, 0x00);
+    expected.resize(256, 0xFF);
     EXPECT_EQ(flash(0x3FC00, 256), expected);
+    const std::vector<std::uint8_t> prepared = writesTo(0x03);  // 0x3F opens each page's preparation
+    EXPECT_EQ(std::count(prepared.begin(), prepared.end(), 0x3F), 8);  // all eight pages, as for two blocks
 }
 
 TEST_F(EdidWrite, SplitReadBackCatchesWhatTheFlashDidNotTake) {
     struct Case {
         const char* words;
         const char* why;
+        const char* told;
     };
-    for (const Case c : {Case{"split,flip=0x3FC21:4", "a flash bit that does not hold"},
-                         Case{"split,absent", "no bridge, so nothing was written or read"}}) {
+    for (const Case c : {Case{"split,flip=0x3FC21:4", "a flash bit that does not hold", "Edid Err!!!"},
+                         Case{"split,absent", "no bridge, so nothing was written or read",
+                              "Edid Err!!!\nNo bridge answers; check that the USB-I2C bridge is plugged in."}}) {
         SCOPED_TRACE(c.why);
         start(c.words);
         auto ctx = context();
         EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
-        EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+        EXPECT_EQ(messageTexts(), (std::vector<std::string>{c.told}));
         EXPECT_EQ(progressValues().back(), 200);
         op = std::make_unique<ScriptedOperator>();
     }
