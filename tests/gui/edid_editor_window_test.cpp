@@ -183,11 +183,15 @@ TEST_F(EdidEditorWindow, DivDoublesAndRestoresTheImportedEdid) {
     ASSERT_EQ(op.messages().size(), 1u);
 }
 
-TEST_F(EdidEditorWindow, ImportShowsTheFileAndItsPathAndClearsDiv) {
+// The "Path:" box keeps naming the firmware file Update programs: an EDID
+// file's path never takes its place.
+TEST_F(EdidEditorWindow, ImportShowsTheFileAndClearsDivAndLeavesTheFirmwarePath) {
     window->ApplyModelMode(0);
     click(gui::MainId::Advanced);
     ASSERT_TRUE(check(Id::DivCheck)->GetValue());
     editor().Hide();
+    auto* path = control<wxTextCtrl>(gui::MainId::Path);
+    path->ChangeValue("/firmware/dp-split.hex");
 
     const std::vector<std::uint8_t> block0(TemplateBytes.begin(), TemplateBytes.begin() + 128);
     writeBytes(folder / "block0.txt", edid::ShowEdidText(block0, true));
@@ -196,31 +200,44 @@ TEST_F(EdidEditorWindow, ImportShowsTheFileAndItsPathAndClearsDiv) {
     EXPECT_TRUE(editor().IsShown());
     EXPECT_FALSE(check(Id::DivCheck)->GetValue());
     EXPECT_EQ(text(), edid::ShowEdidText(block0, false));
-    EXPECT_EQ(control<wxTextCtrl>(gui::MainId::Path)->GetValue(), (folder / "block0.txt").string());
+    EXPECT_EQ(path->GetValue(), "/firmware/dp-split.hex");
     ASSERT_EQ(op.fileRequests().size(), 1u);
     EXPECT_EQ(op.fileRequests()[0].filter, "txt Files (*.txt)|*.txt|bin File (*.bin)|*.bin|All Files (*.*)|*.*|");
     EXPECT_TRUE(op.messages().empty());
+
+    // Raw EDID bytes saved under a text name are the EDID, as cv1 edid write takes them.
+    writeBytes(folder / "raw.txt", std::string(TemplateBytes.begin(), TemplateBytes.end()));
+    import(folder / "raw.txt");
+    EXPECT_EQ(text(), edid::ShowEdidText(TemplateBytes, false));
+    EXPECT_TRUE(std::equal(TemplateBytes.begin(), TemplateBytes.end(), state->EdidImage.begin()));
+    EXPECT_TRUE(op.messages().empty());
+    EXPECT_EQ(path->GetValue(), "/firmware/dp-split.hex");
 }
 
 TEST_F(EdidEditorWindow, RefusedImportsShowTheirMessageAndChangeNothing) {
     writeBytes(folder / "big.txt", std::string(4097, '0'));
     writeBytes(folder / "ff.bin", "\xFF\x00");
     writeBytes(folder / "long.bin", std::string(513, '\0'));
+    writeBytes(folder / "empty.txt", "");
+    writeBytes(folder / "short.bin", std::string(100, '\0'));
     fs::create_directory(folder / "folder.txt");
     const struct {
         const char* name;
         std::string message;
         const char* caption;
-        bool pathShown;
     } cases[] = {
-        // The box's text, then the system's reason in words.
+        // The box's text, then the reason in words.
         {"missing.txt", "File could not be opend 2\r\n" + (folder / "missing.txt").string() + ": No such file or directory",
-         "", false},
-        {"folder.txt", "File could not be opend 21\r\n" + (folder / "folder.txt").string() + ": Is a directory", "",
-         false},
-        {"big.txt", "Edid file err!!!", "Inport Edid", true},
-        {"ff.bin", "Edid data err!!!", "Inport Edid", true},
-        {"long.bin", "Edid file err!!!", "Inport Edid", true},
+         ""},
+        {"folder.txt", "File could not be opend 21\r\n" + (folder / "folder.txt").string() + ": Is a directory", ""},
+        {"big.txt", "Edid file err!!!\nthe file holds 4097 bytes; an EDID file may hold at most 4096", "Inport Edid"},
+        {"ff.bin", "Edid data err!!!\nan EDID file starts with the byte 0x00 or the character \"0\"", "Inport Edid"},
+        {"long.bin", "Edid file err!!!\nthe file holds 513 EDID bytes; at most 512 (four blocks) can be taken",
+         "Inport Edid"},
+        // What the editor cannot hold is refused here, not at EDID Write.
+        {"empty.txt", "Edid data err!!!\nthe file is empty: it holds no EDID bytes", "Inport Edid"},
+        {"short.bin", "Edid data err!!!\nthe file holds 100 EDID bytes; an EDID is one to four whole blocks of 128 bytes",
+         "Inport Edid"},
     };
     click(gui::MainId::Advanced);
     const auto image = state->EdidImage;
@@ -235,7 +252,7 @@ TEST_F(EdidEditorWindow, RefusedImportsShowTheirMessageAndChangeNothing) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().message.text, c.message);
         EXPECT_EQ(shown.back().message.title, c.caption);
-        EXPECT_EQ(path->GetValue().empty(), !c.pathShown);
+        EXPECT_TRUE(path->GetValue().empty());
         EXPECT_EQ(state->EdidImage, image);
         EXPECT_EQ(state->EdidSnapshot, snapshot);
         EXPECT_EQ(text(), before);

@@ -169,6 +169,8 @@ protected:
 
 const std::string Err = transfer::EdidErrText;
 const std::string UsbFail = transfer::UsbFailText;
+// The window has no other place for why: the reason stands beside the text.
+const std::string ErrNoBridge = Err + "\nNo bridge answers; check that the USB-I2C bridge is plugged in.";
 const std::string ReadError = transfer::ReadErrorText;
 const std::string Unanswered = transfer::StudyUnansweredText;
 // After "Edid Err!!!" of a write that sent pages, what the converter holds now.
@@ -189,14 +191,14 @@ TEST_F(EdidFaultMatrixWindow, EdidSet) {
               {{"", "the last page", {Err, Unread}},
                {"", "reset", {transfer::ResetRefusedText}},
                // Not connected: the write gives up before the ready wait.
-               {"absent", "", {Err}},
+               {"absent", "", {ErrNoBridge}},
                {"edid-never-ready", "", {UsbFail, Err}},
                // The firmware stores nothing of a write that broke off.
                {"edid-timeout=2:5:6", "", {Err, Unchanged}}},
               Kept::EditorAndSnapshot);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
               {{"", "page 7", {Err, Unread}},
-               {"absent", "", {Err}},
+               {"absent", "", {ErrNoBridge}},
                // The flash ignores every page while its erase goes on.
                {"busy=5000", "", {Err, std::string(transfer::WriteFailedHoldsNoneText) +
                                            "all 256 bytes read FF (an erased EDID area). " + transfer::WriteAgainText}}},
@@ -216,14 +218,14 @@ TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
     runMatrix("emulator", press, [](const FaultFrames& f) { return EdidWritePhases(true, f, 16); },
               {{"", "leaving transfer mode", {Err, Unread}},
                {"", "reset", {transfer::ResetRefusedText}},
-               {"absent", "", {Err}},
+               {"absent", "", {ErrNoBridge}},
                {"edid-never-ready", "", {UsbFail, Err}},
                // The editor sends both blocks: a bit in the second is read back too.
                {"flip=0x700F0:0", "", {Err, holdsPart("checksum wrong in block 1")}}},
               Kept::Nothing);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidWritePhases(false, f, 16); },
               {{"", "read-back", {Err, Unread}},
-               {"absent", "", {Err}},
+               {"absent", "", {ErrNoBridge}},
                {"flip=0x3FCFF:7", "", {Err, holdsPart("checksum wrong in block 1")}}},
               Kept::Nothing);
 }

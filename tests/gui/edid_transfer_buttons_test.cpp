@@ -3,6 +3,7 @@
 // hidden at the end and what was read shown in the editor.
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -187,8 +188,71 @@ TEST_F(EdidTransferButtons, EditorWriteHidesTheEditorAndWritesItsText) {
     EXPECT_FALSE(window->editor().IsShown());
     EXPECT_EQ(flash(0x70000, 256), monitor);
     EXPECT_EQ(resetPulses(), 1u);
-    EXPECT_TRUE(op.messages().empty());  // no "EDID OK" from the editor
+    // Read back and taken: the editor's write says so as EDID Set does.
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"EDID OK"}));
+    EXPECT_EQ(op.messages().back().message.title, "EDID");
+}
 
+// MODEL set to the other model than the converter's version reports: both
+// writes ask first, naming both models. No sends nothing; yes writes the
+// chosen model's way, and the read-back where the converter's own model keeps
+// its EDID finds it unchanged, so no "EDID OK".
+TEST_F(EdidTransferButtons, AWriteForTheOtherModelAsksFirstAndIsNeverOkUnlessTaken) {
+    struct Case {
+        const char* words;
+        int otherMode;  // the MODEL position of the other model
+        const char* reported;
+        const char* chosen;
+        std::uint32_t area;  // where the converter keeps its EDID
+    };
+    const std::vector<std::function<void()>> writes = {
+        [this] {
+            // Not the EDID the converter starts with, which a read-back would rightly call taken.
+            ASSERT_TRUE(window->control<wxChoice>(gui::MainId::EdidList)->SetStringSelection("1920x1080@60"));
+            click(gui::MainId::EdidSet);
+        },
+        [this] {
+            showEditor();
+            editorText()->SetValue(edid::ShowEdidText(sim::DefaultMonitorEdid(0), false));
+            clickEditorWrite();
+        },
+    };
+    for (const Case& c : {Case{"emulator", 0, "DP Emulator", "DP Split", 0x70000},
+                          Case{"split", 1, "DP Split", "DP Emulator", 0x3FC00}}) {
+        for (std::size_t w = 0; w < writes.size(); ++w) {
+            SCOPED_TRACE(std::string(c.words) + (w == 0 ? " EDID Set" : " EDID Write"));
+            connect(c.words);
+            select(gui::MainId::Model, c.otherMode);  // the operator chooses the other MODEL
+            ASSERT_EQ(state->cells.ModelFlag.load(), c.otherMode == 0 ? Model::Split : Model::Emulator);
+            const Bytes held = flash(c.area, 256);
+            const std::string question = std::string("The converter's firmware version says it is a ") + c.reported +
+                                         ", but MODEL is set to " + c.chosen + ".";
+
+            op.answerNext(Answer::No);
+            std::size_t before = op.messages().size();
+            writes[w]();
+            std::vector<std::string> told = messageTexts(before);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].rfind(question, 0), 0u) << told[0];
+            EXPECT_NE(told[0].find("all the same?"), std::string::npos) << told[0];
+            EXPECT_TRUE(sim->i2cTrace().empty());
+
+            op.answerNext(Answer::Yes);
+            before = op.messages().size();
+            writes[w]();
+            told = messageTexts(before);
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told[0].rfind(question, 0), 0u) << told[0];
+            EXPECT_EQ(std::count(told.begin(), told.end(), std::string("EDID OK")), 0);
+            const std::string reason = std::string("The converter reports itself as a ") + c.reported +
+                                       ", which does not take an EDID written the " + c.chosen + " way";
+            EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                    [&](const std::string& t) { return t.find(reason) != std::string::npos; }))
+                << ::testing::PrintToString(told);
+            EXPECT_EQ(flash(c.area, 256), held);
+            closeWindow();
+        }
+    }
 }
 
 TEST_F(EdidTransferButtons, EditorWriteRefusesWhatTheConverterCannotHoldWithTheEditorStillUp) {

@@ -1,6 +1,7 @@
 // "EDID Set" and the editor's "EDID Write": the transfer, the reset pulse
 // around it and the one message of success.
 
+#include "bridge/vendor_library_bridge.h"
 #include "transfer/edid_set.h"
 #include "transfer_fixture.h"
 
@@ -76,6 +77,30 @@ TEST_F(EdidSet, EditorWriteResetsOnlyAfterASuccessfulTransferAndSaysOk) {
     auto tooLong = context();
     EXPECT_FALSE(transfer::WriteEditorEdid(tooLong, pattern(384)).succeeded());
     EXPECT_TRUE(bridge->trace().empty());
+}
+
+// The window has no standard error on Windows: with the bridge library
+// missing, "Edid Err!!!" itself says why nothing was reached.
+TEST(EdidSetWithoutTheBridgeLibrary, SaysWhyBesideEdidErr) {
+    const std::string library = "/nonexistent/libno-such-bridge.so";
+    for (const Model model : {Model::Emulator, Model::Split}) {
+        SCOPED_TRACE(modelName(model));
+        VirtualClock clock;
+        VendorLibraryBridge bridge(library);
+        StateCells cells;
+        ConverterBus bus(bridge, cells, clock);
+        cells.ModelFlag = model;
+        ScriptedOperator op;
+        OperationContext context{bus, cells, op, op};
+        const Bytes image(256, 0x00);
+        const DeviceResult result = transfer::SetEdid(context, std::span<const std::uint8_t, 256>(image.data(), 256));
+        EXPECT_FALSE(result.succeeded());
+        const auto shown = op.messages();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0].message.text;
+        EXPECT_EQ(text.rfind("Edid Err!!!\nNo bridge answers: cannot load the bridge library " + library, 0), 0u) << text;
+        EXPECT_NE(text.find("cv1 doctor"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
