@@ -193,7 +193,8 @@ const std::vector<Scene>& AllScenes() {
              return std::vector<Step>{{[] { return true; }, [&w] { w.click(M::EdidImport); }},
                                       {[&w] { return w.main.editor().IsShown(); }, [&w] { w.picture(w.main.editor()); }}};
          }},
-        {"import-too-long", "emulator", {"too-long.bin"}, std::string(edid::EdidFileErrMessage), {},
+        {"import-too-long", "emulator", {"too-long.bin"},
+         std::string(edid::EdidFileErrMessage) + "\nthe file holds 5000 bytes; an EDID file may hold at most 4096", {},
          [](W& w) { return std::vector<Step>{{[] { return true; }, [&w] { w.click(M::EdidImport); }}}; }},
         {"usb30", "emulator", {"hub.bin", "pd.bin"}, {}, "version",
          [](W& w) {
