@@ -89,6 +89,11 @@ TEST_F(ConverterSessionTest, ConnectionRoundsWaitForTheWorkHoldingTheConverter) 
     }
     EXPECT_EQ(session->connectionRound(1).caption, "Zorvan USB V2.10   <V01.02.0A.00.00.>");
     EXPECT_EQ(session->lastNotifyState(), DeviceEvent::Arrived);
+    // What the version showed stays what the converter reports, whatever
+    // model the operator chooses to work by.
+    session->cells().ModelFlag.store(Model::Split);
+    EXPECT_FALSE(session->connectionRound(1).acted);
+    EXPECT_EQ(session->cells().ReportedModel.load(), Model::Emulator);
 
     // During an update a removal is shown at once, a new arrival waits.
     ConverterGrant update = session->arbiter().tryBegin(ConverterWork::FirmwareUpdate);
@@ -96,6 +101,7 @@ TEST_F(ConverterSessionTest, ConnectionRoundsWaitForTheWorkHoldingTheConverter) 
     const ConnectionChange removal = session->connectionRound(1);
     ASSERT_TRUE(removal.indicator);
     EXPECT_EQ(removal.indicator->caption, "Connect...");
+    EXPECT_EQ(session->cells().ReportedModel.load(), std::nullopt);  // nothing reports a model now
     sims[0]->plug();
     EXPECT_FALSE(session->connectionRound(1).acted);
     update.hold.reset();
@@ -109,6 +115,7 @@ TEST_F(ConverterSessionTest, ConnectTakesTheModelOrSaysNoBridgeAnswers) {
     const ConnectionChange change = split->connect(1);
     EXPECT_EQ(change.model, Model::Split);
     EXPECT_EQ(split->cells().ModelFlag.load(), Model::Split);
+    EXPECT_EQ(split->cells().ReportedModel.load(), Model::Split);
 
     EXPECT_THROW(open("emulator,absent")->connect(1), NoBridgeError);
     // A bridge that goes away during the connection counts as absent.

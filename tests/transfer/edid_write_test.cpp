@@ -287,5 +287,50 @@ TEST_F(EdidWrite, SplitReadBackCatchesWhatTheFlashDidNotTake) {
     }
 }
 
+// Sent the chosen model's way, proven where the converter's own model keeps
+// its EDID: a write the converter of the other model did not take is a
+// failure that says so, never a read-back of the chosen model's area.
+TEST_F(EdidWrite, AWriteForTheOtherModelIsReadBackWhereTheConvertersOwnModelKeepsItsEdid) {
+    const Bytes data = pattern(256);
+    {
+        SCOPED_TRACE("DP Split way into a DP Emulator");
+        start("emulator");
+        const Bytes held = flash(0x70000, 256);
+        cells.ReportedModel = Model::Emulator;
+        cells.ModelFlag = Model::Split;
+        auto ctx = context();
+        const DeviceResult written = TransferEdid(ctx, data);
+        EXPECT_FALSE(written.succeeded());
+        EXPECT_EQ(flash(0x3FC00, 256), data);  // programmed where a "DP Split" keeps it
+        EXPECT_EQ(flash(0x70000, 256), held);
+        EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
+        EXPECT_NE(written.text.find("The converter reports itself as a DP Emulator, which does not take an EDID "
+                                    "written the DP Split way"),
+                  std::string::npos)
+            << written.text;
+        // What came back was read at the "DP Emulator" area, after the last page.
+        const std::vector<Bytes> sent = frames();
+        const auto close = std::find(sent.begin(), sent.end(), frame(0x5A, 0x08));
+        ASSERT_NE(close, sent.end());
+        const std::vector<Bytes> readBack = flashReadFrames(0x70000, 256);
+        EXPECT_NE(std::search(close, sent.end(), readBack.begin(), readBack.end()), sent.end());
+    }
+    {
+        SCOPED_TRACE("DP Emulator way into a DP Split");
+        start("split");
+        cells.ReportedModel = Model::Split;
+        cells.ModelFlag = Model::Emulator;
+        auto ctx = context();
+        const DeviceResult written = TransferEdid(ctx, data);
+        EXPECT_FALSE(written.succeeded());
+        const std::vector<std::string> told = messageTexts();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], "usb fail!!!\nThe converter reports itself as a DP Split, which does not take an EDID "
+                           "written the DP Emulator way; write it the DP Split way (MODEL DP Split; cv1 without "
+                           "--model).");
+        EXPECT_EQ(told[1], "Edid Err!!!");
+    }
+}
+
 }  // namespace
 }  // namespace cv1::test
