@@ -194,7 +194,9 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
     auto conv = std::make_shared<ConvertOptions>();
     auto* convertCmd = edid->add_subcommand("convert", "Convert an EDID file between hex text and raw bytes");
     convertCmd->add_option("IN", conv->input, "EDID file to read")->required();
-    convertCmd->add_option("OUT", conv->output, "File to write: raw bytes (256, or 128 for one block) when the name ends in \"bin\", else hex text")
+    convertCmd
+        ->add_option("OUT", conv->output,
+                     "File to write: raw bytes (256, or 128 for one block) when the name ends in \"bin\", else hex text")
         ->required();
     convertCmd->add_flag("--0x", conv->hexPrefix, "Write the hex text in the \"0x\" form");
     convertCmd->callback([conv] { convert(*conv); });

@@ -195,8 +195,8 @@ void runDiv(const EditorOptions& options) {
 void addCommonOptions(CLI::App* command, EditorOptions& options) {
     command->add_option("FILE", options.input, "EDID file, read as EDID Import reads it")->required();
     command->add_option("-o,--output", options.output,
-                        "File to write as Save writes it: raw bytes (256, or 128 for one block) when the name ends in \"bin\", else "
-                        "the hex text")
+                        "File to write as Save writes it: raw bytes (256, or 128 for one block) when the name ends "
+                        "in \"bin\", else the hex text")
         ->required();
     command->add_flag("--0x", options.hexPrefix, "The editor's \"0x\" box checked: the hex text in the \"0x\" form");
 }

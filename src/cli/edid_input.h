@@ -30,11 +30,11 @@ void reportingFileErrors(Work work) {
 // is refused.
 std::vector<std::uint8_t> readEdidInput(const std::string& path);
 
-// What Save would write for an editor showing `bytes`: 256 raw bytes for a
-// name ending in "bin", the hex text otherwise. A binary file that cut blocks
-// off or was filled up is noted on standard error, naming `source` (where the
-// bytes came from); a one-block EDID is saved as its 128 bytes. Returns the line that counts the bytes that went into
-// the file, for the operator.
+// What Save would write for an editor showing `bytes`: 256 raw bytes (a
+// one-block EDID its 128) for a name ending in "bin", the hex text otherwise.
+// A binary file that cut blocks off or was filled up is noted on standard
+// error, naming `source` (where the bytes came from). Returns the line that
+// counts the bytes that went into the file, for the operator.
 std::string saveEdidOutput(std::span<const std::uint8_t> bytes, const std::string& path, bool hexPrefix,
                            const std::string& source);
 

@@ -193,8 +193,8 @@ void addWriteOptions(CLI::App& command, TransferOptions& options) {
 
 void addOutputOptions(CLI::App& command, TransferOptions& options) {
     command.add_option("-o,--output", options.output,
-                       "Save the EDID to FILE: raw bytes (256, or 128 for one block) when the name ends in \"bin\", else hex text "
-                       "(default: hex text on standard output)");
+                       "Save the EDID to FILE: raw bytes (256, or 128 for one block) when the name ends in \"bin\", "
+                       "else hex text (default: hex text on standard output)");
     command.add_flag("--0x", options.hexPrefix, "Use the \"0x\" form of the hex text");
 }
 

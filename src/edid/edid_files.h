@@ -47,7 +47,7 @@ public:
 
     // What a message box shows: the text it has always shown and, on the
     // line after it, why ("File could not be opend 2\r\nedid.txt: No such
-    // file or directory", "Edid data err!!!\nthe file is empty; ..."), since
+    // file or directory", "Edid data err!!!\nthe file is empty: ..."), since
     // neither the cause number nor "err!!!" alone says what to change.
     std::string boxText() const;
     // The same as one line for the command line: the box's text without its

@@ -28,7 +28,8 @@ PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSi
 
 std::string ModelMismatchQuestion(Model reported, Model chosen) {
     const std::string chosenName = modelName(chosen);
-    return cv1::ModelMismatchQuestion({reported, chosen}, "A " + chosenName + " image is no firmware this converter can run.",
+    return cv1::ModelMismatchQuestion({reported, chosen},
+                                      "A " + chosenName + " image is no firmware this converter can run.",
                                       "Program the " + chosenName + " image");
 }
 

@@ -51,7 +51,8 @@ TEST_F(Cv1EdidEditor, RefreshWithNothingTypedWritesTheSameEdid) {
 TEST_F(Cv1EdidEditor, StandardOutputSaysOnlyWhatWasWritten) {
     for (const char* command : {"refresh", "div"}) {
         SCOPED_TRACE(command);
-        const CommandResult result = cv1(std::string("edid ") + command + " " + path("uhd.txt") + " -o " + path("out.txt"));
+        const CommandResult result =
+            cv1(std::string("edid ") + command + " " + path("uhd.txt") + " -o " + path("out.txt"));
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "Wrote " + std::to_string(fs::file_size(folder / "out.txt")) + " bytes to " +
                                   (folder / "out.txt").string() + "\n");

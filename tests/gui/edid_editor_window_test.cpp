@@ -236,7 +236,8 @@ TEST_F(EdidEditorWindow, RefusedImportsShowTheirMessageAndChangeNothing) {
          "Inport Edid"},
         // What the editor cannot hold is refused here, not at EDID Write.
         {"empty.txt", "Edid data err!!!\nthe file is empty: it holds no EDID bytes", "Inport Edid"},
-        {"short.bin", "Edid data err!!!\nthe file holds 100 EDID bytes; an EDID is one to four whole blocks of 128 bytes",
+        {"short.bin",
+         "Edid data err!!!\nthe file holds 100 EDID bytes; an EDID is one to four whole blocks of 128 bytes",
          "Inport Edid"},
     };
     click(gui::MainId::Advanced);

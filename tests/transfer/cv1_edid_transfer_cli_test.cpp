@@ -322,10 +322,12 @@ TEST_F(Cv1EdidTransfer, AModelTheConverterDoesNotReportIsRefusedUnlessForced) {
         {"usb-sim", "split", "emulator", "DP Emulator", "DP Split"},
     };
     for (const Case& c : cases) {
-        const std::string on = "--bridge " + quoted(c.kind + ":" + c.model + ",flash=" + (folder / "flash.bin").string());
+        const std::string on =
+            "--bridge " + quoted(c.kind + ":" + c.model + ",flash=" + (folder / "flash.bin").string());
         ASSERT_EQ(cv1(on + " edid set Default").exitCode, 0);
         const std::string before = cv1(on + " edid export").out;
-        for (const std::string& command : std::vector<std::string>{"edid set 3840x2160@60", "edid write " + file("monitor.txt")}) {
+        const std::vector<std::string> commands = {"edid set 3840x2160@60", "edid write " + file("monitor.txt")};
+        for (const std::string& command : commands) {
             SCOPED_TRACE(c.kind + ":" + c.model + " " + command);
             const CommandResult refused = cv1(on + " " + command + " --model " + c.other);
             EXPECT_EQ(refused.exitCode, 2) << refused.err;

@@ -98,7 +98,8 @@ TEST(EdidSetWithoutTheBridgeLibrary, SaysWhyBesideEdidErr) {
         const auto shown = op.messages();
         ASSERT_EQ(shown.size(), 1u);
         const std::string& text = shown[0].message.text;
-        EXPECT_EQ(text.rfind("Edid Err!!!\nNo bridge answers: cannot load the bridge library " + library, 0), 0u) << text;
+        EXPECT_EQ(text.rfind("Edid Err!!!\nNo bridge answers: cannot load the bridge library " + library, 0), 0u)
+            << text;
         EXPECT_NE(text.find("cv1 doctor"), std::string::npos) << text;
     }
 }
