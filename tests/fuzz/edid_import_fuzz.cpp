@@ -1,6 +1,7 @@
 // Any bytes under any file name, imported as an EDID file. A refusal comes as
-// the file error the operator sees; an accepted file yields no more than the
-// image holds, the raw bytes of a binary file or the parsed text of a text file.
+// the file error the operator sees; an accepted file yields one to four whole
+// blocks, the raw bytes of a binary file (named so, or starting with the EDID
+// header) or the parsed text of a text file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(file.size() <= cv1::edid::EdidFileMaxBytes);
     FUZZ_CHECK(imported.size() <= cv1::edid::EdidImageSize);
-    if (cv1::edid::IsBinaryEdidFileName(name)) {
+    FUZZ_CHECK(!imported.empty() && imported.size() % cv1::edid::EdidBlockSize == 0);
+    if (cv1::edid::IsBinaryEdidFile(file, name)) {
         FUZZ_CHECK(std::equal(imported.begin(), imported.end(), file.begin(), file.end()));
     } else {
         const auto zero = std::find(file.begin(), file.end(), std::uint8_t{0});
