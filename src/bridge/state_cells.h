@@ -36,6 +36,23 @@ private:
     std::string text_ = "Upgrade by";
 };
 
+// The model a converter's firmware version showed, or none. An atomic
+// optional is not lock-free everywhere (clang calls a library for it), so the
+// cell keeps the model's number, or NoModel.
+class ReportedModelCell {
+public:
+    std::optional<Model> load() const {
+        const std::int8_t value = value_.load();
+        if (value == NoModel) return std::nullopt;
+        return static_cast<Model>(value);
+    }
+    void store(std::optional<Model> model) { value_.store(model ? static_cast<std::int8_t>(*model) : NoModel); }
+
+private:
+    static constexpr std::int8_t NoModel = -1;
+    std::atomic<std::int8_t> value_{NoModel};
+};
+
 // The state that the GUI thread, the firmware-update worker and the bridge's
 // notification thread share. One object per program run, passed to whoever
 // needs it; atomics because those threads read and write the cells without
@@ -50,7 +67,7 @@ struct StateCells {
     // acted; none where it showed none (no firmware, no converter, no bridge).
     // ModelFlag is the model work goes by, which the operator may choose
     // otherwise; what the converter keeps is read through this one.
-    std::atomic<std::optional<Model>> ReportedModel{};
+    ReportedModelCell ReportedModel;
     std::atomic<std::int32_t> StudyPrepPending{0};
     std::atomic<std::int32_t> ProgressValue{0};
     // What the last connection round found behind the bridge.

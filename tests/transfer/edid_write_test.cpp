@@ -296,7 +296,7 @@ TEST_F(EdidWrite, AWriteForTheOtherModelIsReadBackWhereTheConvertersOwnModelKeep
         SCOPED_TRACE("DP Split way into a DP Emulator");
         start("emulator");
         const Bytes held = flash(0x70000, 256);
-        cells.ReportedModel = Model::Emulator;
+        cells.ReportedModel.store(Model::Emulator);
         cells.ModelFlag = Model::Split;
         auto ctx = context();
         const DeviceResult written = TransferEdid(ctx, data);
@@ -318,7 +318,7 @@ TEST_F(EdidWrite, AWriteForTheOtherModelIsReadBackWhereTheConvertersOwnModelKeep
     {
         SCOPED_TRACE("DP Emulator way into a DP Split");
         start("split");
-        cells.ReportedModel = Model::Split;
+        cells.ReportedModel.store(Model::Split);
         cells.ModelFlag = Model::Emulator;
         auto ctx = context();
         const DeviceResult written = TransferEdid(ctx, data);
