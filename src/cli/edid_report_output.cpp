@@ -39,6 +39,7 @@ void printEdidReport(std::ostream& out, const EdidReport& report) {
         case ReportLineKind::Heading: out << line.text << '\n'; break;
         case ReportLineKind::Detail: out << "      " << line.text << '\n'; break;
         case ReportLineKind::Verdict: out << "Verdict: " << line.text << '\n'; break;
+        case ReportLineKind::NotDecoded: out << line.text << '\n'; break;
         default: out << "  " << line.text << '\n'; break;
         }
     }
@@ -94,6 +95,7 @@ nlohmann::json edidReportJson(const EdidReport& report, const std::string& sourc
             {"sections", sections},
             {"timings", timings},
             {"findings", findings},
+            {"not_decoded", report.notDecoded},
             {"failures", report.count(FindingLevel::Failure)},
             {"warnings", report.count(FindingLevel::Warning)},
             {"verdict", EdidVerdict(report)}};

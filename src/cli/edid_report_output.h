@@ -15,6 +15,7 @@
 //                  "h_polarity": "P"|"N"|"?", "v_polarity", "native", "ycbcr420_only",
 //                  "image_mm": [W, H]}, ...],
 //    "findings": [{"level": "failure"|"warning", "block": N or null, "text": "..."}, ...],
+//    "not_decoded": ["block 1: Vendor-Specific Video Data Block (Dolby) at 0x2A", ...],
 //    "failures": N, "warnings": N, "verdict": "..."}
 // An input that is no EDID gives {"source": NAME, "bytes": N, "error": "..."}.
 // Keys are only ever added, never renamed or removed.

@@ -108,10 +108,21 @@ EdidReport BuildEdidReport(std::span<const std::uint8_t> bytes) {
     report.byteCount = bytes.size();
     report.blocks = integrity.blocks;
     report.findings = integrity.findings;
-    const report_parts::DecodedFacts facts = report_parts::DecodeWithLibrary(integrity.decodable, report);
+    const std::size_t presentBytes = std::min(bytes.size(), integrity.decodable.size());
+    const report_parts::DecodedFacts facts = report_parts::DecodeWithLibrary(integrity.decodable, presentBytes, report);
     report_parts::ApplyConsistencyRules(facts, report);
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const EdidFinding& a, const EdidFinding& b) { return a.block < b.block; });
+    // The library repeats a message for each instance it finds (up to four
+    // times); a finding is said once.
+    std::vector<EdidFinding> unique;
+    for (EdidFinding& f : report.findings) {
+        const bool seen = std::any_of(unique.begin(), unique.end(), [&](const EdidFinding& u) {
+            return u.block == f.block && u.level == f.level && u.text == f.text;
+        });
+        if (!seen) unique.push_back(std::move(f));
+    }
+    report.findings = std::move(unique);
     return report;
 }
 

@@ -83,6 +83,9 @@ struct EdidReport {
     std::vector<EdidSection> sections;
     std::vector<EdidTiming> timings;
     std::vector<EdidFinding> findings;
+    // The blocks, data blocks and descriptors the report does not decode,
+    // one phrase each: "block 1: Vendor-Specific Video Data Block (Dolby) at 0x2A".
+    std::vector<std::string> notDecoded;
 
     bool hasFailures() const;
     std::size_t count(FindingLevel level) const;

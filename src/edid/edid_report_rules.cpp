@@ -129,6 +129,8 @@ void timingsWithinRangeLimits(const DecodedFacts& facts, EdidReport& report) {
 }
 
 void requiredDescriptors(const DecodedFacts& facts, EdidReport& report) {
+    // Descriptors the input lacks may hold what is asked for.
+    if (!facts.descriptorsWhole) return;
     const bool edid13 = facts.version == 1 && facts.revision == 3;
     if (edid13 && !facts.hasName) {
         report.findings.push_back({FindingLevel::Failure, 0,

@@ -62,6 +62,12 @@ std::vector<ReportLine> EdidReportLines(const EdidReport& report) {
         lines.push_back({f.level == FindingLevel::Failure ? ReportLineKind::Failure : ReportLineKind::Warning,
                          FindingText(f)});
     }
+    // What the report leaves out, so that nothing is left out silently.
+    if (!report.notDecoded.empty()) {
+        std::string text = "Not decoded: ";
+        for (std::size_t i = 0; i < report.notDecoded.size(); ++i) text += (i ? "; " : "") + report.notDecoded[i];
+        lines.push_back({ReportLineKind::NotDecoded, text + "."});
+    }
     lines.push_back({ReportLineKind::Verdict, EdidVerdict(report)});
     return lines;
 }

@@ -3,7 +3,7 @@
 // The EDID report as lines of text, each with its kind, for a terminal to
 // indent and a window to arrange and colour. The sections come in the order
 // an operator reads them: blocks, the base block's parameters, the timings,
-// the extensions, then the findings and the verdict.
+// the extensions, then the findings, what was not decoded and the verdict.
 
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@ enum class ReportLineKind {
     Failure,  // a finding
     Warning,
     Empty,    // "none" under a heading with nothing in it
+    NotDecoded,  // the closing line naming what the report does not decode
     Verdict,
 };
 
