@@ -144,11 +144,25 @@ void info(const GlobalOptions& global, const InfoOptions& options) {
     if (status != 0) throw CommandExit(status);
 }
 
-EdidReport reportOf(const std::string& name) {
+struct DiffInput {
+    std::vector<std::uint8_t> bytes;
+    EdidReport report;
+};
+
+DiffInput diffInput(const std::string& name) {
+    DiffInput input;
     try {
-        return BuildEdidReport(readEdidInput(name));
+        input.bytes = readEdidInput(name);
+        input.report = BuildEdidReport(input.bytes);
     } catch (const NotAnEdid& error) {
         throw InputError(sourceName(name) + ": " + error.what());
+    }
+    return input;
+}
+
+void printDifferences(const std::vector<EdidDifference>& differences) {
+    for (const EdidDifference& d : differences) {
+        std::cout << d.path << "\n  A: " << d.a << "\n  B: " << d.b << '\n';
     }
 }
 
@@ -156,18 +170,23 @@ void diff(const DiffOptions& options) {
     if (options.a == StandardInput && options.b == StandardInput) {
         throw InputError("only one of the two EDIDs can come from standard input");
     }
-    const std::vector<EdidDifference> differences =
-        DiffEdidReports(reportOf(options.a), reportOf(options.b), {options.includeSerial});
+    const DiffInput a = diffInput(options.a);
+    const DiffInput b = diffInput(options.b);
+    const EdidDiffOptions diffOptions{options.includeSerial};
+    const std::vector<EdidDifference> fields = DiffEdidReports(a.report, b.report, diffOptions);
+    // The bytes as well: a change in a part the report does not decode (a
+    // vendor block, say) leaves every field the same.
+    const std::vector<EdidDifference> bytes = DiffEdidBytes(a.bytes, b.bytes, diffOptions);
     const char* leftOut = options.includeSerial ? "" : " (serial number and manufacture week left out)";
-    if (differences.empty()) {
-        std::cout << "The EDIDs are the same field by field" << leftOut << ".\n";
+    if (fields.empty() && bytes.empty()) {
+        std::cout << "The EDIDs are the same byte for byte" << leftOut << ".\n";
         return;
     }
-    for (const EdidDifference& d : differences) {
-        std::cout << d.path << "\n  A: " << d.a << "\n  B: " << d.b << '\n';
-    }
-    std::cout << differences.size() << (differences.size() == 1 ? " field differs" : " fields differ") << leftOut
-              << ".\n";
+    printDifferences(fields);
+    if (!bytes.empty()) std::cout << "Bytes that differ (block, offsets):\n";
+    printDifferences(bytes);
+    std::cout << fields.size() << (fields.size() == 1 ? " field differs" : " fields differ") << " and "
+              << bytes.size() << (bytes.size() == 1 ? " run of bytes" : " runs of bytes") << leftOut << ".\n";
     throw CommandExit(1);
 }
 
@@ -176,8 +195,11 @@ void diff(const DiffOptions& options) {
 void addEdidReportCommands(CLI::App& edid, const GlobalOptions& global) {
     auto infoOptions = std::make_shared<InfoOptions>();
     auto* infoCmd = edid.add_subcommand(
-        "info", "Show everything an EDID says and whether it is sound: blocks, identity, display parameters, every "
-                "timing, range limits, CTA-861 and DisplayID, then the findings and a verdict");
+        "info", "Show what an EDID says and whether it is sound: blocks, identity, display parameters, every timing "
+                "(established, standard, detailed, VICs, HDMI VICs, DisplayID), range limits, CTA-861 with the HDMI, "
+                "HDMI Forum and AMD vendor blocks, DisplayID; then the findings, a closing line naming every block, "
+                "data block or descriptor not decoded, and a verdict. A block libdisplay-info cannot read is named "
+                "with the reason and the rest is shown");
     infoCmd->add_option("FILE", infoOptions->inputs,
                         "EDID files, raw bytes or hex text whatever their name (the EDID header decides); - reads "
                         "standard input");
@@ -193,7 +215,7 @@ void addEdidReportCommands(CLI::App& edid, const GlobalOptions& global) {
     infoCmd->callback([&global, infoOptions] { info(global, *infoOptions); });
 
     auto diffOptions = std::make_shared<DiffOptions>();
-    auto* diffCmd = edid.add_subcommand("diff", "Compare two EDIDs field by field: the path, A's value and B's value");
+    auto* diffCmd = edid.add_subcommand("diff", "Compare two EDIDs field by field and byte by byte: the path (or the block and byte offsets), A's value and B's value");
     diffCmd->add_option("A", diffOptions->a, "First EDID file (- for standard input)")->required();
     diffCmd->add_option("B", diffOptions->b, "Second EDID file (- for standard input)")->required();
     diffCmd->add_flag("--serial", diffOptions->includeSerial,

@@ -1,7 +1,10 @@
 #pragma once
 
-// Two EDID reports side by side, field by field.
+// Two EDIDs side by side: their reports field by field, and their bytes, so
+// that a change the report does not decode is seen as well.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,5 +32,16 @@ struct EdidDiffOptions {
 std::vector<EdidDifference> DiffEdidReports(const EdidReport& a, const EdidReport& b, EdidDiffOptions options = {});
 
 inline constexpr const char* AbsentField = "(absent)";
+
+// The bytes that differ, as runs of neighbouring bytes within a block:
+// path "Bytes/Block 1 0x25-0x27", values in hex ("10 20 30"). A block only
+// one EDID has is one difference. Without includeSerial the serial number,
+// the manufacture week, the serial text and the base block's checksum are
+// left out when nothing else in the base block differs.
+std::vector<EdidDifference> DiffEdidBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                                          EdidDiffOptions options = {});
+
+// At most this many runs are listed for one block; the rest are counted.
+inline constexpr std::size_t MaxByteRunsPerBlock = 16;
 
 }  // namespace cv1::edid

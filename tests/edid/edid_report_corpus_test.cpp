@@ -1,6 +1,9 @@
 // The EDID report held against Debian's edid-decode on real monitors' EDIDs:
-// the same timings, VICs, name and serial, and the same findings for the
-// consistency rules, but for the differences listed and explained below.
+// the same timings (VIC and HDMI VIC rates and DisplayID timings among them),
+// range limits, HDMI, HDMI Forum and AMD vendor fields, name and serial, and
+// the same findings for the consistency rules, but for the differences listed
+// and explained below. Every pair of them that differs in a byte is told
+// apart by the diff.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "edid/edid_diff.h"
 #include "edid/edid_report.h"
+#include "edid/libdisplay_info.h"
 #include "file_contents.h"
 #include "run_command.h"
 
@@ -63,9 +68,29 @@ const KnownDifference KnownDifferences[] = {
      "edid-decode does not hold VICs against the limits here, the report does."},
     {"samsung-qp85a-8k-hdmi4", "range limits", "As samsung-qp82r-8k-hdmi4."},
     {"skyworth-50e780u-hdmi", "range limits",
-     "The timings out of range are the HDMI VICs of the HDMI vendor-specific block (3840x2160 at 24 Hz), "
-     "which libdisplay-info 0.2.0 does not decode."},
+     "The timings out of range are the HDMI VICs of the HDMI vendor-specific block (3840x2160 at 24 Hz, "
+     "54 kHz... within, but 297 MHz above the 150 MHz clock limit); edid-decode does not hold HDMI VICs "
+     "against the limits, the report does."},
+    {"dell-e178wfp-vga", "range limits",
+     "The CVT part of the range limits lowers the clock limit to 129 MHz; the established 1280x1024 at 75 Hz "
+     "needs 135 MHz. edid-decode does not hold the established timings against the limits, the report does."},
 };
+
+// libdisplay-info 0.2.0's table of video formats has wrong vertical front
+// porches for these VICs; the build we link mends it. Their rates are
+// excused only while the linked library still has the fault.
+const int FaultyVics[] = {8, 9, 12, 13, 23, 24, 27, 28, 39};
+
+bool libraryVicTableFaulty() {
+    const di_cta_video_format* vic8 = di_cta_video_format_from_vic(8);
+    return vic8 && vic8->v_front > 100;
+}
+
+bool excusedVic(const std::string& item) {
+    if (!libraryVicTableFaulty()) return false;
+    return std::any_of(std::begin(FaultyVics), std::end(FaultyVics),
+                       [&](int vic) { return item.rfind("VIC " + std::to_string(vic) + " ", 0) == 0; });
+}
 
 bool known(const std::string& file, const std::string& what) {
     return std::any_of(std::begin(KnownDifferences), std::end(KnownDifferences),
@@ -84,6 +109,10 @@ struct View {
     std::multiset<std::string> established;
     std::multiset<std::string> standard;
     std::vector<std::string> vics;
+    std::multiset<std::string> vicRates;   // "VIC 16 1920x1080 60.000", "HDMI VIC 1 3840x2160 30.000"
+    std::multiset<std::string> displayId;  // "3840x2160 119.910"
+    std::string range;                     // "GTF 58-62 Hz, 30-136 kHz, 600 MHz"
+    std::multiset<std::string> vendor;     // "PA 1.0.0.0", "DC_36bit", "TMDS 600", "AMD 1.1 48-120", ...
     std::string name, serialText, serialNumber = "0";
     std::set<std::string> rules;
 };
@@ -112,8 +141,53 @@ View ourView(const EdidReport& report) {
             view.standard.insert(std::to_string(t.hActive) + "x" + std::to_string(t.vActive) + " " +
                                  fixed(t.refreshHz(), 0));
             break;
+        case TimingKind::Vic: {
+            // "VIC  16" and "HDMI VIC 1" alike, one blank between words.
+            std::stringstream words(t.label);
+            std::string word, label;
+            while (words >> word) label += (label.empty() ? "" : " ") + word;
+            view.vicRates.insert(label + " " + std::to_string(t.hActive) + "x" + std::to_string(t.vActive) +
+                                 (t.interlaced ? "i " : " ") + fixed(t.refreshHz(), 3));
+            break;
+        }
+        case TimingKind::DisplayId:
+            view.displayId.insert(std::to_string(t.hActive) + "x" + std::to_string(t.vActive) +
+                                  (t.interlaced ? "i " : " ") + fixed(t.refreshHz(), 3));
+            break;
         default:
             break;
+        }
+    }
+    if (const std::string type = report.field("Range limits", "Type"); !type.empty()) {
+        const std::string clock = report.field("Range limits", "Max pixel clock");
+        view.range = type + " " + report.field("Range limits", "Vertical") + ", " +
+                     report.field("Range limits", "Horizontal") + (clock == "not given" ? "" : ", " + clock);
+        const std::string real = report.field("Range limits", "Real max pixel clock");
+        if (!real.empty()) view.range += ", real " + real;
+    }
+    for (const EdidSection& s : report.sections) {
+        std::string amdVersion;
+        for (const EdidField& f : s.fields) {
+            auto number = [&] { return f.value.substr(0, f.value.find(' ')); };
+            if (f.name == "HDMI source physical address") view.vendor.insert("PA " + f.value);
+            if (f.name == "HDMI max TMDS clock" && f.value != "not given") view.vendor.insert("TMDS " + number());
+            if (f.name == "HDMI Forum max TMDS character rate" && f.value != "not given") {
+                view.vendor.insert("HF TMDS " + number());
+            }
+            if (f.name == "HDMI Forum SCDC" && f.value == "yes") view.vendor.insert("SCDC");
+            if (f.name == "HDMI deep color") {
+                for (const auto& [ours, theirs] : {std::pair{"48-bit", "DC_48bit"}, {"36-bit", "DC_36bit"},
+                                                   {"30-bit", "DC_30bit"}, {"YCbCr 4:4:4", "DC_Y444"}}) {
+                    if (f.value.find(ours) != std::string::npos) view.vendor.insert(theirs);
+                }
+            }
+            if (f.name == "HDMI Forum deep color 4:2:0") {
+                for (const auto& [ours, bits] : {std::pair{"48-bit", "16"}, {"36-bit", "12"}, {"30-bit", "10"}}) {
+                    if (f.value.find(ours) != std::string::npos) view.vendor.insert(std::string("DC420 ") + bits);
+                }
+            }
+            if (f.name == "AMD FreeSync version") amdVersion = f.value;
+            if (f.name == "AMD FreeSync refresh range") view.vendor.insert("AMD " + amdVersion + " " + number());
         }
     }
     for (const EdidSection& s : report.sections) {
@@ -148,10 +222,47 @@ View decoderView(const std::string& output) {
     static const std::regex unknownVic(R"(Unknown \(VIC\s*(\d+)\))");
     std::stringstream lines(output);
     std::string line, heading, pending;
+    static const std::regex vicRate(R"(^\s+(HDMI VIC|VIC)\s+(\d+):\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz)");
+    static const std::regex anyTiming(R"(^\s+[^:]+:\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz)");
+    static const std::regex ranges(R"(Monitor ranges \(([^)]+)\): (\d+)-(\d+) Hz V, (\d+)-(\d+) kHz H(?:, max dotclock (\d+) MHz)?)");
+    static const std::regex realClock(R"(Real max dotclock: ([\d.]+) MHz)");
+    static const std::regex number(R"((\d+(?:\.\d+)?))");
     std::smatch m;
     int blankLines = 0;
     bool inFindings = false;
+    bool inDisplayId = false;
+    std::string amdVersion, amdMin;
     while (std::getline(lines, line)) {
+        if (line.rfind("Block ", 0) == 0) inDisplayId = line.find("DisplayID Extension Block") != std::string::npos;
+        if (std::regex_search(line, m, ranges)) {
+            const std::string type = m[1] == "Bare Limits" ? "bare limits" : m[1] == "Secondary GTF" ? "secondary GTF" : std::string(m[1]);
+            view.range = type + " " + std::string(m[2]) + "-" + std::string(m[3]) + " Hz, " + std::string(m[4]) + "-" +
+                         std::string(m[5]) + " kHz" + (m[6].matched ? ", " + std::string(m[6]) + " MHz" : "");
+        }
+        if (std::regex_search(line, m, realClock)) view.range += ", real " + std::string(m[1]) + " MHz";
+        if (const auto at = line.find("Source physical address: "); at != std::string::npos) {
+            view.vendor.insert("PA " + line.substr(at + 25));
+        }
+        for (const char* flag : {"DC_48bit", "DC_36bit", "DC_30bit", "DC_Y444"}) {
+            if (line == std::string("    ") + flag) view.vendor.insert(flag);
+        }
+        const bool hdmiClock = line.find("Maximum TMDS clock: ") != std::string::npos;
+        const bool forumClock = line.find("Maximum TMDS Character Rate: ") != std::string::npos;
+        // A clock of 0 is none given; edid-decode prints it as 0 MHz.
+        if ((hdmiClock || forumClock) && std::regex_search(line, m, number) && m[1] != "0") {
+            view.vendor.insert((forumClock ? "HF TMDS " : "TMDS ") + std::string(m[1]));
+        }
+        if (line == "    SCDC Present") view.vendor.insert("SCDC");
+        if (line.find("Deep Color 4:2:0 Pixel Encoding") != std::string::npos && std::regex_search(line, m, number)) {
+            view.vendor.insert("DC420 " + std::string(m[1]));
+        }
+        if (heading.find("(AMD)") != std::string::npos && std::regex_search(line, m, number)) {
+            if (line.find("Version:") != std::string::npos) amdVersion = m[1];
+            if (line.find("Minimum Refresh Rate") != std::string::npos) amdMin = m[1];
+            if (line.find("Maximum Refresh Rate") != std::string::npos) {
+                view.vendor.insert("AMD " + amdVersion + " " + amdMin + "-" + std::string(m[1]));
+            }
+        }
         if (line == "Warnings:" || line == "Failures:") inFindings = true;
         if (inFindings) {
             for (const Rule& rule : Rules) {
@@ -192,6 +303,16 @@ View decoderView(const std::string& output) {
             continue;
         }
         const bool videoData = heading == "  Video Data Block:" || heading == "  YCbCr 4:2:0 Video Data Block:";
+        const bool vicLine = videoData || line.find("HDMI VIC") != std::string::npos;
+        if (vicLine && std::regex_search(line, m, vicRate)) {
+            view.vicRates.insert(std::string(m[1]) + " " + std::string(m[2]) + " " + std::string(m[3]) + "x" +
+                                 std::string(m[4]) + (m[5] == "i" ? "i " : " ") + fixed(std::stod(m[6]), 3));
+        }
+        if (inDisplayId && std::regex_search(line, m, anyTiming)) {
+            view.displayId.insert(std::string(m[1]) + "x" + std::string(m[2]) + (m[3] == "i" ? "i " : " ") +
+                                  fixed(std::stod(m[4]), 3));
+            continue;
+        }
         if (videoData && std::regex_search(line, m, vic)) {
             view.vics.push_back(std::string(m[1]) + (m[2].matched ? " (native)" : ""));
             continue;
@@ -255,6 +376,13 @@ TEST(EdidReportCorpus, AgreesWithEdidDecode) {
         compare("established", joinedSet(ours.established), joinedSet(theirs.established));
         compare("standard", joinedSet(ours.standard), joinedSet(theirs.standard));
         compare("vics", joined(ours.vics), joined(theirs.vics));
+        compare("range limits values", " " + ours.range, " " + theirs.range);
+        compare("displayid", joinedSet(ours.displayId), joinedSet(theirs.displayId));
+        compare("vendor", joinedSet(ours.vendor), joinedSet(theirs.vendor));
+        std::multiset<std::string> ourRates, theirRates;
+        for (const std::string& r : ours.vicRates) if (!excusedVic(r)) ourRates.insert(r);
+        for (const std::string& r : theirs.vicRates) if (!excusedVic(r)) theirRates.insert(r);
+        compare("vic rates", joinedSet(ourRates), joinedSet(theirRates));
         compare("name", ours.name, theirs.name);
         compare("serial", ours.serialText + " / " + ours.serialNumber, theirs.serialText + " / " + theirs.serialNumber);
         for (const Rule& rule : Rules) {
