@@ -180,12 +180,12 @@ void decodeDescriptors(const di_edid& edid, const Slots& slots, bool edid14, Edi
 
 // Range limits come from the bytes in every form (see the range limits
 // file); the first descriptor is the one sources use.
-std::optional<EdidSection> decodeRangeLimits(const Slots& slots, bool edid14, DecodedFacts& facts) {
+std::optional<EdidSection> decodeRangeLimits(const Slots& slots, DecodedFacts& facts) {
     for (std::size_t slot = 0; slot < DescriptorCount; ++slot) {
         if (!slots.whole(slot) || slots.tag(slot) != RangeLimitsTag) continue;
         facts.hasRangeLimitsDescriptor = true;
         EdidSection section{"Range limits", 0, {}};
-        facts.range = RangeLimitsFromDescriptor(slots.at(slot), edid14, section);
+        facts.range = RangeLimitsFromDescriptor(slots.at(slot), section);
         return section;
     }
     return std::nullopt;
@@ -220,7 +220,7 @@ void DecodeBase(const di_edid& edid, std::span<const std::uint8_t> base, std::si
     if (present >= EstablishedEnd) DecodeEstablished(*di_edid_get_established_timings_i_ii(&edid), report);
     decodeStandard(edid, base, present, edid14, report);
     decodeDescriptors(edid, slots, edid14, report, facts, identity);
-    std::optional<EdidSection> range = decodeRangeLimits(slots, edid14, facts);
+    std::optional<EdidSection> range = decodeRangeLimits(slots, facts);
     nameCutDescriptors(slots, report);
 
     if (!identity.fields.empty()) report.sections.push_back(std::move(identity));

@@ -147,7 +147,7 @@ BaseDecode decodeBase(std::span<const std::uint8_t> base, EdidReport& report) {
         report.findings.push_back({FindingLevel::Failure, 0,
                                    "libdisplay-info cannot read descriptor " + std::to_string(slot + 1) + " (" + kind +
                                        (timing ? "" : ", tag " + hexByte(d[3])) +
-                                       "): its values are out of their range; the rest of the base block is shown."});
+                                       "); the rest of the base block is shown without it."});
         report.notDecoded.push_back("block 0: descriptor " + std::to_string(slot + 1) + " (" + kind + ")");
     }
     return result;
@@ -269,8 +269,10 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& bytes, std::size
         } else if (block[0] == DisplayIdExtensionTag) {
             DecodeDisplayId(ext.ext ? di_edid_ext_get_displayid(ext.ext) : nullptr, block, number, report);
         } else {
-            report.notDecoded.push_back("block " + std::to_string(number) + ": the whole block (tag " +
-                                        hexByte(block[0]) + ")");
+            const auto info = std::find_if(report.blocks.begin(), report.blocks.end(),
+                                           [&](const EdidBlockInfo& b) { return b.index == number; });
+            const std::string name = info != report.blocks.end() ? info->name : "tag " + hexByte(block[0]);
+            report.notDecoded.push_back("block " + std::to_string(number) + ": the whole " + name + " block");
         }
     }
     return facts;

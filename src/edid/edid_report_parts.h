@@ -63,7 +63,7 @@ void DecodeCta(const di_edid_cta* cta, std::span<const std::uint8_t> bytes, int 
 void DecodeDisplayId(const di_displayid* displayId, std::span<const std::uint8_t> bytes, int block, EdidReport& report);
 
 // A range limits descriptor in every form, from its 18 bytes.
-RangeLimits RangeLimitsFromDescriptor(const std::uint8_t* descriptor, bool edid14, EdidSection& section);
+RangeLimits RangeLimitsFromDescriptor(const std::uint8_t* descriptor, EdidSection& section);
 
 // The HDMI, HDMI Forum and AMD vendor-specific data blocks of a CTA-861
 // block; false for a data block that is none of them.

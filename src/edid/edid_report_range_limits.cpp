@@ -76,7 +76,7 @@ void addCvt(const std::uint8_t* d, RangeLimits& limits, EdidSection& section) {
 
 }  // namespace
 
-RangeLimits RangeLimitsFromDescriptor(const std::uint8_t* d, bool edid14, EdidSection& section) {
+RangeLimits RangeLimitsFromDescriptor(const std::uint8_t* d, EdidSection& section) {
     RangeLimits limits;
     // EDID 1.4 adds 255 to a rate whose offset flag is set; the flags are
     // reserved before it, and read all the same, as sources do.
@@ -94,8 +94,9 @@ RangeLimits RangeLimitsFromDescriptor(const std::uint8_t* d, bool edid14, EdidSe
     AddField(section, "Max pixel clock",
              d[9] ? FormatNumbers("%.0f MHz", limits.maxPixelClockMHz) : std::string("not given"));
     if (type == 0x02) addSecondaryGtf(d, section);
-    // A CVT part in an EDID 1.3 is not defined; only its limits are shown.
-    if (type == 0x04 && edid14) addCvt(d, limits, section);
+    // A CVT part is shown in an EDID 1.3 too, where it is not allowed (the
+    // library's finding says so): sources that read it act on it.
+    if (type == 0x04) addCvt(d, limits, section);
     return limits;
 }
 

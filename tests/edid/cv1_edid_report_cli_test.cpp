@@ -124,6 +124,34 @@ TEST_F(Cv1EdidReport, DiffLeavesOutTheSerialUnlessAsked) {
     EXPECT_EQ(cv1("edid diff " + a + " " + write("none.txt", std::string("nope"))).exitCode, 2);
 }
 
+// A byte the report decodes no field from (in an unknown extension block)
+// still tells the EDIDs apart, by block, offset and both values.
+TEST_F(Cv1EdidReport, DiffComparesTheBytesAsWell) {
+    std::vector<std::uint8_t> a = soundEdid();
+    a[126] = 1;
+    a[127] = static_cast<std::uint8_t>(a[127] - 1);
+    a.resize(256, 0);
+    a[128] = 0x20;  // a block tag no standard defines
+    a[255] = static_cast<std::uint8_t>(256 - 0x20);
+    std::vector<std::uint8_t> b = a;
+    b[128 + 0x40] = 0x5A;
+    b[255] = static_cast<std::uint8_t>(b[255] - 0x5A);
+    const std::string fileA = write("a.bin", a);
+
+    const CommandResult same = cv1("edid diff " + fileA + " " + write("copy.bin", a));
+    EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("The EDIDs are the same byte for byte"), std::string::npos) << same.out;
+
+    const CommandResult differ = cv1("edid diff " + fileA + " " + write("b.bin", b));
+    EXPECT_EQ(differ.exitCode, 1) << differ.out << differ.err;
+    EXPECT_NE(differ.out.find("Bytes/Block 1 0x40\n  A: 00\n  B: 5A\n"), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("Bytes/Block 1 0x7F\n  A: E0\n  B: 86\n"), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("0 fields differ and 2 runs of bytes"), std::string::npos) << differ.out;
+
+    const CommandResult shorter = cv1("edid diff " + fileA + " " + write("base.bin", soundEdid()));
+    EXPECT_NE(shorter.out.find("Bytes/Block 1\n  A: 128 bytes\n  B: (absent)\n"), std::string::npos) << shorter.out;
+}
+
 TEST_F(Cv1EdidReport, DecodeTakesARawEdidWhateverItsName) {
     const CommandResult result = cv1("edid decode " + write("monitor.edid", soundEdid()));
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -20,8 +21,10 @@
 #include "edid/edid_diff.h"
 #include "edid/edid_report.h"
 #include "edid/libdisplay_info.h"
+#include "edid_report_made_up.h"
 #include "file_contents.h"
 #include "run_command.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -349,47 +352,101 @@ fs::path corpusFolder() {
     return CV1_EDID_CORPUS;
 }
 
-TEST(EdidReportCorpus, AgreesWithEdidDecode) {
-    const fs::path folder = corpusFolder();
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "no EDID corpus at " << folder << "; the corpus tests are skipped";
-    if (cv1::test::runCommand("command -v edid-decode").exitCode != 0) {
-        GTEST_SKIP() << "edid-decode is not installed (scripts/install-deps.sh installs it)";
+// What edid-decode and the report disagree on for one EDID file, but for
+// the known differences.
+void compareWithDecoder(const fs::path& path, std::vector<std::string>& unexplained) {
+    const std::string file = path.filename().string();
+    const EdidReport report = BuildEdidReport(cv1::test::readFileBytes(path));
+    const View ours = ourView(report);
+    const View theirs = decoderView(cv1::test::runCommand("edid-decode -c " + cv1::test::quoted(path.string())).out);
+    auto compare = [&](const std::string& what, const std::string& a, const std::string& b) {
+        if (a != b && !known(file, what)) unexplained.push_back(file + " " + what + ":\n  ours:" + a + "\n  edid-decode:" + b);
+    };
+    compare("detailed", joined(ours.detailed), joined(theirs.detailed));
+    compare("established", joinedSet(ours.established), joinedSet(theirs.established));
+    compare("standard", joinedSet(ours.standard), joinedSet(theirs.standard));
+    compare("vics", joined(ours.vics), joined(theirs.vics));
+    compare("range limits values", " " + ours.range, " " + theirs.range);
+    compare("displayid", joinedSet(ours.displayId), joinedSet(theirs.displayId));
+    compare("vendor", joinedSet(ours.vendor), joinedSet(theirs.vendor));
+    std::multiset<std::string> ourRates, theirRates;
+    for (const std::string& r : ours.vicRates) if (!excusedVic(r)) ourRates.insert(r);
+    for (const std::string& r : theirs.vicRates) if (!excusedVic(r)) theirRates.insert(r);
+    compare("vic rates", joinedSet(ourRates), joinedSet(theirRates));
+    compare("name", ours.name, theirs.name);
+    compare("serial", ours.serialText + " / " + ours.serialNumber, theirs.serialText + " / " + theirs.serialNumber);
+    for (const Rule& rule : Rules) {
+        compare(rule.name, ours.rules.count(rule.name) ? " yes" : " no", theirs.rules.count(rule.name) ? " yes" : " no");
     }
+}
 
+bool haveEdidDecode() { return cv1::test::runCommand("command -v edid-decode").exitCode == 0; }
+
+std::vector<fs::path> corpusFiles() {
     std::vector<fs::path> files;
+    const fs::path folder = corpusFolder();
+    if (!fs::is_directory(folder)) return files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(EdidReportCorpus, AgreesWithEdidDecode) {
+    const std::vector<fs::path> files = corpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no EDID corpus at " << corpusFolder() << "; the corpus tests are skipped";
+    if (!haveEdidDecode()) GTEST_SKIP() << "edid-decode is not installed (scripts/install-deps.sh installs it)";
     ASSERT_GT(files.size(), 100u);
 
     std::vector<std::string> unexplained;
-    for (const fs::path& path : files) {
-        const std::string file = path.filename().string();
-        const EdidReport report = BuildEdidReport(cv1::test::readFileBytes(path));
-        const View ours = ourView(report);
-        const View theirs = decoderView(cv1::test::runCommand("edid-decode -c " + cv1::test::quoted(path.string())).out);
-        auto compare = [&](const std::string& what, const std::string& a, const std::string& b) {
-            if (a != b && !known(file, what)) unexplained.push_back(file + " " + what + ":\n  ours:" + a + "\n  edid-decode:" + b);
-        };
-        compare("detailed", joined(ours.detailed), joined(theirs.detailed));
-        compare("established", joinedSet(ours.established), joinedSet(theirs.established));
-        compare("standard", joinedSet(ours.standard), joinedSet(theirs.standard));
-        compare("vics", joined(ours.vics), joined(theirs.vics));
-        compare("range limits values", " " + ours.range, " " + theirs.range);
-        compare("displayid", joinedSet(ours.displayId), joinedSet(theirs.displayId));
-        compare("vendor", joinedSet(ours.vendor), joinedSet(theirs.vendor));
-        std::multiset<std::string> ourRates, theirRates;
-        for (const std::string& r : ours.vicRates) if (!excusedVic(r)) ourRates.insert(r);
-        for (const std::string& r : theirs.vicRates) if (!excusedVic(r)) theirRates.insert(r);
-        compare("vic rates", joinedSet(ourRates), joinedSet(theirRates));
-        compare("name", ours.name, theirs.name);
-        compare("serial", ours.serialText + " / " + ours.serialNumber, theirs.serialText + " / " + theirs.serialNumber);
-        for (const Rule& rule : Rules) {
-            compare(rule.name, ours.rules.count(rule.name) ? " yes" : " no", theirs.rules.count(rule.name) ? " yes" : " no");
-        }
+    for (const fs::path& path : files) compareWithDecoder(path, unexplained);
+    EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences:\n" << joined(unexplained);
+}
+
+TEST(EdidReportCorpus, MadeUpEdidsAgreeWithEdidDecode) {
+    if (!haveEdidDecode()) GTEST_SKIP() << "edid-decode is not installed (scripts/install-deps.sh installs it)";
+    const cv1::test::ScratchFolder folder;
+    std::vector<std::string> unexplained;
+    for (const made_up::MadeUp& edid : made_up::MadeUpEdids()) {
+        const fs::path path = folder / edid.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(edid.bytes.data()), static_cast<std::streamsize>(edid.bytes.size()));
+        compareWithDecoder(path, unexplained);
     }
     EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences:\n" << joined(unexplained);
+}
+
+// Two inputs of one monitor may differ only in a vendor block's byte (the
+// HDMI source physical address): the diff must still tell them apart.
+TEST(EdidReportCorpus, DiffTellsEveryByteDifferentPairApart) {
+    const std::vector<fs::path> files = corpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no EDID corpus at " << corpusFolder() << "; the corpus tests are skipped";
+    struct Input {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        EdidReport report;
+    };
+    std::vector<Input> inputs;
+    for (const fs::path& path : files) {
+        std::vector<std::uint8_t> bytes = cv1::test::readFileBytes(path);
+        EdidReport report = BuildEdidReport(bytes);
+        inputs.push_back({path.filename().string(), std::move(bytes), std::move(report)});
+    }
+    std::vector<std::string> calledSame;
+    int differentPairs = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < inputs.size(); ++j) {
+            const Input& a = inputs[i];
+            const Input& b = inputs[j];
+            if (a.bytes == b.bytes) continue;
+            ++differentPairs;
+            const bool told = !DiffEdidReports(a.report, b.report).empty() || !DiffEdidBytes(a.bytes, b.bytes).empty();
+            if (!told) calledSame.push_back(a.name + " and " + b.name);
+        }
+    }
+    EXPECT_GT(differentPairs, 5000);
+    EXPECT_TRUE(calledSame.empty()) << calledSame.size() << " pairs called the same:" << joined(calledSame);
 }
 
 }  // namespace
