@@ -214,9 +214,12 @@ ExtensionDecode decodeExtension(const std::vector<std::uint8_t>& base, std::span
     const bool libraryReads = tag == CtaExtensionTag || (tag == DisplayIdExtensionTag && block[1] < 0x20);
     if (!result.info) {
         if (libraryReads) {
+            const bool offsetOutside = tag == CtaExtensionTag && block[2] != 0 && (block[2] < CtaHeaderSize || block[2] >= EdidBlockSize - 1);
+            const std::string why = offsetOutside ? " (its detailed timing offset " + hexByte(block[2]) + " lies outside the block)" : "";
             report.findings.push_back({FindingLevel::Failure, index,
-                                       "libdisplay-info cannot read this block; only what is read from its bytes "
-                                       "is shown, and a source may ignore the block."});
+                                       "libdisplay-info cannot read this block" + why +
+                                           "; only what is read from its bytes is shown, and a source may ignore "
+                                           "the block."});
         }
         return result;
     }
