@@ -16,6 +16,7 @@ namespace {
 
 constexpr int DisplayId2 = 0x20;
 constexpr std::size_t DetailedTimingSize = 20;
+constexpr std::size_t FormulaTimingSize = 6;
 
 const char* aspectOfType3(di_displayid_timing_aspect_ratio value) {
     switch (value) {
@@ -60,8 +61,11 @@ void decodeLibraryBlocks(const di_displayid* displayId, int block, EdidSection& 
                 const di_displayid_type_iii_timing& s = **t;
                 const int lines = linesOf(s.horiz_active, aspectOfType3(s.aspect_ratio));
                 if (lines <= 0) continue;
-                const bool reduced = s.algo == DI_DISPLAYID_TYPE_III_TIMING_CVT_REDUCED_BLANKING;
-                report.timings.push_back(FromCvt(s.horiz_active, lines, s.refresh_rate_hz, reduced, TimingKind::DisplayId, block));
+                const auto blanking = s.algo == DI_DISPLAYID_TYPE_III_TIMING_CVT_REDUCED_BLANKING
+                                          ? DI_CVT_REDUCED_BLANKING_V1
+                                          : DI_CVT_REDUCED_BLANKING_NONE;
+                report.timings.push_back(
+                    FromCvt(s.horiz_active, lines, s.refresh_rate_hz, blanking, TimingKind::DisplayId, block));
             }
             break;
         case DI_DISPLAYID_DATA_BLOCK_DISPLAY_PARAMS: {
@@ -174,6 +178,19 @@ bool decodeFromBytes(const DisplayIdDataBlock& data, bool version2, int block, E
         return true;
     }
     case 0x23: addCodes(data, (data.revision & 0x08) != 0, block, report); return true;
+    case 0x24:
+        // Formula-based: bits 2-0 of the first byte name the CVT formula
+        // (standard, reduced blanking 1 or 2); size and rate follow.
+        for (std::size_t at = 0; at + FormulaTimingSize <= data.payload.size(); at += FormulaTimingSize) {
+            const std::uint8_t* d = &data.payload[at];
+            static const di_cvt_reduced_blanking_version Formulas[] = {
+                DI_CVT_REDUCED_BLANKING_NONE, DI_CVT_REDUCED_BLANKING_V1, DI_CVT_REDUCED_BLANKING_V2};
+            const int formula = d[0] & 0x07;
+            if (formula > 2) continue;
+            report.timings.push_back(FromCvt(little16(d + 1) + 1, little16(d + 3) + 1, d[5] + 1.0, Formulas[formula],
+                                             TimingKind::DisplayId, block));
+        }
+        return true;
     default: return false;
     }
 }

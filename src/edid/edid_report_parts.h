@@ -76,8 +76,9 @@ EdidTiming FromDmt(const di_dmt_timing& d, TimingKind kind, int block);
 EdidTiming FromVic(const di_cta_video_format& f, int block, bool native, bool only420);
 EdidTiming FromStandard(const di_edid_standard_timing& s, int block, bool edid14);
 EdidTiming FromDisplayId(const di_displayid_type_i_ii_vii_timing& d, int block);
-// A CVT timing (standard or reduced blanking) for size and rate only.
-EdidTiming FromCvt(int hActive, int vActive, double refreshHz, bool reduced, TimingKind kind, int block);
+// A CVT timing (standard blanking, reduced blanking 1 or 2) for size and rate.
+EdidTiming FromCvt(int hActive, int vActive, double refreshHz, di_cvt_reduced_blanking_version blanking, TimingKind kind,
+                   int block);
 // VESA DMT by its ID; nullopt for an ID DMT does not define.
 std::optional<EdidTiming> DmtTiming(int id, TimingKind kind, int block);
 // 0.2.0 skips only the code 01 01 as unused; see the definition.

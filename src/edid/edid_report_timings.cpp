@@ -240,16 +240,18 @@ EdidTiming FromDisplayId(const di_displayid_type_i_ii_vii_timing& d, int block) 
     return t;
 }
 
-EdidTiming FromCvt(int hActive, int vActive, double refreshHz, bool reduced, TimingKind kind, int block) {
+EdidTiming FromCvt(int hActive, int vActive, double refreshHz, di_cvt_reduced_blanking_version blanking, TimingKind kind,
+                   int block) {
+    const bool reduced = blanking != DI_CVT_REDUCED_BLANKING_NONE;
     EdidTiming t;
     t.kind = kind;
     t.block = block;
-    t.label = reduced ? "CVT-RB" : "CVT";
+    t.label = !reduced ? "CVT" : blanking == DI_CVT_REDUCED_BLANKING_V1 ? "CVT-RB" : "CVT-RB2";
     t.hActive = hActive;
     t.vActive = vActive;
     t.refreshGivenHz = refreshHz;
     di_cvt_options options{};
-    options.red_blank_ver = reduced ? DI_CVT_REDUCED_BLANKING_V1 : DI_CVT_REDUCED_BLANKING_NONE;
+    options.red_blank_ver = blanking;
     options.h_pixels = hActive;
     options.v_lines = vActive;
     options.ip_freq_rqd = refreshHz;

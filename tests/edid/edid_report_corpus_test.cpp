@@ -71,9 +71,9 @@ const KnownDifference KnownDifferences[] = {
      "edid-decode does not hold VICs against the limits here, the report does."},
     {"samsung-qp85a-8k-hdmi4", "range limits", "As samsung-qp82r-8k-hdmi4."},
     {"skyworth-50e780u-hdmi", "range limits",
-     "The timings out of range are the HDMI VICs of the HDMI vendor-specific block (3840x2160 at 24 Hz, "
-     "54 kHz... within, but 297 MHz above the 150 MHz clock limit); edid-decode does not hold HDMI VICs "
-     "against the limits, the report does."},
+     "The timings out of range are the HDMI VICs of the HDMI vendor-specific block (3840x2160 at 30, 25 and "
+     "24 Hz), below the 49 Hz of the range limits; edid-decode does not hold HDMI VICs against the limits, the "
+     "report does."},
     {"dell-e178wfp-vga", "range limits",
      "The CVT part of the range limits lowers the clock limit to 129 MHz; the established 1280x1024 at 75 Hz "
      "needs 135 MHz. edid-decode does not hold the established timings against the limits, the report does."},

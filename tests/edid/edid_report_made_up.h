@@ -73,6 +73,10 @@ inline const Bytes AmdVendor = {0x68, 0x1A, 0x00, 0x00, 0x01, 0x01, 0x28, 0x4B, 
 inline const Bytes TypeSevenTiming = {0x22, 0x00, 0x14, 0x13, 0x44, 0x02, 0x84, 0x7F, 0x07, 0x17, 0x01,
                                       0x57, 0x80, 0x2B, 0x00, 0x37, 0x04, 0x2C, 0x00, 0x03, 0x80, 0x04, 0x00};
 inline const Bytes TypeEightVics = {0x23, 0x40, 0x02, 0x10, 0x04};  // VICs 16 and 4
+// Type IX: 1920x1080 at 60 Hz by CVT, 2560x1440 at 75 Hz reduced blanking,
+// 3840x2160 at 120 Hz reduced blanking 2.
+inline const Bytes TypeNineFormulas = {0x24, 0x00, 0x12, 0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF, 0x09,
+                                       0x9F, 0x05, 0x4A, 0x02, 0xFF, 0x0E, 0x6F, 0x08, 0x77};
 inline const Bytes TypeFourDmts = {0x06, 0x00, 0x02, 0x04, 0x52};   // DMT 0x04 and 0x52
 inline const Bytes DmtBitmap = {0x07, 0x00, 0x02, 0x08, 0x01};      // DMT 0x04 and 0x09
 
@@ -113,6 +117,7 @@ inline std::vector<MadeUp> MadeUpEdids() {
          withExtensions(baseBlock(), {ctaBlock({VideoData, EmptySpeakerAllocation, HdmiVendor, VideoCapability})})},
         {"cta-with-vendor-blocks", withExtensions(baseBlock(), {ctaBlock({VideoData, HdmiVendor, AmdVendor, VideoCapability})})},
         {"displayid-2.0-type-vii-viii", withExtensions(baseBlock(), {displayIdBlock(0x20, {TypeSevenTiming, TypeEightVics})})},
+        {"displayid-2.0-type-ix", withExtensions(baseBlock(), {displayIdBlock(0x20, {TypeNineFormulas})})},
         {"displayid-1.3-dmt-codes", withExtensions(baseBlock(), {displayIdBlock(0x13, {TypeFourDmts, DmtBitmap})})},
         {"edid-1.3-bare-limits", withRangeLimits(3, 0x01, 50, 75, 30, 80, 17)},
         {"edid-1.4-all-zero-limits", withRangeLimits(4, 0x00, 0, 0, 0, 0, 0)},
