@@ -204,7 +204,7 @@ void addEdidReportCommands(CLI::App& edid, const GlobalOptions& global) {
                         "EDID files, raw bytes or hex text whatever their name (the EDID header decides); - reads "
                         "standard input");
     infoCmd->add_flag("--json", infoOptions->asJson,
-                      "One JSON object per EDID, one a line: source, bytes, blocks, sections, timings, findings, "
+                      "One JSON object per EDID, one a line: source, bytes, blocks, sections, timings, findings, not_decoded, "
                       "failures, warnings, verdict (see the operator's guide)");
     infoCmd->add_flag("--converter", infoOptions->converter, "Also the EDID the converter keeps (the export read)");
     infoCmd->add_flag("--monitor", infoOptions->monitor, "Also the EDID of the monitor on the converter (the study read)");

@@ -3,6 +3,8 @@
 // blocks neither reads.
 
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "edid/edid_report_blocks.h"
@@ -104,17 +106,25 @@ std::string preferenceList(const di_cta_svr* const* svrs) {
     return text.empty() ? "none" : text;
 }
 
-// The data blocks the report decodes, through the library or from bytes.
-bool decodedKind(const CtaDataBlock& data) {
+// The library's tag for a data block the report decodes through it; none
+// for the others.
+std::optional<di_cta_data_block_tag> libraryTag(const CtaDataBlock& data) {
     switch (data.tag) {
-    case 1: case 2: case 4: return true;
-    case 3: return data.oui == HdmiOui || data.oui == HdmiForumOui || data.oui == AmdOui;
+    case 1: return DI_CTA_DATA_BLOCK_AUDIO;
+    case 2: return DI_CTA_DATA_BLOCK_VIDEO;
+    case 4: return DI_CTA_DATA_BLOCK_SPEAKER_ALLOC;
     case 7:
         switch (data.extendedTag) {
-        case 0: case 5: case 6: case 13: case 14: case 15: case 34: return true;
-        default: return false;
+        case 0: return DI_CTA_DATA_BLOCK_VIDEO_CAP;
+        case 5: return DI_CTA_DATA_BLOCK_COLORIMETRY;
+        case 6: return DI_CTA_DATA_BLOCK_HDR_STATIC_METADATA;
+        case 13: return DI_CTA_DATA_BLOCK_VIDEO_FORMAT_PREF;
+        case 14: return DI_CTA_DATA_BLOCK_YCBCR420;
+        case 15: return DI_CTA_DATA_BLOCK_YCBCR420_CAP_MAP;
+        case 34: return DI_CTA_DATA_BLOCK_DISPLAYID_VIDEO_TIMING_VII;
+        default: return std::nullopt;
         }
-    default: return false;
+    default: return std::nullopt;
     }
 }
 
@@ -255,10 +265,21 @@ void DecodeCta(const di_edid_cta* cta, std::span<const std::uint8_t> bytes, int 
     CtaFacts ctaFacts;
     ctaFacts.block = block;
     EdidSection section{"CTA-861", block, {}};
-    if (cta) decodeLibraryBlocks(cta, block, section, report, ctaFacts);
+    // The library leaves out a data block it finds wrong without a word; a
+    // data block counts as decoded only when the library returned one of its
+    // kind for it.
+    std::multiset<di_cta_data_block_tag> returned;
+    if (cta) {
+        decodeLibraryBlocks(cta, block, section, report, ctaFacts);
+        for (auto p = di_edid_cta_get_data_blocks(cta); p && *p; ++p) returned.insert(di_cta_data_block_get_tag(*p));
+    }
     for (const CtaDataBlock& data : CtaDataBlocks(bytes)) {
         if (DecodeVendorBlock(data, block, section, report)) continue;
-        if (cta && decodedKind(data)) continue;
+        const std::optional<di_cta_data_block_tag> tag = libraryTag(data);
+        if (tag && returned.count(*tag)) {
+            returned.erase(returned.find(*tag));
+            continue;
+        }
         report.notDecoded.push_back("block " + std::to_string(block) + ": " + CtaDataBlockName(data) + " at " +
                                     hexOffset(data.offset));
     }

@@ -5,6 +5,7 @@
 // data block is named as not decoded.
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "edid/edid_report_blocks.h"
@@ -41,6 +42,14 @@ int linesOf(int width, const char* aspect) {
 
 // The blocks the library decodes for DisplayID 1.x.
 bool libraryDecodes(int tag) { return tag == 0x01 || tag == 0x03 || tag == 0x04 || tag == 0x05 || tag == 0x12; }
+
+// The tags of the data blocks the library returned: one it finds wrong it
+// leaves out without a word.
+std::multiset<int> returnedTags(const di_displayid* displayId) {
+    std::multiset<int> tags;
+    for (auto p = di_displayid_get_data_blocks(displayId); p && *p; ++p) tags.insert(di_displayid_data_block_get_tag(*p));
+    return tags;
+}
 
 void decodeLibraryBlocks(const di_displayid* displayId, int block, EdidSection& section, EdidReport& report) {
     for (auto p = di_displayid_get_data_blocks(displayId); p && *p; ++p) {
@@ -208,10 +217,17 @@ void DecodeDisplayId(const di_displayid* displayId, std::span<const std::uint8_t
     EdidSection section{"DisplayID", block, {}};
     AddField(section, "Version", std::to_string(raw.version >> 4) + "." + std::to_string(raw.version & 0x0F));
     const bool version2 = raw.version >= DisplayId2;
-    if (displayId) decodeLibraryBlocks(displayId, block, section, report);
+    std::multiset<int> returned;
+    if (displayId) {
+        decodeLibraryBlocks(displayId, block, section, report);
+        returned = returnedTags(displayId);
+    }
     for (const DisplayIdDataBlock& data : raw.blocks) {
         if (decodeFromBytes(data, version2, block, report)) continue;
-        if (displayId && !version2 && libraryDecodes(data.tag)) continue;
+        if (!version2 && libraryDecodes(data.tag) && returned.count(data.tag)) {
+            returned.erase(returned.find(data.tag));
+            continue;
+        }
         report.notDecoded.push_back("block " + std::to_string(block) + ": DisplayID " +
                                     DisplayIdDataBlockName(data.tag) + " at " + hexByte(static_cast<unsigned>(data.offset)));
     }

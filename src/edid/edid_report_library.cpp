@@ -206,7 +206,6 @@ ExtensionDecode decodeExtension(const std::vector<std::uint8_t>& base, std::span
             report.findings.push_back({FindingLevel::Failure, index,
                                        "libdisplay-info cannot read the " + name + ": " + refusalReason(blocks[i]) +
                                            "; the rest of the block is shown."});
-            report.notDecoded.push_back("block " + std::to_string(index) + ": " + name);
         }
     }
     // DisplayID 2.0 and the other extension kinds the library keeps without
