@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "edid/edid_integrity.h"
-#include "edid/edid_report_parts.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "edid/edid_report_blocks.h"
-#include "edid/edid_report_parts.h"
+#include "edid/report/data_blocks.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "edid/edid_report_parts.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 
@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t VendorEnd = 18, VersionEnd = 20, BasicEnd = 25, ColorEnd = 35, EstablishedEnd = 38;
 constexpr std::size_t StandardStart = 38, StandardSize = 2, StandardCount = 8;
-constexpr std::size_t DescriptorStart = 54, DescriptorSize = 18, DescriptorCount = 4;
 constexpr std::uint8_t RangeLimitsTag = 0xFD;
 
 const char* interfaceName(di_edid_video_input_digital_interface value) {

@@ -2,7 +2,8 @@
 
 // The pieces BuildEdidReport joins: the decode through libdisplay-info, the
 // blocks read from their bytes where the library leaves them out, and the
-// consistency rules over what was decoded. Internal to src/edid.
+// consistency rules over what was decoded. Internal to the report
+// (src/edid/report/, behind edid_report.h).
 
 #include <cstdint>
 #include <optional>
@@ -93,6 +94,12 @@ void DecodeEstablished(const di_edid_established_timings_i_ii& flags, EdidReport
 void AddLibraryFindings(const char* messages, int from, int to, EdidReport& report);
 
 void ApplyConsistencyRules(const DecodedFacts& facts, EdidReport& report);
+
+// The base block's four 18-byte descriptors.
+inline constexpr std::size_t DescriptorStart = 54, DescriptorSize = 18, DescriptorCount = 4;
+
+// "0x3F".
+std::string HexByte(unsigned value);
 
 // Up to three numbers written into a printf pattern ("%.3f Hz"); a pattern
 // takes as many as it names.

@@ -1,4 +1,4 @@
-#include "edid/edid_report_blocks.h"
+#include "edid/report/data_blocks.h"
 
 #include <cstdio>
 

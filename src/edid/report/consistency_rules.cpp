@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "edid/edid_report_parts.h"
+#include "edid/report/report_parts.h"
 #include "edid/libdisplay_info.h"
 
 namespace cv1::edid::report_parts {

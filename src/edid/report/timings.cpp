@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "edid/edid_report_parts.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 

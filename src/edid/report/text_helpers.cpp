@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "edid/edid_report_parts.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 
@@ -20,6 +20,12 @@ std::string ListOf(std::initializer_list<std::pair<bool, const char*>> flags) {
         text += name;
     }
     return text.empty() ? "none" : text;
+}
+
+std::string HexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+    return text;
 }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "edid/edid_report_blocks.h"
-#include "edid/edid_report_parts.h"
+#include "edid/report/data_blocks.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 
@@ -126,12 +126,6 @@ std::optional<di_cta_data_block_tag> libraryTag(const CtaDataBlock& data) {
         }
     default: return std::nullopt;
     }
-}
-
-std::string hexOffset(std::size_t offset) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02zX", offset);
-    return text;
 }
 
 // The library's decode of the data blocks it reads.
@@ -281,7 +275,7 @@ void DecodeCta(const di_edid_cta* cta, std::span<const std::uint8_t> bytes, int 
             continue;
         }
         report.notDecoded.push_back("block " + std::to_string(block) + ": " + CtaDataBlockName(data) + " at " +
-                                    hexOffset(data.offset));
+                                    HexByte(static_cast<unsigned>(data.offset)));
     }
     report.sections.push_back(std::move(section));
     facts.cta.push_back(std::move(ctaFacts));

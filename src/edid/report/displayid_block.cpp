@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "edid/edid_report_blocks.h"
-#include "edid/edid_report_parts.h"
+#include "edid/report/data_blocks.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 
@@ -204,12 +204,6 @@ bool decodeFromBytes(const DisplayIdDataBlock& data, bool version2, int block, E
     }
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
 }  // namespace
 
 void DecodeDisplayId(const di_displayid* displayId, std::span<const std::uint8_t> bytes, int block, EdidReport& report) {
@@ -229,7 +223,7 @@ void DecodeDisplayId(const di_displayid* displayId, std::span<const std::uint8_t
             continue;
         }
         report.notDecoded.push_back("block " + std::to_string(block) + ": DisplayID " +
-                                    DisplayIdDataBlockName(data.tag) + " at " + hexByte(static_cast<unsigned>(data.offset)));
+                                    DisplayIdDataBlockName(data.tag) + " at " + HexByte(static_cast<unsigned>(data.offset)));
     }
     report.sections.push_back(std::move(section));
 }

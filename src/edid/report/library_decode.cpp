@@ -12,14 +12,13 @@
 
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
-#include "edid/edid_report_blocks.h"
-#include "edid/edid_report_parts.h"
+#include "edid/report/data_blocks.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 
 namespace {
 
-constexpr std::size_t DescriptorStart = 54, DescriptorSize = 18, DescriptorCount = 4;
 constexpr std::uint8_t DummyDescriptorTag = 0x10;
 constexpr std::size_t CtaHeaderSize = 4;
 
@@ -85,12 +84,6 @@ const char* descriptorKind(int tag) {
     }
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
 // A base block the library reads whatever the EDID's own, for reading an
 // extension behind it when the library refuses the EDID's base block.
 std::vector<std::uint8_t> neutralBase() {
@@ -146,7 +139,7 @@ BaseDecode decodeBase(std::span<const std::uint8_t> base, EdidReport& report) {
         const std::string kind = timing ? "detailed timing" : descriptorKind(d[3]);
         report.findings.push_back({FindingLevel::Failure, 0,
                                    "libdisplay-info cannot read descriptor " + std::to_string(slot + 1) + " (" + kind +
-                                       (timing ? "" : ", tag " + hexByte(d[3])) +
+                                       (timing ? "" : ", tag " + HexByte(d[3])) +
                                        "); the rest of the base block is shown without it."});
         report.notDecoded.push_back("block 0: descriptor " + std::to_string(slot + 1) + " (" + kind + ")");
     }
@@ -202,7 +195,7 @@ ExtensionDecode decodeExtension(const std::vector<std::uint8_t>& base, std::span
                                       [&] { return withExtensions(base, ctaWithout(block, blocks, leftOut)); });
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             if (!leftOut[i]) continue;
-            const std::string name = CtaDataBlockName(blocks[i]) + " at " + hexByte(static_cast<unsigned>(blocks[i].offset));
+            const std::string name = CtaDataBlockName(blocks[i]) + " at " + HexByte(static_cast<unsigned>(blocks[i].offset));
             report.findings.push_back({FindingLevel::Failure, index,
                                        "libdisplay-info cannot read the " + name + ": " + refusalReason(blocks[i]) +
                                            "; the rest of the block is shown."});
@@ -214,7 +207,7 @@ ExtensionDecode decodeExtension(const std::vector<std::uint8_t>& base, std::span
     if (!result.info) {
         if (libraryReads) {
             const bool offsetOutside = tag == CtaExtensionTag && block[2] != 0 && (block[2] < CtaHeaderSize || block[2] >= EdidBlockSize - 1);
-            const std::string why = offsetOutside ? " (its detailed timing offset " + hexByte(block[2]) + " lies outside the block)" : "";
+            const std::string why = offsetOutside ? " (its detailed timing offset " + HexByte(block[2]) + " lies outside the block)" : "";
             report.findings.push_back({FindingLevel::Failure, index,
                                        "libdisplay-info cannot read this block" + why +
                                            "; only what is read from its bytes is shown, and a source may ignore "
@@ -273,7 +266,7 @@ DecodedFacts DecodeWithLibrary(const std::vector<std::uint8_t>& bytes, std::size
         } else {
             const auto info = std::find_if(report.blocks.begin(), report.blocks.end(),
                                            [&](const EdidBlockInfo& b) { return b.index == number; });
-            const std::string name = info != report.blocks.end() ? info->name : "tag " + hexByte(block[0]);
+            const std::string name = info != report.blocks.end() ? info->name : "tag " + HexByte(block[0]);
             report.notDecoded.push_back("block " + std::to_string(number) + ": the whole " + name + " block");
         }
     }

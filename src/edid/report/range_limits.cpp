@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "edid/edid_report_parts.h"
+#include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
 
