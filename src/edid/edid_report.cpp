@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "edid/edid_image.h"
 #include "edid/edid_integrity.h"
 #include "edid/report/report_parts.h"
 
@@ -111,6 +112,13 @@ EdidReport BuildEdidReport(std::span<const std::uint8_t> bytes) {
     const std::size_t presentBytes = std::min(bytes.size(), integrity.decodable.size());
     const report_parts::DecodedFacts facts = report_parts::DecodeWithLibrary(integrity.decodable, presentBytes, report);
     report_parts::ApplyConsistencyRules(facts, report);
+    // An announced extension block cut short is not decoded at all.
+    const std::size_t whole = integrity.decodable.size();
+    if (bytes.size() > whole && bytes.size() - whole < 128 && whole >= 128 &&
+        bytes[EdidByte::ExtensionCount] >= whole / 128) {
+        report.notDecoded.push_back("block " + std::to_string(whole / 128) + ": cut off after " +
+                                    std::to_string(bytes.size() - whole) + " of its 128 bytes");
+    }
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const EdidFinding& a, const EdidFinding& b) { return a.block < b.block; });
     // The library repeats a message for each instance it finds (up to four

@@ -43,8 +43,12 @@ std::vector<ReportLine> EdidReportLines(const EdidReport& report) {
     std::vector<ReportLine> lines;
     lines.push_back({ReportLineKind::Heading, "Blocks (" + std::to_string(report.byteCount) + " bytes)"});
     for (const EdidBlockInfo& b : report.blocks) {
-        lines.push_back({ReportLineKind::Field, "Block " + std::to_string(b.index) + ": " + b.name + ", checksum " +
-                                                    (b.checksumGood ? "good" : "wrong")});
+        // A block cut short has no checksum byte to be right or wrong.
+        const std::size_t end = static_cast<std::size_t>(b.index + 1) * 128;
+        const std::string state = report.byteCount >= end ? std::string(", checksum ") + (b.checksumGood ? "good" : "wrong")
+                                                          : ", cut short after " + std::to_string(report.byteCount + 128 - end) +
+                                                                " of its 128 bytes";
+        lines.push_back({ReportLineKind::Field, "Block " + std::to_string(b.index) + ": " + b.name + state});
     }
     for (const EdidSection& s : report.sections) {
         if (s.block == 0) addSection(lines, s);

@@ -108,7 +108,20 @@ TEST(EdidReportMadeUp, ACutBaseBlockIsDescribedOnlyFromItsBytes) {
         // Only the integrity findings speak of a cut block: the library's
         // would be about the zeros in place of the missing bytes.
         for (const EdidFinding& f : report.findings) EXPECT_EQ(f.text.find("reserved"), std::string::npos) << f.text;
+        const std::vector<ReportLine> lines = EdidReportLines(report);
+        const std::string blockLine = "Block 0: Base EDID, cut short after " + std::to_string(cut.size) + " of its 128 bytes";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const ReportLine& l) { return l.text == blockLine; }));
     }
+}
+
+TEST(EdidReportMadeUp, ACutExtensionBlockIsNamedNotDecoded) {
+    Bytes bytes = withExtensions(baseBlock(), {ctaBlock({VideoData, HdmiVendor})});
+    bytes.resize(200);
+    const EdidReport report = BuildEdidReport(bytes);
+    EXPECT_EQ(notDecoded(report), "block 1: cut off after 72 of its 128 bytes\n");
+    EXPECT_TRUE(hasTiming(report, TimingKind::Detailed, "DTD 1"));
+    EXPECT_FALSE(hasTiming(report, TimingKind::Vic, "VIC  16"));
+    EXPECT_EQ(report.field("CTA-861", "Revision"), "");
 }
 
 TEST(EdidReportMadeUp, EachFindingIsSaidOnce) {
