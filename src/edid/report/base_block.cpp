@@ -2,6 +2,7 @@
 // the input holds all of its bytes: a base block cut short is described from
 // the bytes it has, never from the zeros that stand in for the rest.
 
+#include <algorithm>
 #include <string>
 
 #include "edid/report/report_parts.h"
@@ -190,12 +191,43 @@ std::optional<EdidSection> decodeRangeLimits(const Slots& slots, DecodedFacts& f
     return std::nullopt;
 }
 
-void nameCutDescriptors(const Slots& slots, EdidReport& report) {
+std::string descriptorName(int tag) {
+    switch (tag) {
+    case 0xFB: return "color point data";
+    case 0xF9: return "color management data";
+    case 0xF8: return "CVT 3-byte timing codes";
+    default: return tag <= 0x0F ? "manufacturer-specific, tag " + HexByte(static_cast<unsigned>(tag))
+                                : "unknown tag " + HexByte(static_cast<unsigned>(tag));
+    }
+}
+
+// The descriptors the report shows nothing of: cut off by the input's end,
+// or of a kind it does not decode.
+void nameUndecodedDescriptors(const Slots& slots, EdidReport& report) {
     for (std::size_t slot = 0; slot < DescriptorCount; ++slot) {
         const std::size_t start = DescriptorStart + slot * DescriptorSize;
-        if (slots.whole(slot) || slots.present <= start) continue;
-        report.notDecoded.push_back("block 0: descriptor " + std::to_string(slot + 1) + ", cut off after " +
-                                    std::to_string(slots.present - start) + " of its 18 bytes");
+        const std::string name = "block 0: descriptor " + std::to_string(slot + 1);
+        if (!slots.whole(slot)) {
+            if (slots.present > start) {
+                report.notDecoded.push_back(name + ", cut off after " + std::to_string(slots.present - start) +
+                                            " of its 18 bytes");
+            }
+            continue;
+        }
+        const std::uint8_t* d = slots.at(slot);
+        if (std::all_of(d, d + DescriptorSize, [](std::uint8_t b) { return b == 0; })) continue;  // empty
+        switch (slots.tag(slot)) {
+        case -1:    // a detailed timing
+        case 0xFF:  // serial text
+        case 0xFE:  // text
+        case 0xFD:  // range limits
+        case 0xFC:  // name
+        case 0xFA:  // standard timings
+        case 0xF7:  // established timings III
+        case 0x10:  // dummy, holding nothing
+            break;
+        default: report.notDecoded.push_back(name + " (" + descriptorName(slots.tag(slot)) + ")");
+        }
     }
 }
 
@@ -220,7 +252,7 @@ void DecodeBase(const di_edid& edid, std::span<const std::uint8_t> base, std::si
     decodeStandard(edid, base, present, edid14, report);
     decodeDescriptors(edid, slots, edid14, report, facts, identity);
     std::optional<EdidSection> range = decodeRangeLimits(slots, facts);
-    nameCutDescriptors(slots, report);
+    nameUndecodedDescriptors(slots, report);
 
     if (!identity.fields.empty()) report.sections.push_back(std::move(identity));
     if (!basic.fields.empty()) report.sections.push_back(std::move(basic));
