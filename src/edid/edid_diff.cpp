@@ -86,7 +86,6 @@ std::vector<EdidDifference> DiffEdidBytes(std::span<const std::uint8_t> a, std::
             const bool other = std::any_of(differs.begin(), differs.end() - 1, [](bool d) { return d; });
             differs.back() = differs.back() && other;
         }
-        std::size_t runs = 0, unlisted = 0;
         for (std::size_t i = 0; i < differs.size();) {
             if (!differs[i]) {
                 ++i;
@@ -94,15 +93,8 @@ std::vector<EdidDifference> DiffEdidBytes(std::span<const std::uint8_t> a, std::
             }
             std::size_t end = i;
             while (end < differs.size() && differs[end]) ++end;
-            if (++runs <= MaxByteRunsPerBlock) {
-                differences.push_back({name + " " + offsets(i, end), hexRun(blockA, i, end), hexRun(blockB, i, end)});
-            } else {
-                unlisted += end - i;
-            }
+            differences.push_back({name + " " + offsets(i, end), hexRun(blockA, i, end), hexRun(blockB, i, end)});
             i = end;
-        }
-        if (unlisted) {
-            differences.push_back({name + " further", std::to_string(unlisted) + " more bytes differ", ""});
         }
     }
     return differences;

@@ -41,7 +41,4 @@ inline constexpr const char* AbsentField = "(absent)";
 std::vector<EdidDifference> DiffEdidBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                                           EdidDiffOptions options = {});
 
-// At most this many runs are listed for one block; the rest are counted.
-inline constexpr std::size_t MaxByteRunsPerBlock = 16;
-
 }  // namespace cv1::edid
