@@ -62,6 +62,21 @@ TEST(EdidReportMadeUp, ADataBlockTheLibraryRefusesCostsOnlyItself) {
     EXPECT_EQ(notDecoded(report), "block 1: Speaker Allocation Data Block at 0x08\n");
 }
 
+// The library drops such a block without a word; the report says why, and
+// still shows what the bytes say (the HDMI block).
+TEST(EdidReportMadeUp, ACtaBlockWithItsTimingOffsetOutsideIsNamed) {
+    Bytes cta = ctaBlock({HdmiVendor});
+    cta[2] = 0x02;
+    const EdidReport report = BuildEdidReport(withExtensions(baseBlock(), {cta}));
+    const std::vector<std::string> refusal = findingsWith(report, "cannot read this block");
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_NE(refusal[0].find("block 1: libdisplay-info cannot read this block (its detailed timing offset 0x02 lies "
+                              "outside the block)"),
+              std::string::npos)
+        << refusal[0];
+    EXPECT_EQ(report.field("CTA-861", "HDMI source physical address"), "3.0.0.0");
+}
+
 TEST(EdidReportMadeUp, ABaseBlockTheLibraryRefusesLeavesTheExtensionsShown) {
     Bytes bytes = withExtensions(baseBlock(), {ctaBlock({VideoData, HdmiVendor})});
     bytes[18] = 2;  // EDID 2.0, which the library does not read

@@ -147,9 +147,11 @@ void decodeDescriptors(const di_edid& edid, const Slots& slots, bool edid14, Edi
     for (auto p = di_edid_get_display_descriptors(&edid); p && *p; ++p) {
         const di_edid_display_descriptor* d = *p;
         const int tag = di_edid_display_descriptor_get_tag(d);
-        while (cursor < DescriptorCount && slots.tag(cursor) != tag) ++cursor;
-        if (cursor >= DescriptorCount) break;
-        const bool whole = slots.whole(cursor++);
+        std::size_t slot = cursor;
+        while (slot < DescriptorCount && slots.tag(slot) != tag) ++slot;
+        if (slot >= DescriptorCount) continue;
+        cursor = slot + 1;
+        const bool whole = slots.whole(slot);
         if (!whole) continue;
         switch (tag) {
         case DI_EDID_DISPLAY_DESCRIPTOR_PRODUCT_NAME:

@@ -1,9 +1,10 @@
 // libdisplay-info refuses a whole EDID for one part it cannot read (a
-// speaker allocation data block of no bytes, a descriptor it finds wrong).
-// So the report hands it one block at a time: the base block alone, then
-// each extension behind the base block. Where it still refuses, the part it
-// refuses is left out of its copy, found by leaving out one descriptor or
-// data block after the other, and named with the reason; the rest is shown.
+// speaker allocation data block of no bytes, an EDID version it does not
+// know). So the report hands it one block at a time: the base block alone,
+// then each extension behind the base block. Where it still refuses a
+// CTA-861 block, the data block it refuses is left out of its copy, found by
+// leaving out one after the other, and named with the reason; the rest of
+// the block is shown.
 
 #include <algorithm>
 #include <cstdio>
@@ -55,33 +56,23 @@ Info parse(const std::vector<std::uint8_t>& bytes, bool withExtension) {
     return info;
 }
 
-// The part left out in a copy: a descriptor slot of the base block, or a
-// data block of a CTA-861 block.
-template <typename Part, typename Build>
-Info parseLeavingOut(const std::vector<Part>& parts, std::vector<bool>& leftOut, bool withExtension, Build build) {
-    // One after the other until the library reads the copy, then each but
-    // the last put back where the copy is read without leaving it out.
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+// The data blocks of a CTA-861 block left out, one after the other, until
+// the library reads the copy; then each but the last is put back where the
+// copy is read with it. None is left out when no copy is read.
+template <typename Build>
+Info parseLeavingOut(std::vector<bool>& leftOut, Build build) {
+    for (std::size_t i = 0; i < leftOut.size(); ++i) {
         leftOut[i] = true;
-        if (!parse(build(), withExtension)) continue;
+        if (!parse(build(), true)) continue;
         for (std::size_t j = 0; j < i; ++j) {
             if (!leftOut[j]) continue;
             leftOut[j] = false;
-            if (!parse(build(), withExtension)) leftOut[j] = true;
+            if (!parse(build(), true)) leftOut[j] = true;
         }
-        return parse(build(), withExtension);
+        return parse(build(), true);
     }
     std::fill(leftOut.begin(), leftOut.end(), false);
     return nullptr;
-}
-
-const char* descriptorKind(int tag) {
-    switch (tag) {
-    case 0xFA: return "standard timing identifiers";
-    case 0xFB: return "color point data";
-    case 0xF8: return "CVT timing codes";
-    default: return "detailed timing";
-    }
 }
 
 // A base block the library reads whatever the EDID's own, for reading an
@@ -102,47 +93,19 @@ struct BaseDecode {
     std::vector<std::uint8_t> bytes;  // the copy the library read
 };
 
+// 0.2.0 refuses a base block only for its version (other than 1): the
+// report then shows the extensions, read behind a neutral base block.
 BaseDecode decodeBase(std::span<const std::uint8_t> base, EdidReport& report) {
     BaseDecode result;
     result.bytes = withExtensions(base, {});
     result.info = parse(result.bytes, false);
     if (result.info) return result;
-
-    const std::vector<std::size_t> slots = {0, 1, 2, 3};
-    std::vector<bool> leftOut(slots.size(), false);
-    auto build = [&] {
-        std::vector<std::uint8_t> copy = withExtensions(base, {});
-        for (std::size_t slot : slots) {
-            if (!leftOut[slot]) continue;
-            auto d = copy.begin() + static_cast<std::ptrdiff_t>(DescriptorStart + slot * DescriptorSize);
-            std::fill(d, d + DescriptorSize, 0);
-            d[3] = DummyDescriptorTag;
-        }
-        fixChecksums(copy);
-        return copy;
-    };
-    result.info = parseLeavingOut(slots, leftOut, false, build);
-    if (!result.info) {
-        report.findings.push_back(
-            {FindingLevel::Failure, 0,
-             "libdisplay-info cannot read the base block (EDID version " + std::to_string(base[18]) + "." +
-                 std::to_string(base[19]) + "), so only its bytes' integrity is checked; a source may refuse the EDID."});
-        report.notDecoded.push_back("block 0: the base block");
-        result.bytes = neutralBase();
-        return result;
-    }
-    result.bytes = build();
-    for (std::size_t slot : slots) {
-        if (!leftOut[slot]) continue;
-        const std::uint8_t* d = &base[DescriptorStart + slot * DescriptorSize];
-        const bool timing = d[0] || d[1];
-        const std::string kind = timing ? "detailed timing" : descriptorKind(d[3]);
-        report.findings.push_back({FindingLevel::Failure, 0,
-                                   "libdisplay-info cannot read descriptor " + std::to_string(slot + 1) + " (" + kind +
-                                       (timing ? "" : ", tag " + HexByte(d[3])) +
-                                       "); the rest of the base block is shown without it."});
-        report.notDecoded.push_back("block 0: descriptor " + std::to_string(slot + 1) + " (" + kind + ")");
-    }
+    report.findings.push_back(
+        {FindingLevel::Failure, 0,
+         "libdisplay-info cannot read the base block (EDID version " + std::to_string(base[18]) + "." +
+             std::to_string(base[19]) + "), so only its bytes' integrity is checked; a source may refuse the EDID."});
+    report.notDecoded.push_back("block 0: the base block");
+    result.bytes = neutralBase();
     return result;
 }
 
@@ -191,8 +154,7 @@ ExtensionDecode decodeExtension(const std::vector<std::uint8_t>& base, std::span
     if (!result.info && tag == CtaExtensionTag) {
         const std::vector<CtaDataBlock> blocks = CtaDataBlocks(block);
         std::vector<bool> leftOut(blocks.size(), false);
-        result.info = parseLeavingOut(blocks, leftOut, true,
-                                      [&] { return withExtensions(base, ctaWithout(block, blocks, leftOut)); });
+        result.info = parseLeavingOut(leftOut, [&] { return withExtensions(base, ctaWithout(block, blocks, leftOut)); });
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             if (!leftOut[i]) continue;
             const std::string name = CtaDataBlockName(blocks[i]) + " at " + HexByte(static_cast<unsigned>(blocks[i].offset));
