@@ -20,6 +20,8 @@
 #include "environment.h"
 #include "file_contents.h"
 #include "gui_fixture.h"
+#include "hubtool/hub_tool_run.h"
+#include "platform/utf8_path.h"
 #include "resources/usb30_dialog_ids.h"
 #include "scratch_folder.h"
 
@@ -307,7 +309,8 @@ TEST_F(Usb30Dialog, DebugAsksNamingToolAndFilesThenRunsTheUpdateAndTellsItsVerdi
     ASSERT_EQ(op.messages().size(), 1u);
     const Message question = op.messages()[0].message;
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
-    for (const std::string named : {std::string(CV1_STAND_IN_TOOL), (folder / "hub.bin").string(),
+    const std::string tool = platform::utf8FromPath(hubtool::LocateHubTool(CV1_STAND_IN_TOOL).program);
+    for (const std::string named : {tool, (folder / "hub.bin").string(),
                                     (folder / "Setting.ini").string(), std::string("without arguments")})
         EXPECT_NE(question.text.find(named), std::string::npos) << named << " in " << question.text;
     EXPECT_FALSE(fs::exists(folder / "runs.txt"));
