@@ -195,16 +195,19 @@ check_window_program() {
 }
 
 # The operator's own folder, where the window program keeps Setting.ini:
-# Documents of the user, wherever Wine puts it (it may be a link to a folder
-# of this machine's home, so whatever this run makes there goes again).
+# Documents of the user. Wine links Documents to this machine's home; a
+# folder of the prefix takes its place, so that what the test makes there
+# goes with the prefix.
 documents=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Personal 2>/dev/null |
   tr -d '\r' | sed -n 's/^ *Personal *REG_SZ *//p')
-operator_folder=$("$wine" winepath -u "$documents\\ZorvanC_V1" 2>/dev/null)
-[ -n "$documents" ] && [ -n "$operator_folder" ] || skip "Wine names no Documents folder for its user"
-if [ -e "$operator_folder" ]; then
-  skip "$operator_folder is there before the package was installed; move it away"
+documents_unix=$("$wine" winepath -u "$documents" 2>/dev/null)
+[ -n "$documents" ] && [ -n "$documents_unix" ] || skip "Wine names no Documents folder for its user"
+documents_unix=${documents_unix%/}
+if [ -L "$documents_unix" ]; then
+  rm "$documents_unix"
+  mkdir "$documents_unix"
 fi
-trap '"$wineserver" -k >/dev/null 2>&1 || true; rm -rf "$operator_folder"' EXIT
+operator_folder=$documents_unix/ZorvanC_V1
 
 started=$SECONDS
 echo "== Windows installer: msiexec /i $(basename "$package") /qn"
@@ -243,7 +246,11 @@ if ! msiexec /x "$newer"; then
   fail "msiexec /x $(basename "$newer") /qn failed (log: $build/msi-test/)"
   exit 1
 fi
-[ -f "$operator_folder/Setting.ini" ] || fail "removing the package took $operator_folder/Setting.ini with it"
+if [ -f "$operator_folder/Setting.ini" ]; then
+  echo "ok: removing the package keeps the operator's $operator_folder/Setting.ini"
+else
+  fail "removing the package took $operator_folder/Setting.ini with it"
+fi
 [ ! -e "$folder" ] || fail "after removal $folder_windows is still there: $(ls -R "$folder" | head)"
 ! lnk=$(shortcut) || fail "after removal the Start menu shortcut is still there: $lnk"
 path=$(new_process_path)
