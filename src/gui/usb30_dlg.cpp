@@ -75,11 +75,11 @@ private:
 // The question "Debug" asks: the tool's update writes whatever Setting.ini
 // names, so both are named before it runs.
 std::string UpdateQuestion(const hubtool::HubToolLocation& tool, const hubtool::RecordedHubFiles& files) {
-    const auto named = [](const std::string& path) { return path.empty() ? std::string("(none named)") : path; };
-    return "Debug runs the hub tool\r\n" + platform::utf8FromPath(tool.program) +
-           "\r\nwithout arguments, which is its update: it writes the USB 3.0 hub firmware\r\n" + named(files.hub) +
-           "\r\nand the PD firmware\r\n" + named(files.pd) + "\r\nas " + platform::utf8FromPath(files.settings) +
-           " names them.\r\n\r\nUpdate the hub and PD firmware now?";
+    const auto named = [](const std::string& path) { return path.empty() ? std::string("(none)") : path; };
+    return "Debug runs the hub tool without arguments, which is its update of the USB 3.0 hub and PD firmware.\r\n\r\n"
+           "Tool: " + platform::utf8FromPath(tool.program) + "\r\nHub firmware (Hub1Bin): " + named(files.hub) +
+           "\r\nPD firmware (PD1Bin): " + named(files.pd) + "\r\nFrom: " + platform::utf8FromPath(files.settings) +
+           "\r\n\r\nUpdate the hub and PD firmware now?";
 }
 
 constexpr const char* ChooseFilesInWindow = "choose them with Load Hub and Load PD in the USB 3.0 window";
