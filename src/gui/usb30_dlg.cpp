@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "edid/edid_files.h"
+#include "gui/message_owner.h"
 #include "hubtool/hub_tool_verdict.h"
 #include "platform/console_text.h"
 #include "platform/utf8_path.h"
@@ -82,6 +83,14 @@ std::string UpdateQuestion(const hubtool::HubToolLocation& tool, const hubtool::
            "\r\n\r\nUpdate the hub and PD firmware now?";
 }
 
+// A reason as a box shows it, starting with a capital; the command line puts
+// the same words after its name.
+std::string AsSentence(std::string reason) {
+    if (!reason.empty() && reason.front() >= 'a' && reason.front() <= 'z')
+        reason.front() = static_cast<char>(reason.front() - 'a' + 'A');
+    return reason;
+}
+
 constexpr const char* ChooseFilesInWindow = "choose them with Load Hub and Load PD in the USB 3.0 window";
 
 }  // namespace
@@ -107,7 +116,7 @@ void CUsb30Dllg::ShowFresh() {
 }
 
 void CUsb30Dllg::Warn(const std::string& text) {
-    op_.showMessage(Message{text, {}, MessageButtons::Ok, MessageIcon::Warning});
+    op_.showMessage(Message{AsSentence(text), {}, MessageButtons::Ok, MessageIcon::Warning});
 }
 
 std::optional<hubtool::HubToolRun> CUsb30Dllg::RunTool(hubtool::HubToolMode mode, const hubtool::HubToolLocation& tool) {
@@ -227,7 +236,7 @@ bool CUsb30Dllg::RunUpdate(const UpdatePlan& plan) {
     if (hubtool::UpdatePassed(result->output)) {
         op_.tell(hubtool::UpdateCompletedText);
     } else {
-        op_.tell(std::string(hubtool::UpdateFailedText) + "\r\n" + hubtool::UpdateFailureReason(*result));
+        op_.tell(std::string(hubtool::UpdateFailedText) + "\r\n" + AsSentence(hubtool::UpdateFailureReason(*result)));
     }
     return true;
 }
@@ -238,11 +247,25 @@ void CUsb30Dllg::UpdateAfterAsking() {
     RunUpdate(*plan);
 }
 
-void CUsb30Dllg::OnScan(wxCommandEvent&) { Scan(); }
-void CUsb30Dllg::OnLoadHub(wxCommandEvent&) { LoadFile(hubtool::HubFile::Hub); }
-void CUsb30Dllg::OnLoadPd(wxCommandEvent&) { LoadFile(hubtool::HubFile::Pd); }
+// The buttons' boxes and choosers belong to this window: it stays above
+// ordinary windows, and would hide those of the main window.
+void CUsb30Dllg::OnScan(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
+    Scan();
+}
+
+void CUsb30Dllg::OnLoadHub(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
+    LoadFile(hubtool::HubFile::Hub);
+}
+
+void CUsb30Dllg::OnLoadPd(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
+    LoadFile(hubtool::HubFile::Pd);
+}
 
 void CUsb30Dllg::OnUpdate(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
     const std::optional<UpdatePlan> plan = PlanUpdate();
     if (plan && RunUpdate(*plan)) Scan();
 }
