@@ -242,30 +242,24 @@ bool CUsb30Dllg::RunUpdate(const UpdatePlan& plan) {
 }
 
 void CUsb30Dllg::UpdateAfterAsking() {
+    // Open, this window stays above the main one and would hide the main
+    // window's boxes; the operator is taken to it, and the boxes belong to it.
+    std::optional<MessageOwnerScope> owner;
+    if (IsShown()) {
+        Raise();
+        control<wxButton>(Usb30DialogId::Scan)->SetFocus();
+        owner.emplace(op_, this);
+    }
     const std::optional<UpdatePlan> plan = PlanUpdate();
     if (!plan || !op_.askYesNo(UpdateQuestion(plan->tool, plan->files))) return;
     RunUpdate(*plan);
 }
 
-// The buttons' boxes and choosers belong to this window: it stays above
-// ordinary windows, and would hide those of the main window.
-void CUsb30Dllg::OnScan(wxCommandEvent&) {
-    MessageOwnerScope owner(op_, this);
-    Scan();
-}
-
-void CUsb30Dllg::OnLoadHub(wxCommandEvent&) {
-    MessageOwnerScope owner(op_, this);
-    LoadFile(hubtool::HubFile::Hub);
-}
-
-void CUsb30Dllg::OnLoadPd(wxCommandEvent&) {
-    MessageOwnerScope owner(op_, this);
-    LoadFile(hubtool::HubFile::Pd);
-}
+void CUsb30Dllg::OnScan(wxCommandEvent&) { Scan(); }
+void CUsb30Dllg::OnLoadHub(wxCommandEvent&) { LoadFile(hubtool::HubFile::Hub); }
+void CUsb30Dllg::OnLoadPd(wxCommandEvent&) { LoadFile(hubtool::HubFile::Pd); }
 
 void CUsb30Dllg::OnUpdate(wxCommandEvent&) {
-    MessageOwnerScope owner(op_, this);
     const std::optional<UpdatePlan> plan = PlanUpdate();
     if (plan && RunUpdate(*plan)) Scan();
 }
