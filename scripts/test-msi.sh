@@ -7,10 +7,12 @@
 #   cv1.exe --bridge sim:emulator status, by its installed path and by name
 #                                through the PATH a new process gets
 #   ZorvanC_V1.exe               as installed and through the shortcut, until
-#                                its window shows
+#                                its window shows; the shortcut's start makes
+#                                the operator's folder Documents\ZorvanC_V1
 #   a package of a higher version over it: one installation, of that version;
 #                                the older one not over the newer
-#   msiexec /x ... /qn           folder, shortcut and PATH entry gone
+#   msiexec /x ... /qn           folder, shortcut and PATH entry gone; the
+#                                operator's folder and its Setting.ini kept
 # Makes the build's package (ZorvanC_V1-VERSION-win64.msi, beside the zip)
 # with scripts/make-msi.sh and checks what it holds (check-packages.sh), and
 # makes the higher one (in BUILD_DIR/msi-test).
@@ -184,7 +186,28 @@ check_window_program() {
     fail "no window titled \"$caption\" appeared for the Start menu shortcut"
   fi
   stop_window_program "$pid"
+  # Started in the installation folder, the program works in the operator's.
+  if [ -d "$operator_folder" ]; then
+    echo "ok: started from the shortcut, ZorvanC_V1.exe made the operator's folder $operator_folder"
+  else
+    fail "started from the shortcut, ZorvanC_V1.exe made no folder $operator_folder"
+  fi
 }
+
+# The operator's own folder, where the window program keeps Setting.ini:
+# Documents of the user. Wine links Documents to this machine's home; a
+# folder of the prefix takes its place, so that what the test makes there
+# goes with the prefix.
+documents=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Personal 2>/dev/null |
+  tr -d '\r' | sed -n 's/^ *Personal *REG_SZ *//p')
+documents_unix=$("$wine" winepath -u "$documents" 2>/dev/null)
+[ -n "$documents" ] && [ -n "$documents_unix" ] || skip "Wine names no Documents folder for its user"
+documents_unix=${documents_unix%/}
+if [ -L "$documents_unix" ]; then
+  rm "$documents_unix"
+  mkdir "$documents_unix"
+fi
+operator_folder=$documents_unix/ZorvanC_V1
 
 started=$SECONDS
 echo "== Windows installer: msiexec /i $(basename "$package") /qn"
@@ -217,9 +240,16 @@ else
 fi
 
 echo "== Windows installer: msiexec /x $(basename "$newer") /qn"
+# What the operator recorded there is the operator's, not the package's.
+printf '[Config]\r\nHub1Bin=C:\\fw\\hub.bin\r\n' >"$operator_folder/Setting.ini" 2>/dev/null || true
 if ! msiexec /x "$newer"; then
   fail "msiexec /x $(basename "$newer") /qn failed (log: $build/msi-test/)"
   exit 1
+fi
+if [ -f "$operator_folder/Setting.ini" ]; then
+  echo "ok: removing the package keeps the operator's $operator_folder/Setting.ini"
+else
+  fail "removing the package took $operator_folder/Setting.ini with it"
 fi
 [ ! -e "$folder" ] || fail "after removal $folder_windows is still there: $(ls -R "$folder" | head)"
 ! lnk=$(shortcut) || fail "after removal the Start menu shortcut is still there: $lnk"

@@ -175,6 +175,10 @@ start_wine() {
   # hold this script's output open.
   "$wineserver" -p >/dev/null 2>&1 </dev/null || true
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  # The window program started in its own folder works in Documents, which
+  # Wine links to this machine's home folder; a folder of the prefix instead.
+  local documents=$WINEPREFIX/drive_c/users/$(id -un)/Documents
+  if [ -L "$documents" ]; then rm "$documents" && mkdir "$documents"; fi
   # The virtual display has no window manager. Wine waits for one to
   # acknowledge every window it shows or hides, up to a timeout each time,
   # which was most of the window tests' time; windows it manages itself are

@@ -66,10 +66,7 @@ void scan(const HubOptions& options) {
         hubtool::RunHubTool(hubtool::HubToolMode::VersionQuery, hubtool::LocateHubTool(options.tool), observer);
     const hubtool::VersionLine line = hubtool::ScanVersionLine(run.output);
     std::cout << line.text << '\n';
-    if (!run.problem.empty()) throw std::runtime_error(run.problem);
-    if (!line.hubFound)
-        throw std::runtime_error("the hub tool printed no \"Hub[1] FW Version is \"; check that the converter's "
-                                 "USB 3.0 hub is connected");
+    if (!line.hubFound) throw std::runtime_error(hubtool::ScanFailureReason(run));
 }
 
 // The full name of a firmware file the hub tool will be able to read, or
@@ -98,15 +95,22 @@ void files(const HubOptions& options) {
 }
 
 void update(const HubOptions& options) {
+    // The tool writes whatever Setting.ini names; without a file it would
+    // report a pass for nothing written.
+    const hubtool::RecordedHubFiles files = hubtool::ReadRecordedHubFiles();
+    if (const auto refusal = hubtool::UnusableHubFiles(
+            files, "record them with cv1 hub files --hub FILE --pd FILE in the folder the update runs in"))
+        throw InputError(*refusal);
+    const hubtool::HubToolLocation tool = hubtool::LocateHubTool(options.tool);
+    if (!tool.problem.empty()) throw InputError(tool.problem);
+    for (const auto& [kind, path] : {std::pair{hubtool::HubFile::Hub, files.hub}, std::pair{hubtool::HubFile::Pd, files.pd}})
+        std::cerr << hubtool::SettingKey(kind) << '=' << (path.empty() ? "(none)" : path) << '\n';
+
     TerminalObserver observer;
-    const hubtool::HubToolRun run =
-        hubtool::RunHubTool(hubtool::HubToolMode::Update, hubtool::LocateHubTool(options.tool), observer);
+    const hubtool::HubToolRun run = hubtool::RunHubTool(hubtool::HubToolMode::Update, tool, observer);
     const bool passed = hubtool::UpdatePassed(run.output);
-    std::cout << (passed ? "Upgrade completed" : "Upgrade fail !!!") << '\n';
-    if (!run.problem.empty()) throw std::runtime_error(run.problem);
-    if (!passed)
-        throw std::runtime_error("the hub tool's output did not end with \"Return_Value = 0x1\"; the hub or PD "
-                                 "firmware was not updated");
+    std::cout << (passed ? hubtool::UpdateCompletedText : hubtool::UpdateFailedText) << '\n';
+    if (!passed) throw std::runtime_error(hubtool::UpdateFailureReason(run));
 }
 
 }  // namespace
@@ -132,7 +136,8 @@ void addHubCommand(CLI::App& app) {
     filesCommand->callback([options] { files(*options); });
 
     auto* updateCommand = hub->add_subcommand(
-        "update", "Run the update with the files in Setting.ini; progress on stderr, exit 0 only for a pass");
+        "update", "Run the update with the files Setting.ini of the current folder names (refused without one); progress on "
+        "stderr, exit 0 only for a pass");
     addTool(updateCommand);
     updateCommand->callback([options] { update(*options); });
 }

@@ -12,6 +12,7 @@
 #include "gui/compact_style.h"
 #include "gui/main_dlg.h"
 #include "gui/modeless_input.h"
+#include "gui/operator_folder.h"
 #include "gui/terminal_note.h"
 #include "gui/wx_operator.h"
 #include "vocabulary/input_error.h"
@@ -83,6 +84,7 @@ bool CZorvanCV1App::OnInit() {
 
 int CZorvanCV1App::OnRun() {
     if (!runWindow_) return exitCode_;
+    WorkInOperatorsFolder();
 
     // The window program waits in real time, and a simulated converter keeps
     // the same time.

@@ -1,30 +1,11 @@
-// The main window's "Debug" button: the hub tool run without arguments, its
-// output collected and dropped. Nothing on screen changes; a tool that cannot
-// be started is reported on the terminal only.
-
-#include <wx/msgout.h>
-
-#include <exception>
+// The main window's "Debug" button: the hub tool run without arguments,
+// which is the tool's update of the hub and PD firmware. It is asked first
+// and ends with the verdict, as the USB 3.0 window's Update does.
 
 #include "gui/main_dlg.h"
-#include "hubtool/hub_tool_run.h"
-#include "resources/strings.h"
 
 namespace cv1::gui {
 
-void CZorvanCV1Dlg::OnDebug(wxCommandEvent&) {
-    const hubtool::HubToolLocation tool = hubtool::LocateHubTool(state_.HubToolPath);
-    ConverterGrant grant = state_.session.arbiter().tryBegin(ConverterWork::HubToolRun, "The hub tool");
-    std::string problem = grant.refusal;
-    try {
-        if (grant)
-            runner_->run(std::move(*grant.hold),
-                         [&](OperationContext&) { problem = hubtool::RunHubToolSilent(tool).problem; });
-    } catch (const std::exception& error) {
-        problem = error.what();
-    }
-    if (!problem.empty())
-        wxMessageOutputStderr().Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(problem));
-}
+void CZorvanCV1Dlg::OnDebug(wxCommandEvent&) { usb30_->UpdateAfterAsking(); }
 
 }  // namespace cv1::gui

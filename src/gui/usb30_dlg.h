@@ -31,15 +31,36 @@ public:
     // "VER...", "Update" off until a scan finds the hub, then show.
     void ShowFresh();
 
+    // The hub tool's update as the main window's "Debug" starts it: the
+    // same checks, run and verdict as Update, after a question that names the
+    // tool and the files it will write.
+    void UpdateAfterAsking();
+
     // Asks for a firmware file and proves it can be read. The chosen path,
     // empty when the operator cancelled, or nothing when the file cannot be
     // read (the operator has been told).
     std::optional<std::string> PickHubPdFile();
 
 private:
-    hubtool::HubToolRun RunTool(hubtool::HubToolMode mode);
+    // What an update will run and write.
+    struct UpdatePlan {
+        hubtool::HubToolLocation tool;
+        hubtool::RecordedHubFiles files;
+    };
+
+    // Nothing when the converter is busy with other work (the operator has
+    // been told).
+    std::optional<hubtool::HubToolRun> RunTool(hubtool::HubToolMode mode, const hubtool::HubToolLocation& tool);
     void Scan();
-    void LoadFile(hubtool::HubFile file, int editId);
+    // The files Setting.ini names, or nothing when the update cannot start
+    // (the operator has been told why).
+    std::optional<UpdatePlan> PlanUpdate();
+    // False when the tool was not run.
+    bool RunUpdate(const UpdatePlan& plan);
+    void ShowRecordedFiles(const hubtool::RecordedHubFiles& files);
+    void ShowRecordedFiles();
+    void LoadFile(hubtool::HubFile file);
+    void Warn(const std::string& text);
 
     void OnScan(wxCommandEvent& event);
     void OnLoadHub(wxCommandEvent& event);

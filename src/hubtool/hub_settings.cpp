@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/console_text.h"
@@ -84,9 +85,49 @@ std::string readWhole(const fs::path& file) {
     return content.str();
 }
 
+// The settings file's text, empty when there is none yet.
+std::string readSettingsText(const fs::path& settings, const fs::file_status& status) {
+    if (!fs::exists(status)) return {};
+    const std::string shown = platform::utf8FromPath(settings);
+    if (fs::is_directory(status)) throw SettingsError(shown + " is a folder, not a file; move it out of the way");
+    std::string text = readWhole(settings);
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        throw SettingsError(shown + " is written in UTF-16, which this program does not read; save it as plain "
+                                    "text or remove it");
+    return text;
+}
+
 fs::path temporaryBeside(const fs::path& file) {
     std::random_device random;
     return file.parent_path() / (file.filename().string() + "." + std::to_string(random()) + ".new");
+}
+
+// Where `key` of `section` is in `lines`, as Windows profile files are read:
+// names compared without regard to case, only the first matching section.
+struct ProfilePlace {
+    std::optional<std::size_t> header;
+    std::optional<std::size_t> lastEntry;  // last non-blank line of the section
+    std::optional<std::size_t> match;
+};
+
+ProfilePlace findProfileKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    ProfilePlace place;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view content = lines[i].content;
+        if (i == 0 && content.starts_with(Utf8ByteOrderMark)) content.remove_prefix(Utf8ByteOrderMark.size());
+        if (const auto name = sectionName(content)) {
+            if (place.header) break;
+            if (sameName(*name, section)) place.header = i;
+            continue;
+        }
+        if (!place.header) continue;
+        if (!trimmed(content).empty()) place.lastEntry = i;
+        if (const auto name = keyName(content); name && sameName(*name, key)) {
+            place.match = i;
+            break;
+        }
+    }
+    return place;
 }
 
 }  // namespace
@@ -97,25 +138,7 @@ std::string SetProfileValue(std::string_view fileText, std::string_view section,
                             std::string_view value) {
     const std::vector<Line> lines = splitLines(fileText);
     const std::string entry = std::string(key) + "=" + std::string(value);
-
-    std::optional<std::size_t> header;
-    std::optional<std::size_t> lastEntry;  // last non-blank line of the section
-    std::optional<std::size_t> match;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view content = lines[i].content;
-        if (i == 0 && content.starts_with(Utf8ByteOrderMark)) content.remove_prefix(Utf8ByteOrderMark.size());
-        if (const auto name = sectionName(content)) {
-            if (header) break;
-            if (sameName(*name, section)) header = i;
-            continue;
-        }
-        if (!header) continue;
-        if (!trimmed(content).empty()) lastEntry = i;
-        if (const auto name = keyName(content); name && sameName(*name, key)) {
-            match = i;
-            break;
-        }
-    }
+    const auto [header, lastEntry, match] = findProfileKey(lines, section, key);
 
     std::string text;
     text.reserve(fileText.size() + entry.size() + section.size() + 8);
@@ -147,6 +170,17 @@ std::string SetProfileValue(std::string_view fileText, std::string_view section,
     return text;
 }
 
+std::optional<std::string> ProfileValue(std::string_view fileText, std::string_view section, std::string_view key) {
+    const std::vector<Line> lines = splitLines(fileText);
+    const ProfilePlace place = findProfileKey(lines, section, key);
+    if (!place.match) return std::nullopt;
+    const std::string_view content = lines[*place.match].content;
+    std::string_view value = trimmed(content.substr(content.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
 std::optional<std::string> RefusedSettingPath(std::string_view path) {
     if (path.find_first_of("\r\n") != std::string_view::npos)
         return "The file name has a line break in it, which the settings file cannot hold; rename the file or "
@@ -168,16 +202,10 @@ void RememberHubFile(const fs::path& folder, HubFile file, const std::string& pa
     const std::string shown = platform::utf8FromPath(settings);
     std::error_code error;
     const fs::file_status status = fs::status(settings, error);
-    std::string old;
-    if (fs::exists(status)) {
-        if (fs::is_directory(status)) throw SettingsError(shown + " is a folder, not a file; move it out of the way");
-        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-            throw SettingsError(shown + " is read-only; make it writable to remember the firmware files");
-        old = readWhole(settings);
-    }
-    if (old.starts_with("\xFF\xFE") || old.starts_with("\xFE\xFF"))
-        throw SettingsError(shown + " is written in UTF-16, which this program does not change; save it as plain "
-                                    "text or remove it");
+    if (fs::exists(status) && !fs::is_directory(status) &&
+        (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+        throw SettingsError(shown + " is read-only; make it writable to remember the firmware files");
+    const std::string old = readSettingsText(settings, status);
     const std::string updated = SetProfileValue(old, SettingsSection, SettingKey(file), value);
 
     const fs::path replacement = temporaryBeside(settings);
@@ -197,11 +225,43 @@ void RememberHubFile(const fs::path& folder, HubFile file, const std::string& pa
     }
 }
 
-void RememberHubFile(HubFile file, const std::string& path) {
+fs::path currentFolder() {
     std::error_code error;
     const fs::path folder = fs::current_path(error);
     if (error) throw SettingsError("the current folder cannot be found: " + error.message());
-    RememberHubFile(folder, file, path);
+    return folder;
+}
+
+void RememberHubFile(HubFile file, const std::string& path) { RememberHubFile(currentFolder(), file, path); }
+
+RecordedHubFiles ReadRecordedHubFiles(const fs::path& folder) {
+    RecordedHubFiles recorded;
+    recorded.settings = folder / SettingsFileName;
+    std::error_code error;
+    const std::string text = readSettingsText(recorded.settings, fs::status(recorded.settings, error));
+    // Written as the hub tool reads it, in the console's code page.
+    const auto value = [&text](HubFile file) {
+        return platform::utf8FromConsoleOutput(ProfileValue(text, SettingsSection, SettingKey(file)).value_or(""));
+    };
+    recorded.hub = value(HubFile::Hub);
+    recorded.pd = value(HubFile::Pd);
+    return recorded;
+}
+
+RecordedHubFiles ReadRecordedHubFiles() { return ReadRecordedHubFiles(currentFolder()); }
+
+std::optional<std::string> UnusableHubFiles(const RecordedHubFiles& files, std::string_view howToChoose) {
+    const std::string settings = platform::utf8FromPath(files.settings);
+    if (files.hub.empty() && files.pd.empty())
+        return settings + " names no hub or PD firmware file, so the hub tool has nothing to write; " +
+               std::string(howToChoose);
+    for (const auto& [file, path] : {std::pair{HubFile::Hub, &files.hub}, std::pair{HubFile::Pd, &files.pd}}) {
+        if (path->empty()) continue;
+        if (const int cause = platform::openForReadingCause(platform::pathFromUtf8(*path)); cause != 0)
+            return *path + " (" + std::string(SettingKey(file)) + " in " + settings + ") cannot be read: " +
+                   std::generic_category().message(cause) + "; " + std::string(howToChoose);
+    }
+    return std::nullopt;
 }
 
 }  // namespace cv1::hubtool

@@ -31,6 +31,12 @@ public:
 std::string SetProfileValue(std::string_view fileText, std::string_view section, std::string_view key,
                             std::string_view value);
 
+// The value of `key` of `section` in `fileText` as Windows reads profile
+// files: the first matching section and key (names without regard to case),
+// the blanks around the value and one pair of quotes around it dropped.
+// Nothing when the key is missing.
+std::optional<std::string> ProfileValue(std::string_view fileText, std::string_view section, std::string_view key);
+
 // Why `path` cannot be remembered in the settings file, if it cannot: a line
 // break in it would become lines and keys of their own.
 std::optional<std::string> RefusedSettingPath(std::string_view path);
@@ -43,5 +49,24 @@ void RememberHubFile(const std::filesystem::path& folder, HubFile file, const st
 
 // The same in the current folder, whatever the length of its name.
 void RememberHubFile(HubFile file, const std::string& path);
+
+// The firmware files a settings file names for the hub tool: full paths as
+// UTF-8, empty for a key that is missing or empty (and both when there is no
+// settings file).
+struct RecordedHubFiles {
+    std::filesystem::path settings;
+    std::string hub;
+    std::string pd;
+};
+
+// What Setting.ini of `folder`, or of the current folder, names. Throws
+// SettingsError when the file is there but cannot be read.
+RecordedHubFiles ReadRecordedHubFiles(const std::filesystem::path& folder);
+RecordedHubFiles ReadRecordedHubFiles();
+
+// Why the hub tool's update cannot start with `files`, if it cannot: they
+// name no file at all, or one that cannot be read. The text ends in
+// `howToChoose`, what the operator does where it is shown to name the files.
+std::optional<std::string> UnusableHubFiles(const RecordedHubFiles& files, std::string_view howToChoose);
 
 }  // namespace cv1::hubtool

@@ -24,15 +24,15 @@ std::string withoutZeroBytes(std::string_view piece) {
     return bytes;
 }
 
-HubToolRun run(const HubToolLocation& tool, const std::vector<std::string>& arguments, HubToolObserver* observer) {
+HubToolRun run(const HubToolLocation& tool, const std::vector<std::string>& arguments, HubToolObserver& observer) {
     if (!tool.problem.empty()) return {{}, tool.problem, 0};
-    HubToolOutputReader reader(observer);
+    HubToolOutputReader reader(&observer);
     const platform::ChildRun child =
         platform::runChildProcess(tool.program, arguments, LargestPiece, [&reader](std::string_view piece) {
             reader.addPiece(platform::utf8FromConsoleOutput(withoutZeroBytes(piece)));
         });
     if (!child.startProblem.empty()) return {{}, child.startProblem, 0};
-    if (observer != nullptr) observer->endRun(reader.phase() + reader.chunk());
+    observer.endRun(reader.phase() + reader.chunk());
     return {reader.output(), {}, child.exitCode};
 }
 
@@ -56,9 +56,7 @@ HubToolLocation LocateHubTool(const std::string& named) {
 HubToolRun RunHubTool(HubToolMode mode, const HubToolLocation& tool, HubToolObserver& observer) {
     const std::vector<std::string> arguments =
         mode == HubToolMode::VersionQuery ? std::vector<std::string>{"/F0"} : std::vector<std::string>{};
-    return run(tool, arguments, &observer);
+    return run(tool, arguments, observer);
 }
-
-HubToolRun RunHubToolSilent(const HubToolLocation& tool) { return run(tool, {}, nullptr); }
 
 }  // namespace cv1::hubtool

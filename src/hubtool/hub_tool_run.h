@@ -37,7 +37,4 @@ struct HubToolRun {
 // line it recognises, then of the run's end. Waits as long as the tool runs.
 HubToolRun RunHubTool(HubToolMode mode, const HubToolLocation& tool, HubToolObserver& observer);
 
-// Runs the tool without arguments and only collects what it prints.
-HubToolRun RunHubToolSilent(const HubToolLocation& tool);
-
 }  // namespace cv1::hubtool

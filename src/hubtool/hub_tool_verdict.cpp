@@ -36,4 +36,19 @@ VersionLine ScanVersionLine(std::string_view output) {
 
 bool UpdatePassed(std::string_view output) { return output.ends_with(PassEnding); }
 
+std::string UpdateFailureReason(const HubToolRun& run) {
+    if (!run.problem.empty()) return run.problem;
+    if (run.output.empty())
+        return "the hub tool ended without a word (exit code " + std::to_string(run.exitCode) +
+               "); the hub and PD firmware were not updated";
+    return "the hub tool's output did not end with \"Return_Value = 0x1\" (exit code " +
+           std::to_string(run.exitCode) + "); the hub or PD firmware was not updated";
+}
+
+std::string ScanFailureReason(const HubToolRun& run) {
+    if (!run.problem.empty()) return run.problem;
+    return "the hub tool printed no \"Hub[1] FW Version is \"; check that the converter's USB 3.0 hub is "
+           "connected, then scan again";
+}
+
 }  // namespace cv1::hubtool

@@ -1,7 +1,8 @@
 // Any output of the hub tool, cut into pieces anywhere, through the reader
 // that recognises its lines. The reader keeps every byte in order, counts
 // each recognised line as one more step, and shows each status with the piece
-// that caused it at its end.
+// that caused it at its end; the passing line leaves the step alone and
+// hides the line, and every other recognised line is one step more.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const HubToolStatus& status = recorder.statuses.back();
         FUZZ_CHECK(status.text.ends_with(reader.chunk()));
-        if (status.barPosition == 101) {
-            FUZZ_CHECK(!status.shown && reader.step() == lastStep);
+        // The passing line is told by its words, not by its bar position: the
+        // 101st counted line puts the bar at 101 as well.
+        if (reader.chunk().starts_with("Return_Value = 0x1")) {
+            FUZZ_CHECK(status.barPosition == 101 && !status.shown && reader.step() == lastStep);
+            FUZZ_CHECK(reader.phase() == "Update PASS  ");
         } else {
             FUZZ_CHECK(status.barPosition == lastStep + 1 && reader.step() == lastStep + 1);
             FUZZ_CHECK(status.shown == (status.barPosition <= 100));

@@ -1,6 +1,7 @@
 // Any existing Setting.ini updated with any file path that is not refused.
 // The path ends up as the key's value; every other line stays as it was, in
-// its place; a second update with the same path changes nothing.
+// its place; a second update with the same path changes nothing; reading the
+// key gives the path back.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -67,5 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(kept + 1 >= oldLines.size());
     FUZZ_CHECK(newLines.size() - kept <= 2);
     FUZZ_CHECK(cv1::hubtool::SetProfileValue(updated, cv1::hubtool::SettingsSection, key, path) == updated);
+    // Read back as Windows reads it: without the blanks around it and one
+    // pair of quotes around that.
+    std::string_view value = path;
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    FUZZ_CHECK(cv1::hubtool::ProfileValue(updated, cv1::hubtool::SettingsSection, key) == value);
     return 0;
 }

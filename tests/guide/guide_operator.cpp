@@ -11,7 +11,9 @@ bool GuideOperator::saw(const std::string& text) const {
 
 Answer GuideOperator::showMessage(const Message& message) {
     seen_.push_back(message.text);
-    if (!pictured_.empty() && message.text == pictured_) {
+    // Matched by its start: a box may name files whose paths differ from one
+    // system to the other.
+    if (!pictured_.empty() && message.text.starts_with(pictured_)) {
         onPictured_(message.title.empty() ? programName_ : message.title);
         return screen_.showMessage(message);
     }

@@ -12,7 +12,8 @@ namespace cv1::guide {
 
 // The operator of a guide scene. File choosers take the scene's files in
 // order; the one message the scene pictures is shown as a real box (after
-// `onPictured` has been told its title), every other message is answered at
+// `onPictured` has been told its title; a box whose text starts with the
+// scene's), every other message is answered at
 // once as an operator going on would (OK, or "Yes" to a question).
 class GuideOperator final : public Operator {
 public:

@@ -209,6 +209,27 @@ const std::vector<Scene>& AllScenes() {
                                       {[&w] { return !w.main.usb30().FindWindow(U::Version)->GetLabel().StartsWith("VER..."); },
                                        [&w] { w.picture(w.main.usb30()); }}};
          }},
+        {"usb30-no-hub", "emulator", {}, "The hub tool printed no", "no-hub",
+         [](W& w) {
+             return std::vector<Step>{{[] { return true; },
+                                       [&w] {
+                                           w.click(M::Usb30);
+                                           w.screen.setOwner(&w.main.usb30());
+                                           w.clickOn(w.main.usb30(), U::Scan);
+                                       }}};
+         }},
+        {"debug-question", "emulator", {"hub.bin", "pd.bin"}, "Debug runs the hub tool", "update-pass",
+         [](W& w) {
+             return std::vector<Step>{{[] { return true; },
+                                       [&w] {
+                                           w.click(M::Usb30);
+                                           gui::CUsb30Dllg& dialog = w.main.usb30();
+                                           w.clickOn(dialog, U::LoadHub);
+                                           w.clickOn(dialog, U::LoadPd);
+                                           dialog.Hide();
+                                       }},
+                                      {[&w] { return w.connected(); }, [&w] { w.click(M::Debug); }}};
+         }},
     };
     return scenes;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/main_dlg.h"
+#include "gui/wx_operator.h"
 #include "guide_operator.h"
 #include "holding_bridge.h"
 
@@ -17,8 +18,8 @@ namespace cv1::guide {
 class SceneWindows {
 public:
     SceneWindows(gui::CZorvanCV1Dlg& main, gui::AppState& state, HoldingBridge& bridge, GuideOperator& op,
-                 GuideOperator::Pictured pictured)
-        : main(main), state(state), op(op), bridge_(bridge), pictured_(std::move(pictured)) {}
+                 gui::WxOperator& screen, GuideOperator::Pictured pictured)
+        : main(main), state(state), op(op), screen(screen), bridge_(bridge), pictured_(std::move(pictured)) {}
 
     void click(int id) { clickOn(main, id); }
     void clickOn(wxWindow& window, int id);
@@ -40,6 +41,9 @@ public:
     gui::CZorvanCV1Dlg& main;
     gui::AppState& state;
     GuideOperator& op;
+    // The real boxes' owner: a window's buttons make their own window the
+    // owner of what they show, which the scene's operator cannot pass on.
+    gui::WxOperator& screen;
 
 private:
     HoldingBridge& bridge_;

@@ -116,7 +116,7 @@ public:
         gui::CZorvanCV1Dlg window(state, op);
         screen.setOwner(&window);
         SetTopWindow(&window);
-        SceneWindows windows(window, state, bridge, op, pictured);
+        SceneWindows windows(window, state, bridge, op, screen, pictured);
         StepRunner runner(scene_->steps(windows));
         window.CallAfter([&window] { gui::LetOwnedWindowsTakeInput(window); });
         window.ShowModal();

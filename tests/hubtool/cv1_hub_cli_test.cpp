@@ -58,9 +58,13 @@ TEST_F(Cv1Hub, ScanPrintsTheVersionLineAndFailsWithoutTheHub) {
 }
 
 TEST_F(Cv1Hub, UpdateShowsProgressOnStandardErrorAndPassesOnlyOnTheExactEnding) {
+    std::ofstream("hub.bin") << "hub";
+    ASSERT_EQ(hub("files --hub hub.bin").exitCode, 0);
     const CommandResult passed = hub(withStandIn("update"), "update-pass");
     EXPECT_EQ(passed.exitCode, 0) << passed.err;
     EXPECT_EQ(passed.out, "Upgrade completed\n");
+    // What the tool will write, before it runs.
+    EXPECT_TRUE(passed.err.starts_with("Hub1Bin=" + (folder / "hub.bin").string() + "\nPD1Bin=(none)\n")) << passed.err;
     EXPECT_NE(passed.err.find("] 1% Hub[1]_FW_Update_Start...\n"), std::string::npos) << passed.err;
     EXPECT_NE(passed.err.find("] 6% PD_FW_Update_Start block 1...    Write_FW_to_30000 ...\n"), std::string::npos);
     EXPECT_NE(passed.err.find("\nUpdate PASS  Return_Value = 0x1\n"), std::string::npos);
@@ -69,7 +73,40 @@ TEST_F(Cv1Hub, UpdateShowsProgressOnStandardErrorAndPassesOnlyOnTheExactEnding) 
         const CommandResult failed = hub(withStandIn("update"), script);
         EXPECT_EQ(failed.exitCode, 1) << script;
         EXPECT_EQ(failed.out, "Upgrade fail !!!\n") << script;
+        EXPECT_NE(failed.err.find("not updated"), std::string::npos) << failed.err;
     }
+}
+
+TEST_F(Cv1Hub, UpdateRefusesToStartWithoutRecordedFilesOrTool) {
+    const fs::path runs = folder / "runs.txt";
+    setEnvironment("CV1_STAND_IN_TRACE", runs.string().c_str());
+    struct Refusal {
+        const char* name;
+        std::string settings;  // empty: no Setting.ini
+        std::string tool;
+        std::string said;
+    };
+    const std::string hubFile = (folder / "hub.bin").string();
+    const std::vector<Refusal> refusals = {
+        {"no Setting.ini", "", withStandIn("update"), "names no hub or PD firmware file"},
+        {"no files in it", "[Config]\r\nHub1Bin=\r\n", withStandIn("update"), "cv1 hub files --hub FILE --pd FILE"},
+        {"a recorded file gone", "[Config]\r\nPD1Bin=" + (folder / "gone.bin").string() + "\r\n", withStandIn("update"),
+         "(PD1Bin in "},
+        {"no tool", "[Config]\r\nHub1Bin=" + hubFile + "\r\n",
+         "update --hub-tool " + quoted((folder / "absent").string()), "--hub-tool"},
+    };
+    std::ofstream("hub.bin") << "hub";
+    for (const Refusal& refusal : refusals) {
+        fs::remove("Setting.ini");
+        if (!refusal.settings.empty()) std::ofstream("Setting.ini", std::ios::binary) << refusal.settings;
+        // A tool that would report a pass had it been run.
+        const CommandResult refused = hub(refusal.tool, "update-pass");
+        EXPECT_EQ(refused.exitCode, 2) << refusal.name;
+        EXPECT_EQ(refused.out, "") << refusal.name;
+        EXPECT_NE(refused.err.find(refusal.said), std::string::npos) << refusal.name << ": " << refused.err;
+    }
+    EXPECT_FALSE(fs::exists(runs)) << readFile(runs);
+    setEnvironment("CV1_STAND_IN_TRACE", nullptr);
 }
 
 TEST_F(Cv1Hub, ToolIsFoundBesideCv1ThenOnPathButNotInTheCurrentFolder) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,30 @@ TEST(ProfileValue, OneKeyChangesAndEveryOtherLineStays) {
     }
 }
 
+TEST(ProfileValue, ReadsTheKeyAsWindowsProfileReadingFindsIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"names in any case, blanks dropped", "[config]\r\n  hub1bin =  C:\\fw\\hub.bin \r\n", "C:\\fw\\hub.bin"},
+        {"one pair of quotes dropped", "[Config]\nHub1Bin=\"C:\\a b\\hub.bin\"\n", "C:\\a b\\hub.bin"},
+        {"a lone quote stays", "[Config]\nHub1Bin=\"hub.bin\n", "\"hub.bin"},
+        {"empty value", "[Config]\r\nHub1Bin=\r\n", ""},
+        {"only the first of twin sections", "[Config]\r\nPD1Bin=a\r\n[Config]\r\nHub1Bin=b\r\n", std::nullopt},
+        {"another section's key", "[Other]\r\nHub1Bin=x\r\n[Config]\r\n", std::nullopt},
+        {"a commented key", "[Config]\r\n;Hub1Bin=old\r\n", std::nullopt},
+        {"after a byte order mark", "\xEF\xBB\xBF[Config]\r\nHub1Bin=hub.bin", "hub.bin"},
+        {"no file", "", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hubtool::ProfileValue(c.text, "Config", "Hub1Bin"), c.value) << c.name;
+    // What one writes the other reads.
+    const std::string written = hubtool::SetProfileValue("[Config]\r\nPD1Bin=pd\r\n", "Config", "Hub1Bin", "C:\\hub.bin");
+    EXPECT_EQ(hubtool::ProfileValue(written, "Config", "Hub1Bin"), "C:\\hub.bin");
+    EXPECT_EQ(hubtool::ProfileValue(written, "Config", "PD1Bin"), "pd");
+}
+
 class SettingsFile : public ::testing::Test {
 protected:
     fs::path settings() const { return folder / "Setting.ini"; }
@@ -92,6 +117,42 @@ TEST_F(SettingsFile, RefusalsLeaveTheFileAsItWas) {
         EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos) << error.what();
     }
     EXPECT_EQ(readFile(settings()), before);
+}
+
+TEST_F(SettingsFile, AnUpdateNeedsAtLeastOneRecordedFileAndEveryRecordedOneReadable) {
+    const std::string hub = (folder / "hub.bin").string();
+    const std::string pd = (folder / "pd.bin").string();
+    writeFile(hub, "hub");
+    writeFile(pd, "pd");
+    const auto problem = [&] {
+        return hubtool::UnusableHubFiles(hubtool::ReadRecordedHubFiles(folder.path()), "load them").value_or("");
+    };
+
+    // No settings file, a section without the keys, keys without values.
+    EXPECT_NE(problem().find("names no hub or PD firmware file"), std::string::npos) << problem();
+    EXPECT_TRUE(problem().ends_with("; load them")) << problem();
+    EXPECT_NE(problem().find(settings().string()), std::string::npos) << problem();
+    for (const char* text : {"[Config]\r\n", "[Config]\r\nHub1Bin=\r\nPD1Bin=\r\n", "[Other]\r\nHub1Bin=x\r\n"}) {
+        writeFile(settings(), text);
+        EXPECT_NE(problem().find("names no hub or PD firmware file"), std::string::npos) << text;
+    }
+
+    hubtool::RememberHubFile(folder.path(), HubFile::Pd, pd);
+    EXPECT_EQ(problem(), "");
+    const hubtool::RecordedHubFiles recorded = hubtool::ReadRecordedHubFiles(folder.path());
+    EXPECT_EQ(recorded.hub, "");
+    EXPECT_EQ(recorded.pd, pd);
+    EXPECT_EQ(recorded.settings, settings());
+
+    hubtool::RememberHubFile(folder.path(), HubFile::Hub, hub);
+    EXPECT_EQ(problem(), "");
+    fs::remove(hub);
+    EXPECT_NE(problem().find(hub + " (Hub1Bin in " + settings().string() + ") cannot be read"), std::string::npos)
+        << problem();
+
+    fs::remove(settings());
+    fs::create_directory(settings());
+    EXPECT_THROW(hubtool::ReadRecordedHubFiles(folder.path()), SettingsError);
 }
 
 TEST_F(SettingsFile, AFolderInItsPlaceIsLeftAlone) {

@@ -93,6 +93,13 @@ TEST(HubToolOutput, CountedLinesPastTheHundredthHideStatusLineAndBar) {
     EXPECT_EQ(observer.statuses[99], (HubToolStatus{"    Writing...\r\n", 100, true}));
     EXPECT_EQ(observer.statuses[100], (HubToolStatus{"    Writing...\r\n", 101, false}));
     EXPECT_EQ(observer.statuses[101], (HubToolStatus{"    Writing...\r\n", 102, false}));
+    EXPECT_EQ(reader.step(), 102);
+
+    // The 101st line and the passing line both put the bar at 101; only the
+    // counted one moves the step.
+    reader.addPiece("Return_Value = 0x1\r\n");
+    EXPECT_EQ(observer.statuses.back(), (HubToolStatus{"Update PASS  Return_Value = 0x1\r\n", 101, false}));
+    EXPECT_EQ(reader.step(), 102);
 }
 
 TEST(HubToolOutput, WithoutAnObserverTheOutputIsOnlyCollected) {

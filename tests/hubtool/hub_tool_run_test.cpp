@@ -41,8 +41,6 @@ protected:
 TEST_F(HubToolRun, VersionQueryAsksWithF0AndUpdateWithoutArgumentsNeitherGetsInput) {
     EXPECT_EQ(run("probe", HubToolMode::VersionQuery).output, "arguments: /F0\r\ninput: none\r\n");
     EXPECT_EQ(run("probe", HubToolMode::Update).output, "arguments:\r\ninput: none\r\n");
-    setEnvironment("CV1_STAND_IN_SCRIPT", "probe");
-    EXPECT_EQ(hubtool::RunHubToolSilent(standIn()).output, "arguments:\r\ninput: none\r\n");
 
     // Blanks in the program's path split nothing off as an argument.
     ScratchFolder scratch;
