@@ -193,8 +193,9 @@ TEST_F(FirmwareUpdateWindow, AnUpdateCutByThePowerIsBroughtBackByTheNextOne) {
         start(word + ",flash=" + flash + ",power-cut-after=" + std::to_string(pages[pages.size() / 2] - 1));
         tick();
         updateAs();
-        EXPECT_EQ(op.messages().back().message.text,
-                  std::string("Upgrade failed！！！\n") + firmware::ConverterStoppedAnsweringText);
+        EXPECT_EQ(op.messages().back().message.text.rfind("Upgrade failed！！！\nThe converter stopped answering during "
+                                                          "programming at ", 0), 0u)
+            << op.messages().back().message.text;
         closeWindow();
 
         start(word + ",flash=" + flash);
