@@ -8,10 +8,11 @@
 
 namespace cv1::test {
 
-// A "DP Split" image its simulated converter starts once restarted on it: the
-// whole 64 KiB code bank (0xFF after the image's own bytes), closed at 0xFFFF
-// by the CRC-8 of the bytes before it, as the splitter's firmware files close
-// it. Longer images keep their length.
+// An image the simulated converter of either model starts once restarted on
+// it: the whole 64 KiB code bank (0xFF after the image's own bytes), closed at
+// 0xFFFF by the CRC-8 of the bytes before it, as the splitter's firmware files
+// close it and the emulator's image builder does. Longer images keep their
+// length.
 inline std::vector<std::uint8_t> closedCodeBank(std::vector<std::uint8_t> image) {
     constexpr std::size_t Bank = 0x10000;
     if (image.size() < Bank) image.resize(Bank, 0xFF);

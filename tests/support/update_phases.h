@@ -124,7 +124,9 @@ public:
             cut_[UpdatePhase::StatusPoll] = numbers(isStatusRead).front();
             cut_[UpdatePhase::Closing] = middle(spans_[UpdatePhase::Closing]);
         } else {
-            spans_[UpdatePhase::BeforeFirstChunk] = {erases.back() + 1, data.front() - 1};
+            // Each erase's wait ends in a status read; the last one closes the erase.
+            spans_[UpdatePhase::Erasing].last = numbers(isStatusRead).back();
+            spans_[UpdatePhase::BeforeFirstChunk] = {numbers(isStatusRead).back() + 1, data.front() - 1};
             cut_[UpdatePhase::BeforeFirstChunk] = middle(spans_[UpdatePhase::BeforeFirstChunk]);
         }
     }
