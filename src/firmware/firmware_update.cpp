@@ -28,6 +28,12 @@ std::optional<UpdateStage> StageOfSilentConverter(FlashProgramming programmed) {
     }
 }
 
+// How long a converter restarted on new firmware is given to start it: its
+// boot loader checks the whole image first, and until the firmware runs the
+// version registers read 0. Read again every 100 ms, up to 1 s.
+constexpr std::uint32_t FirmwareStartPollMs = 100;
+constexpr int FirmwareStartPolls = 10;
+
 // The firmware that ran during the update goes on until the converter
 // restarts, and says nothing of the new image: only a converter restarted on
 // it shows whether it starts it. It is reset and read again, and the next
@@ -37,7 +43,12 @@ DeviceResult StartNewFirmware(ConverterBus& bus, Model model) {
     const bool pulsed = bus.ResetPulse(model);
     if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
     if (!pulsed) return DeviceResult::failure(FirmwareNotRestartedText);
-    const ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+    ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+    for (int polls = 0; reading.found != ConverterFound::Firmware && polls < FirmwareStartPolls && !bus.bridgeWentAway();
+         ++polls) {
+        bus.clock().sleepMs(FirmwareStartPollMs);
+        reading = ReadConverter(bus, BaseCaptionText);
+    }
     if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
     cells.Found.store(reading.found);
     cells.ConverterRestarted.store(true);

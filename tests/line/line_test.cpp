@@ -15,6 +15,10 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stop_token>
+#include <optional>
+#include <set>
+#include <thread>
 #include <tuple>
 
 #include "cli/line_command.h"
@@ -269,6 +273,25 @@ TEST_F(Line, ReportNamesTheFileItsSizeAndChecksum) {
     EXPECT_EQ(cli::describeLineFile("check", std::vector<std::uint8_t>{'1', '2', '3', '4', '5', '6', '7', '8', '9'})
                   .crc32,
               0xCBF43926u);
+}
+
+// Each unit of a line waits at the gate until every unit has told its model;
+// a stop lets a waiting unit go without them (a unit never started tells
+// nothing).
+TEST(LineModelGate, WaitsForEveryUnitOrAStop) {
+    cli::LineModels models;
+    std::stop_source stop;
+    std::optional<std::set<Model>> first;
+    std::thread waiting([&] { first = models.reportAndWait(2, Model::Split, stop.get_token()); });
+    const auto second = models.reportAndWait(2, Model::Emulator, stop.get_token());
+    waiting.join();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, (std::set<Model>{Model::Split, Model::Emulator}));
+    EXPECT_EQ(*second, *first);
+
+    cli::LineModels stopped;
+    stop.request_stop();
+    EXPECT_FALSE(stopped.reportAndWait(2, std::nullopt, stop.get_token()));
 }
 
 // Input that cannot be used is refused with exit 2 before any converter is
