@@ -51,13 +51,15 @@ DeviceResult StartNewFirmware(ConverterBus& bus, Model model) {
     }
     if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
     cells.Found.store(reading.found);
-    cells.ConverterRestarted.store(true);
     switch (reading.found) {
         case ConverterFound::Firmware: break;
         case ConverterFound::NoFirmware: return DeviceResult::failure(FirmwareDoesNotStartText);
         default: return DeviceResult::failure(ConverterStoppedAnsweringText(UpdateStage::Restarting, 0));
     }
     if (reading.version.model != model) return DeviceResult::failure(OtherModelStartedText(model, reading.version.model));
+    // A failed update is followed by its front end asking again, once the
+    // operator has read why it failed.
+    cells.ConverterRestarted.store(true);
     return DeviceResult::success();
 }
 

@@ -75,8 +75,9 @@ TEST_P(UpdateRestart, EndsAsTheRestartedConverterAnswers) {
     const bool pinsRefused = std::string(c.words).find("pins-refused") != std::string::npos;
     EXPECT_EQ(bridge.converter().restarts(), pinsRefused ? 0u : 1u);
     EXPECT_EQ(cells.Found.load(), c.foundAfter);
-    // The connection round reads the converter again after a restart.
-    EXPECT_EQ(cells.ConverterRestarted.load(), !pinsRefused);
+    // The connection round reads the converter again after it restarted on
+    // the new firmware (after a failure the window asks for that itself).
+    EXPECT_EQ(cells.ConverterRestarted.load(), c.reason.empty());
     // Firmware that does not start is waited for, 10 reads 100 ms apart.
     const auto waits100 = std::count(clock.waits.begin(), clock.waits.end(), 100u);
     if (c.foundAfter == ConverterFound::NoFirmware) EXPECT_GE(waits100, 10);
