@@ -285,6 +285,21 @@ TEST_F(FirmwareUpdateWindow, FileChecksComeBeforeQuestions) {
     EXPECT_TRUE(sim->trace().empty());
 }
 
+// A converter restarted by "Reset" is asked again at the next tick, as after
+// an update: one whose firmware is gone shows so, and "Update" stays usable.
+TEST_F(FirmwareUpdateWindow, AResetIsFollowedByAskingTheConverterAgain) {
+    start("split");
+    tick();
+    ASSERT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "Connected 2");
+    sim->converter().flash().eraseBlock(0x8000);  // the code bank's end, with its check value
+    click(gui::MainId::Reset);
+    tick();
+    EXPECT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "No firmware");
+    EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10");
+    EXPECT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+    EXPECT_EQ(op.messages().back().message.text, NoFirmwareText);
+}
+
 TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
     start("emulator");
     tick();
