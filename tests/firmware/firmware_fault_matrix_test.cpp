@@ -168,9 +168,10 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
         EXPECT_EQ(result.text, ConverterStoppedAnsweringText(stageOf(*cell.powerCutIn), shown));
         // Erasing and programming stop once the silence is learnt: at the
         // next status read or page, not after every block and page.
-        if (*cell.powerCutIn == Phase::Erasing || *cell.powerCutIn == Phase::Programming)
+        if (*cell.powerCutIn == Phase::Erasing || *cell.powerCutIn == Phase::Programming) {
             EXPECT_LE(bridge.i2cTrace().size(), phasesOf(cell.model).firstUnanswered(*cell.powerCutIn) + 20)
                 << "the update went on sending to a converter that had stopped answering";
+        }
     } else {
         EXPECT_EQ(result.text, cell.reason);
     }

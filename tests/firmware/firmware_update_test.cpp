@@ -80,7 +80,9 @@ TEST_P(UpdateRestart, EndsAsTheRestartedConverterAnswers) {
     EXPECT_EQ(cells.ConverterRestarted.load(), c.reason.empty());
     // Firmware that does not start is waited for, 10 reads 100 ms apart.
     const auto waits100 = std::count(clock.waits.begin(), clock.waits.end(), 100u);
-    if (c.foundAfter == ConverterFound::NoFirmware) EXPECT_GE(waits100, 10);
+    if (c.foundAfter == ConverterFound::NoFirmware) {
+        EXPECT_GE(waits100, 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
