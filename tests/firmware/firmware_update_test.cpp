@@ -90,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RestartCase{"SplitStartsItsImage", "split", Model::Split, true, "", ConverterFound::Firmware},
         RestartCase{"EmulatorStartsItsImage", "emulator", Model::Emulator, false, "", ConverterFound::Firmware},
+        // A boot loader that takes its time: up to 1 s is waited for.
+        RestartCase{"SplitStartsItLate", "split,boot-ms=250", Model::Split, true, "", ConverterFound::Firmware},
+        RestartCase{"EmulatorTooSlowToStartIt", "emulator,boot-ms=1500", Model::Emulator, false,
+                    FirmwareDoesNotStartText, ConverterFound::NoFirmware},
         // Verified, but with no check value at the end of its code bank.
         RestartCase{"SplitDoesNotStartAnOpenBank", "split", Model::Split, false, FirmwareDoesNotStartText,
                     ConverterFound::NoFirmware},
