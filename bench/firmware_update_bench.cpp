@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"
@@ -117,8 +118,10 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     // Single-threaded and never waiting, the run's wall time is its CPU time;
     // what the simulated device spent is taken off.
     const auto start = std::chrono::steady_clock::now();
-    const firmware::FirmwareImage image =
-        firmware::BuildFirmwareImage(demoHex(model == Model::Split ? 0x20000 : 0x8000), model);
+    firmware::FirmwareImage image = firmware::BuildFirmwareImage(demoHex(model == Model::Split ? 0x20000 : 0x8000), model);
+    // A splitter's firmware file closes its code bank with the CRC-8 the
+    // converter starts it by; the made-up data does not.
+    if (model == Model::Split) image[0xFFFF] = firmware::Crc8(std::span(image).first(0xFFFF));
     NoReport report;
     const bool verified = firmware::RunFirmwareUpdate(converter.bus, model, image, report).succeeded();
     const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -37,7 +37,7 @@ void Ch341ChipModel::replugged() {
     const bool heldInReset = (pins_ & SimBridge::ResetPin) == 0;
     pins_ = SimBridge::PowerOnPins;
     directions_ = PowerOnDirections;
-    if (heldInReset) converter_.restart();
+    if (heldInReset) converter_.restart(nowUs());
 }
 
 std::uint64_t Ch341ChipModel::nowUs() const {
@@ -178,7 +178,7 @@ bool Ch341ChipModel::setOutput(std::span<const std::uint8_t> packet) {
     apply(0, (enable & 0x04) != 0, packet[5], (enable & 0x08) != 0, packet[6]);
     if ((enable & 0x10) != 0) pins_ = (pins_ & ~0x0F0000u) | (std::uint32_t{packet[7] & 0x0Fu} << 16);
     // The converter restarts when its reset line is released.
-    if ((before & SimBridge::ResetPin) == 0 && (pins_ & SimBridge::ResetPin) != 0) converter_.restart();
+    if ((before & SimBridge::ResetPin) == 0 && (pins_ & SimBridge::ResetPin) != 0) converter_.restart(nowUs());
     return true;
 }
 

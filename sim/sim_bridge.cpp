@@ -202,7 +202,7 @@ bool SimBridge::CH341SetOutput(std::uint32_t, std::uint32_t enable, std::uint32_
     const std::uint32_t before = pins_;
     pins_ = (pins_ & ~directionMask) | (data & directionMask);
     // The converter restarts when its reset line is released.
-    if ((before & ResetPin) == 0 && (pins_ & ResetPin) != 0) converter_.restart();
+    if ((before & ResetPin) == 0 && (pins_ & ResetPin) != 0) converter_.restart(nowUs());
     return true;
 }
 
@@ -227,7 +227,7 @@ void SimBridge::plug() {
         unplugAfter_.reset();
         const bool heldInReset = (pins_ & ResetPin) == 0;
         pins_ = PowerOnPins;
-        if (heldInReset) converter_.restart();
+        if (heldInReset) converter_.restart(nowUs());
     }
     notify(3);
 }

@@ -76,7 +76,10 @@ void SimConverter::powerOnRegisters() {
     for (Bank& bank : banks_) bank.fill(0);
     bank_ = MainBank;
     // The boot loader fills no version register.
-    if (!firmwareRuns_) return;
+    if (firmwareRuns_) fillVersionRegisters();
+}
+
+void SimConverter::fillVersionRegisters() {
     Bank& main = banks_[MainBank];
     if (options_.model == Model::Emulator) {
         // Firmware version 01.02.0A.00.00 in registers 0x89..0x8D.
@@ -95,9 +98,12 @@ void SimConverter::powerOnRegisters() {
         std::copy(options_.edid.version->begin(), options_.edid.version->end(), main.begin() + 0x89);
 }
 
-void SimConverter::restart() {
+void SimConverter::restart(std::uint64_t nowUs) {
     ++restarts_;
-    firmwareRuns_ = FirmwareImageComplete(flash_);
+    imageComplete_ = FirmwareImageComplete(flash_);
+    bootPending_ = options_.bootMs != 0;
+    bootEndsUs_ = nowUs + std::uint64_t{options_.bootMs} * 1000;
+    firmwareRuns_ = imageComplete_ && !bootPending_;
     powerOnRegisters();
     dataBuffer_.clear();
     writeEnabled_ = false;
@@ -114,6 +120,12 @@ bool SimConverter::isPort(std::uint8_t reg) const {
 
 void SimConverter::transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read,
                             std::uint64_t nowUs) {
+    if (bootPending_ && nowUs >= bootEndsUs_) {
+        // The boot loader is done: the firmware fills its registers as it starts.
+        bootPending_ = false;
+        firmwareRuns_ = imageComplete_;
+        if (firmwareRuns_) fillVersionRegisters();
+    }
     if (firmwareRuns_ && options_.model == Model::Emulator) edidWindow_.catchUp(nowUs, banks_[MainBank], flash_);
     if (firmwareRuns_ && options_.model == Model::Split) sinkWindow_.catchUp(nowUs, banks_[MainBank]);
     if (payload.empty()) return;
@@ -261,6 +273,9 @@ void SimConverter::save(std::ostream& out, std::uint64_t nowUs) const {
     putField(out, restarts_);
     putField(out, refusedFlashCommands_);
     putField(out, ignoredWhileBusy_);
+    putField(out, bootPending_);
+    putField(out, imageComplete_);
+    putField(out, bootEndsUs_ > nowUs ? bootEndsUs_ - nowUs : std::uint64_t{0});
     if (!options_.flashFile) flash_.save(out);
 }
 
@@ -281,6 +296,11 @@ void SimConverter::load(std::istream& in, std::uint64_t nowUs) {
     getField(in, restarts_);
     getField(in, refusedFlashCommands_);
     getField(in, ignoredWhileBusy_);
+    getField(in, bootPending_);
+    getField(in, imageComplete_);
+    std::uint64_t bootLeftUs = 0;
+    getField(in, bootLeftUs);
+    bootEndsUs_ = nowUs + bootLeftUs;
     if (!options_.flashFile) flash_.load(in);
 }
 

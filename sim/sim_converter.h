@@ -57,10 +57,11 @@ public:
     // time when the transaction ends, in microseconds.
     void transact(std::span<const std::uint8_t> payload, std::span<std::uint8_t> read, std::uint64_t nowUs);
 
-    // The reset line was released: the chip restarts with its registers at
-    // their power-on values; flash keeps its content. Its boot loader starts
-    // the firmware only from a complete image (boot_loader.h).
-    void restart();
+    // The reset line was released at `nowUs`: the chip restarts with its
+    // registers at their power-on values; flash keeps its content. Its boot
+    // loader starts the firmware only from a complete image (boot_loader.h),
+    // boot-ms after the restart.
+    void restart(std::uint64_t nowUs);
     // Whether the firmware runs, or only the boot loader: without firmware
     // the version registers read 0 and neither EDID window answers.
     bool firmwareRuns() const { return firmwareRuns_; }
@@ -87,6 +88,7 @@ private:
     using Bank = std::array<std::uint8_t, 256>;
 
     void powerOnRegisters();
+    void fillVersionRegisters();
     void writeRegister(std::uint8_t reg, std::uint8_t value, std::uint64_t nowUs);
     std::uint8_t readRegister(std::uint8_t reg, std::uint64_t nowUs);
     bool isPort(std::uint8_t reg) const;
@@ -107,6 +109,11 @@ private:
     std::vector<Bank> banks_;
     std::uint8_t bank_ = 0xE0;
     bool firmwareRuns_ = false;
+    // While the boot loader still checks the image after a restart: when it
+    // is done, and whether it found the image complete.
+    std::uint64_t bootEndsUs_ = 0;
+    bool bootPending_ = false;
+    bool imageComplete_ = false;
 
     std::vector<std::uint8_t> dataBuffer_;
     bool writeEnabled_ = false;

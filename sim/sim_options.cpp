@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, no-converter, stale-answer, "
-    "busy=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong, raw-stream=refused or devices=N";
+    "busy=MS, boot-ms=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong, raw-stream=refused or devices=N";
 
 // A library has device indexes 0 to 15.
 constexpr std::uint64_t MostDevices = vendor::DeviceIndexes;
@@ -79,6 +79,10 @@ SimOptions parseSimOptions(const std::string& words) {
             const std::uint64_t ms = parseNumber(value, word);
             if (ms > 0xFFFFFFFFu) throw std::invalid_argument("simulator option '" + std::string(word) + "' is too long a time");
             options.eraseBusyMs = static_cast<std::uint32_t>(ms);
+        } else if (key == "boot-ms" && hasValue) {
+            const std::uint64_t ms = parseNumber(value, word);
+            if (ms > 0xFFFFFFFFu) throw std::invalid_argument("simulator option '" + std::string(word) + "' is too long a time");
+            options.bootMs = static_cast<std::uint32_t>(ms);
         } else if (key == "unplug-after" && hasValue) {
             options.unplugAfter = parseNumber(value, word);
         } else if (key == "power-cut-after" && hasValue) {

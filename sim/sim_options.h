@@ -36,6 +36,9 @@ struct FlippedBit {
 //                           counters, and the flash without flash=) in FILE when the
 //                           simulator's library is unloaded, and start from it when loaded
 //   busy=MS                 each erase keeps the flash busy for MS milliseconds (default 150)
+//   boot-ms=MS              after a reset the boot loader checks the image for MS
+//                           milliseconds before the firmware runs (default 0: at once);
+//                           meanwhile the version registers read 0
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
 //   power-cut-after=N       the converter loses its power after the Nth I2C transaction
 //                           and answers nothing more; the bridge stays plugged in. A
@@ -63,6 +66,7 @@ struct SimOptions {
     bool noConverter = false;
     bool staleAnswer = false;
     std::uint32_t eraseBusyMs = 150;
+    std::uint32_t bootMs = 0;
     std::optional<std::uint64_t> unplugAfter;
     std::optional<std::uint64_t> powerCutAfter;
     bool blankFlash = false;

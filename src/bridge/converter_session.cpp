@@ -72,6 +72,9 @@ DeviceResult ConverterSession::reset() {
     auto lock = bus_.exclusive();
     // Nothing else tells the operator that the converter kept running.
     if (!bus_.ResetPulse(cells_.ModelFlag.load())) return DeviceResult::failure(ResetRefusedByBridgeText);
+    // Restarted, it runs what its flash holds now, which may be other
+    // firmware than the connection round read, or none.
+    cells_.ConverterRestarted.store(true);
     return DeviceResult::success();
 }
 

@@ -63,7 +63,8 @@ public:
     ConnectionChange connect(std::uint32_t speedPosition, std::uint32_t index = 0);
 
     // The converter's reset pulse (low for 10 ms), for the Reset button and
-    // `cv1 reset`. Only under an Operation hold from this session's arbiter;
+    // `cv1 reset`; the next connection round reads the restarted converter
+    // again. Only under an Operation hold from this session's arbiter;
     // asked for without one, it throws std::logic_error and sends nothing.
     DeviceResult reset();
 

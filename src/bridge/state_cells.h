@@ -72,8 +72,9 @@ struct StateCells {
     std::atomic<std::int32_t> ProgressValue{0};
     // What the last connection round found behind the bridge.
     std::atomic<ConverterFound> Found{ConverterFound::NotRead};
-    // Set by work that restarted a converter which ran no firmware (an update
-    // that brought it back): the next connection round reads it again.
+    // Set by work after which the converter runs other firmware than the
+    // connection round last read (an update, or the window after a failed
+    // one): the next connection round reads it again.
     std::atomic<bool> ConverterRestarted{false};
     // How many removals the bridge has reported: unlike DeviceNotifyState, a
     // removal followed at once by an arrival still shows here, so work that

@@ -116,10 +116,13 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     UpdateConfirmation confirm;
     if (!options.yes && global.line() && !confirmed()) throw OperatorDeclined(UpdateDeclinedText);
     if (!options.yes && !global.line()) confirm = confirmed;
+    // A line without --model first hears which models it holds.
+    LineModels lineModels;
+    LineModels* gathered = global.line() && options.model.empty() ? &lineModels : nullptr;
     const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
     runOnConverters(global, "firmware update", describeLineFile(options.input, bytes),
                     [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
-                        return updateUnit(global, update, options.input, unit, progress, stop, confirm);
+                        return updateUnit(global, update, options.input, unit, progress, stop, confirm, gathered);
                     });
 }
 

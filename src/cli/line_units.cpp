@@ -24,6 +24,7 @@ std::vector<LineUnit> lineUnits(const GlobalOptions& options, const Clock& clock
             units.push_back({one});
         }
     }
+    for (LineUnit& unit : units) unit.lineSize = units.size();
     // Nothing plugged in is a device problem, as a single bridge that does not answer is.
     if (units.empty())
         throw std::runtime_error("--all found no bridge of the kind " + options.bridge.text +

@@ -12,6 +12,9 @@ namespace cv1::cli {
 // it in the progress lines, the table and the report.
 struct LineUnit {
     BridgeChoice bridge;
+    // How many units the line has, this one among them: work that must hear
+    // from every unit before it goes on waits for that many.
+    std::size_t lineSize = 1;
 };
 
 // The converters the global options name: every --bridge as given, with

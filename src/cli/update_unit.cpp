@@ -15,10 +15,34 @@ DeviceResult refusedUpdate(const firmware::UpdateRefused& refusal, const std::st
     return DeviceResult::refused(path + ": " + refusal.text);
 }
 
+std::optional<std::set<Model>> LineModels::reportAndWait(std::size_t lineSize, std::optional<Model> reported,
+                                                         std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (reported) models_.insert(*reported);
+    ++reported_;
+    arrived_.notify_all();
+    if (!arrived_.wait(lock, stop, [&] { return reported_ >= lineSize; })) return std::nullopt;
+    return models_;
+}
+
 DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUpdate& update, const std::string& path,
                         const LineUnit& unit, UnitProgress& progress, std::stop_token stop,
-                        const UpdateConfirmation& confirm) {
-    const ConnectedConverter converter = connectUnit(unit, options, progress);
+                        const UpdateConfirmation& confirm, LineModels* lineModels) {
+    std::optional<ConnectedConverter> connected;
+    try {
+        connected.emplace(connectUnit(unit, options, progress));
+    } catch (...) {
+        // The rest of the line waits for every unit's word.
+        if (lineModels) lineModels->reportAndWait(unit.lineSize, std::nullopt, stop);
+        throw;
+    }
+    const ConnectedConverter& converter = *connected;
+    if (lineModels) {
+        const std::optional<std::set<Model>> models =
+            lineModels->reportAndWait(unit.lineSize, converter.connection.model, stop);
+        if (!models) return DeviceResult::stopped(firmware::UpdateStoppedText);
+        if (models->size() > 1) return DeviceResult::refused(BothModelsText);
+    }
     ConverterSession& session = *converter.session;
     const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
     const auto target = update.targetFor(session.cells().DeviceNotifyState.load(), converter.connection.model,

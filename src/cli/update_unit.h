@@ -1,6 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 
@@ -23,12 +27,36 @@ using UpdateConfirmation = std::function<bool()>;
 // The text of an update the operator said no to.
 inline constexpr char UpdateDeclinedText[] = "the update was not confirmed; nothing was sent";
 
+// The models the converters of a line report, gathered before any of them
+// is updated: a firmware file is for one model, so without --model a line of
+// both refuses it on every unit. Shared by the line's units.
+class LineModels {
+public:
+    // A unit tells once what its converter reported (nothing: no model, or it
+    // did not connect), then waits for the rest of its line of `lineSize`.
+    // The models all reported; nothing when a stop came first.
+    std::optional<std::set<Model>> reportAndWait(std::size_t lineSize, std::optional<Model> reported,
+                                                 std::stop_token stop);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any arrived_;
+    std::size_t reported_ = 0;
+    std::set<Model> models_;
+};
+
+// Why a line of both models refuses one firmware file without --model.
+inline constexpr char BothModelsText[] =
+    "the line holds converters of both models (DP Split and DP Emulator), but a firmware file is for one model, so "
+    "none was updated; add --model split or --model emulator (the converters of the other model are then refused)";
+
 // One converter's update: connect, choose the image, program and verify it.
 // A stop asked for before the flash is opened leaves the unit stopped; once
 // the erase has begun the update runs to its end. Throws OperatorDeclined
-// when `confirm` says no.
+// when `confirm` says no. With `lineModels` it first waits for every unit of
+// its line to have connected, and refuses the file on a line of both models.
 DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUpdate& update, const std::string& path,
                         const LineUnit& unit, UnitProgress& progress, std::stop_token stop,
-                        const UpdateConfirmation& confirm = {});
+                        const UpdateConfirmation& confirm = {}, LineModels* lineModels = nullptr);
 
 }  // namespace cv1::cli

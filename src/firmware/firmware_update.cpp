@@ -20,20 +20,46 @@ std::optional<UpdateStage> StageOfGoneBridge(FlashProgramming programmed) {
     }
 }
 
-// A converter that ran no firmware goes on in its boot loader after the
-// update; only a restart starts the new firmware. It is reset, read again,
-// and the next connection round shows what it runs now. Firmware that does
-// not start although it was verified is no firmware for this converter.
+std::optional<UpdateStage> StageOfSilentConverter(FlashProgramming programmed) {
+    switch (programmed) {
+        case FlashProgramming::ConverterGoneErasing: return UpdateStage::Erasing;
+        case FlashProgramming::ConverterGoneProgramming: return UpdateStage::Programming;
+        default: return std::nullopt;
+    }
+}
+
+// How long a converter restarted on new firmware is given to start it: its
+// boot loader checks the whole image first, and until the firmware runs the
+// version registers read 0. Read again every 100 ms, up to 1 s.
+constexpr std::uint32_t FirmwareStartPollMs = 100;
+constexpr int FirmwareStartPolls = 10;
+
+// The firmware that ran during the update goes on until the converter
+// restarts, and says nothing of the new image: only a converter restarted on
+// it shows whether it starts it. It is reset and read again, and the next
+// connection round shows what it runs now.
 DeviceResult StartNewFirmware(ConverterBus& bus, Model model) {
     StateCells& cells = bus.cells();
     const bool pulsed = bus.ResetPulse(model);
     if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
     if (!pulsed) return DeviceResult::failure(FirmwareNotRestartedText);
-    const ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+    ConverterReading reading = ReadConverter(bus, BaseCaptionText);
+    for (int polls = 0; reading.found != ConverterFound::Firmware && polls < FirmwareStartPolls && !bus.bridgeWentAway();
+         ++polls) {
+        bus.clock().sleepMs(FirmwareStartPollMs);
+        reading = ReadConverter(bus, BaseCaptionText);
+    }
     if (bus.bridgeWentAway()) return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Restarting, 0));
     cells.Found.store(reading.found);
+    switch (reading.found) {
+        case ConverterFound::Firmware: break;
+        case ConverterFound::NoFirmware: return DeviceResult::failure(FirmwareDoesNotStartText);
+        default: return DeviceResult::failure(ConverterStoppedAnsweringText(UpdateStage::Restarting, 0));
+    }
+    if (reading.version.model != model) return DeviceResult::failure(OtherModelStartedText(model, reading.version.model));
+    // A failed update is followed by its front end asking again, once the
+    // operator has read why it failed.
     cells.ConverterRestarted.store(true);
-    if (reading.found != ConverterFound::Firmware) return DeviceResult::failure(FirmwareDoesNotStartText);
     return DeviceResult::success();
 }
 
@@ -62,6 +88,33 @@ std::string BridgeWentAwayText(UpdateStage stage, std::int32_t percent) {
     return {};
 }
 
+std::string ConverterStoppedAnsweringText(UpdateStage stage, std::int32_t percent) {
+    const std::string again = " Check its power and its I2C cable, then update it again.";
+    const std::string share = std::to_string(percent) + " %";
+    switch (stage) {
+        case UpdateStage::Opening: return ConverterSilentText;
+        case UpdateStage::Erasing:
+            return "The converter stopped answering while its flash was being erased, so it may hold no whole "
+                   "firmware." + again;
+        case UpdateStage::Programming:
+            return "The converter stopped answering during programming at " + share +
+                   "; it holds an incomplete firmware." + again;
+        case UpdateStage::Verifying:
+            return "The converter stopped answering while the firmware was read back; it was sent whole but not "
+                   "verified." + again;
+        case UpdateStage::Restarting:
+            return "The converter stopped answering when it was restarted after the firmware was written and "
+                   "verified, so nothing shows that it starts it." + again;
+    }
+    return {};
+}
+
+std::string OtherModelStartedText(Model programmed, Model reported) {
+    return std::string("The firmware was written and verified, but the converter does not start this image as a ") +
+           modelName(programmed) + ": restarted, it reports itself as a " + modelName(reported) +
+           ". Choose its model, load its firmware file and update it again.";
+}
+
 std::string UpdateFailedLine(const DeviceResult& result) {
     if (result.text.empty() || result.text == FailedText) return FailedText;
     return std::string(FailedText) + " " + result.text;
@@ -87,8 +140,11 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
                                                               : ProgramEmulatorFlash(bus, image, programming);
     if (const auto stage = StageOfGoneBridge(programmed))
         return DeviceResult::failure(BridgeWentAwayText(*stage, programming.last()));
+    if (const auto stage = StageOfSilentConverter(programmed))
+        return DeviceResult::failure(ConverterStoppedAnsweringText(*stage, programming.last()));
     if (programmed == FlashProgramming::ConverterSilent) return DeviceResult::failure(ConverterSilentText);
-    if (programmed == FlashProgramming::EraseNeverEnded) return DeviceResult::failure(EraseNeverEndedText);
+    if (programmed == FlashProgramming::EraseNeverEnded)
+        return DeviceResult::failure(model == Model::Split ? EraseNeverEndedText : EmulatorEraseTooLongText);
 
     // Both models are read back: a flash that stayed busy or a converter that
     // stopped answering must not end as a completed update. "DP Split"
@@ -101,11 +157,11 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
     if (bus.bridgeWentAway())
         return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Verifying, verifying.last()));
     if (!matches || oldFirmwareLeft) {
-        if (!bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ConverterStoppedAnsweringText);
+        if (!bus.answeredSince(unansweredBefore))
+            return DeviceResult::failure(ConverterStoppedAnsweringText(UpdateStage::Verifying, verifying.last()));
         return DeviceResult::failure(oldFirmwareLeft ? OldFirmwareLeftText : ReadBackDiffersText);
     }
-    if (bus.cells().Found.load() == ConverterFound::NoFirmware) return StartNewFirmware(bus, model);
-    return DeviceResult::success();
+    return StartNewFirmware(bus, model);
 }
 
 }  // namespace cv1::firmware

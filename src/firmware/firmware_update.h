@@ -43,9 +43,12 @@ inline constexpr const char* NoBridgeAnswersText =
 inline constexpr const char* EraseNeverEndedText =
     "The converter's flash was still busy 2.65 s after an erase began, so nothing was programmed and its "
     "firmware may be partly erased. Power the converter off and on, then update it again.";
-inline constexpr const char* ConverterStoppedAnsweringText =
-    "The converter stopped answering during the update, so it may hold an incomplete firmware. Check its power "
-    "and its I2C cable, then update it again.";
+// A "DP Emulator" update gives each erase a fixed 500 ms and no more.
+inline constexpr const char* EmulatorEraseTooLongText =
+    "The converter's flash was still busy 500 ms after an erase began, the time a DP Emulator update allows an "
+    "erase, so the erase did not finish in time and nothing was programmed; its firmware may be partly erased. "
+    "Power the converter off and on, then update it again; should it end so again, this converter's flash "
+    "erases too slowly to be updated.";
 inline constexpr const char* ReadBackDiffersText =
     "The firmware read back from the converter's flash differs from the file's image, so the converter may not "
     "start it. Update it again.";
@@ -60,6 +63,11 @@ enum class UpdateStage { Opening, Erasing, Programming, Verifying, Restarting };
 // `percent` done: nothing more was sent after that.
 std::string BridgeWentAwayText(UpdateStage stage, std::int32_t percent);
 
+// Why an update stopped when the converter stopped answering in `stage`
+// (its power cut, its cable pulled) while the bridge stayed, the phase
+// `percent` done as far as the update saw it.
+std::string ConverterStoppedAnsweringText(UpdateStage stage, std::int32_t percent);
+
 // A failed update's end in one line, for a terminal or a table: the window's
 // own words, then why.
 std::string UpdateFailedLine(const DeviceResult& result);
@@ -69,14 +77,18 @@ std::string UpdateFailedLine(const DeviceResult& result);
 inline constexpr const char* UpdateStoppedText =
     "The update was stopped before the converter's flash was opened; its firmware is as it was.";
 
-// Why an update of a converter that ran no firmware did not bring it back,
-// although its flash was verified.
+// Why a verified update is no success: the converter, restarted on the new
+// image, was not seen to run it.
 inline constexpr const char* FirmwareNotRestartedText =
-    "The firmware was written and verified, but the bridge refused to drive the reset line, so the converter has "
-    "not started it yet. Power the converter off and on again.";
+    "The firmware was written and verified, but the bridge refused to drive the reset line, so the converter was "
+    "not restarted on it and nothing shows that it starts it. Power the converter off and on, then look at the "
+    "version it reports.";
 inline constexpr const char* FirmwareDoesNotStartText =
-    "The firmware was written and verified, but the converter does not start it: the file is no firmware for this "
-    "converter. Choose its model, load its firmware file and update it again.";
+    "The firmware was written and verified, but the converter does not start this image: restarted, it runs no "
+    "firmware, so the file is no firmware for this converter. Choose its model, load its firmware file and update "
+    "it again.";
+// The converter restarted on the image reports the other model.
+std::string OtherModelStartedText(Model programmed, Model reported);
 
 // Why an update may not start (the device state as the bridge reported it,
 // the loaded file's size), or nothing.
@@ -87,9 +99,11 @@ std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uin
 // erased beyond the image, and an erase that never ends fails the update
 // before anything is programmed, as does a converter that does not
 // acknowledge the flash opening, before anything is erased. A bridge that
-// went away ends it as soon as the bus learns so, with nothing more sent. A
-// converter the connection round found running no firmware is reset after
-// the read-back, and the update succeeds only when its new firmware runs.
+// went away ends it as soon as the bus learns so, with nothing more sent,
+// and so does a converter that stopped answering. Once verified, the
+// converter is reset and read again: the update succeeds only when it runs
+// firmware of the model programmed, and the next connection round shows
+// what it runs.
 // Shows each phase's share under its caption ("Upgrade by", "Verifying");
 // its end is the result, and a failed one carries why, for the operator to
 // read beside "Upgrade failed！！！". `stop` is looked at once,

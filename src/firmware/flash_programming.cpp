@@ -48,6 +48,13 @@ bool FlashOpenAcknowledged(ConverterBus& bus, std::uint64_t unansweredBefore) {
     return bus.sendQueued() == unansweredBefore;
 }
 
+// The same while pages or chunks go out, without sending what a combining
+// bridge holds: it learns of a silent converter at its next batch, so the
+// loop stops within one batch of the cut instead of after every page.
+bool StillAnswering(const ConverterBus& bus, std::uint64_t unansweredBefore) {
+    return bus.unansweredTransfers() == unansweredBefore;
+}
+
 std::uint8_t ReadFlashStatus(ConverterBus& bus) {
     writeAll(bus, {{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40}, {0x56, 0x05}, {0x55, 0x25},
                    {0x55, 0x01}, {0x58, 0x21}});
@@ -123,6 +130,8 @@ FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8
     for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
         const bool ended = EraseAndWait(bus, block * BlockSize);
         if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
+        // A status that was never read looks like an erase that ended.
+        if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterGoneErasing;
         if (!ended) {
             // Nothing is programmed over an erase that has not ended; the
             // flash is closed as at the end of the procedure.
@@ -136,6 +145,7 @@ FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8
         const std::size_t offset = i * PageSize;
         ProgramPage(bus, image.subspan(offset, std::min(PageSize, length - offset)));
         if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
+        if (!StillAnswering(bus, unansweredBefore)) return FlashProgramming::ConverterGoneProgramming;
         progress.reportProgress(shareDone(i, pages));
     }
     FlashStop(bus);
@@ -151,7 +161,9 @@ FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8
     FlashStop(bus);
     FlashClose(bus);
     FlashStop(bus);
-    return bus.bridgeWentAway() ? FlashProgramming::BridgeGoneProgramming : FlashProgramming::Sent;
+    if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
+    return FlashOpenAcknowledged(bus, unansweredBefore) ? FlashProgramming::Sent
+                                                        : FlashProgramming::ConverterGoneProgramming;
 }
 
 FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
@@ -168,6 +180,13 @@ FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::ui
         bus.WriteRegisterPairs(erase);
         if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
         bus.clock().sleepMs(EmulatorEraseMs);
+        // The wait is fixed; the status says whether it was long enough. A
+        // flash still busy ignores the next erase and every chunk, which
+        // would show only as a read-back that differs.
+        const std::uint8_t status = ReadFlashStatus(bus);
+        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
+        if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterGoneErasing;
+        if ((status & StatusBusy) != 0) return FlashProgramming::EraseNeverEnded;
     }
     bus.WriteRegisterPairs(FlashModeTable);
     for (std::size_t offset = 0; offset < image.size(); offset += ChunkSize) {
@@ -175,9 +194,11 @@ FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::ui
         bus.WriteDataPort(image.subspan(offset, ChunkSize));
         bus.WriteRegisterPairs(withFlashAddress(ChunkCommitTable, 0, static_cast<std::uint32_t>(offset)));
         if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
+        if (!StillAnswering(bus, unansweredBefore)) return FlashProgramming::ConverterGoneProgramming;
         progress.reportProgress(shareDone(offset, image.size()));
     }
-    return FlashProgramming::Sent;
+    return FlashOpenAcknowledged(bus, unansweredBefore) ? FlashProgramming::Sent
+                                                        : FlashProgramming::ConverterGoneProgramming;
 }
 
 bool VerifyFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {

@@ -57,16 +57,19 @@ std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent 
         return tooSmall(model);
     if (const auto refusal = UpdateRefusal(deviceNotifyState, fileSize_))
         return UpdateRefused{UpdateRefused::Cause::NotConnected, model, *refusal, {}};
+    // What is wrong with the file is said before any question of the model:
+    // the answer would not make it usable.
+    if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_, {}};
     if (!choice_.model && found == ConverterFound::NoFirmware)
         return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model,
                              std::string(NoFirmwareText) + " (--model split or --model emulator)", {}};
+    const std::optional<FirmwareImage>& image = images_[slotOf(model)];
+    if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)], {}};
     if (const auto mismatch = FindModelMismatch(reported, model); mismatch && !choice_.force)
         return UpdateRefused{UpdateRefused::Cause::ModelMismatch, model,
                              ModelMismatchRefusal(*mismatch, choice_.modelWord,
                                                   std::string("the ") + modelName(model) + " image", "program it"),
                              {}};
-    const std::optional<FirmwareImage>& image = images_[slotOf(model)];
-    if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)], {}};
     return UpdateTarget{model, *image};
 }
 

@@ -51,6 +51,8 @@ public:
     // built from it before it starts).
     std::string FileText;
     std::uint32_t FileSize = 0;
+    // The firmware file Load read last; empty until one was loaded.
+    std::string FirmwarePath;
 
     // Last, so that it is gone (its update finished) before the session.
     firmware::UpdateWorker updateWorker;

@@ -210,6 +210,7 @@ void CZorvanCV1Dlg::OnUpdatePollTick() {
         control<wxButton>(MainId::Update)->Disable();
         ShowProgress("Start upgrading...", ProgressMark::Hide);
         op_.tell(withUpdateReason(firmware::FailedText, !updating || value > ProgressMark::Full));
+        AfterFailedUpdate();
     } else if (value <= ProgressMark::Full) {
         // A value below 0 is no result of the worker; it is shown as it
         // stands (empty bar) rather than taken for the end of the update.

@@ -93,6 +93,9 @@ private:
     // Firmware update (main_dlg_firmware.cpp).
     void LoadFirmwareFile(wxCommandEvent& event);
     void UpdateFirmware(wxCommandEvent& event);
+    // After a failed update the converter may run other firmware, or none:
+    // it is asked again at once, as on its arrival.
+    void AfterFailedUpdate();
 
     // The converter for `work`, from its arbiter; nothing, after showing the
     // operator why, when it has to wait. `what` names the work in that text.

@@ -16,6 +16,10 @@ namespace {
 
 Message warning(const std::string& text) { return Message{text, {}, MessageButtons::Ok, MessageIcon::Warning}; }
 
+// Why Update refuses before any firmware file was loaded.
+constexpr char NoFileLoadedText[] =
+    "No firmware file is loaded. Press Load, choose the converter's firmware file (Intel HEX) and press Update again.";
+
 std::string refusalText(const firmware::UpdateRefused& refusal) {
     if (refusal.cause != firmware::UpdateRefused::Cause::ImageUnusable)
         return refusal.detail.empty() ? refusal.text : refusal.text + "\n" + refusal.detail;
@@ -50,6 +54,7 @@ void CZorvanCV1Dlg::LoadFirmwareFile(wxCommandEvent&) {
     // An empty file leaves the text that was loaded before; its size of 0 is
     // what the Update button refuses.
     state_.FileSize = file.size;
+    state_.FirmwarePath = *path;
     if (file.size != 0) state_.FileText = std::move(file.text);
 }
 
@@ -62,6 +67,10 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
     // the converter can run. A converter running no firmware reports none,
     // and the MODEL box decides.
     const Model chosen = state_.cells.ModelFlag.load();
+    if (state_.FirmwarePath.empty() && state_.cells.DeviceNotifyState.load() == DeviceEvent::Arrived) {
+        op_.showMessage(warning(std::string(firmware::FileErrorText) + "\n" + NoFileLoadedText));
+        return;
+    }
     firmware::PreparedUpdate update(state_.FileText, state_.FileSize, {chosen, modelName(chosen), false});
     const auto targetNow = [&] {
         return update.targetFor(state_.cells.DeviceNotifyState.load(), reportedModel_, chosen);
@@ -82,6 +91,14 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
 
     StartUpdateDisplay();
     state_.updateWorker.start(state_.bus, programmed.model, programmed.image, std::move(*hold));
+}
+
+void CZorvanCV1Dlg::AfterFailedUpdate() {
+    // The worker has ended and given the converter back. Update, disabled by
+    // the failure, comes back with the answer; the indicator and the caption
+    // show what the converter runs now, not what it ran before.
+    state_.cells.ConverterRestarted.store(true);
+    OnConnectionTick();
 }
 
 std::optional<ConverterHold> CZorvanCV1Dlg::BeginWork(ConverterWork work, const std::string& what) {

@@ -45,6 +45,15 @@ protected:
                           .block(0x10000, {data.begin(), data.begin() + 0x4000}, 32)
                           .end()
                           .text();
+    // The same data as a "DP Split" file its converter starts: the code bank
+    // below it erased and closed at 0xFFFF by its CRC-8, 0x66.
+    std::string splitHex = HexWriter("\n")
+                               .block(0x14000, {data.begin() + 0x4000, data.end()}, 32)
+                               .block(0x10000, {data.begin(), data.begin() + 0x4000}, 32)
+                               .linear(0)
+                               .data(0xFFFF, {0x66})
+                               .end()
+                               .text();
 };
 
 TEST_F(Cv1Firmware, ImageWritesBothForms) {
@@ -70,9 +79,9 @@ TEST_F(Cv1Firmware, ImageWritesBothForms) {
 }
 
 TEST_F(Cv1Firmware, UpdatesBothModelsAndTheFlashHoldsTheImage) {
-    const std::string input = write("fw.hex", hex);
     for (const char* model : {"split", "emulator"}) {
         SCOPED_TRACE(model);
+        const std::string input = write("fw.hex", std::string(model) == "split" ? splitHex : hex);
         fs::remove(flash);
         const std::string image = (folder / "image.bin").string();
         ASSERT_EQ(cv1("firmware image " + quoted(input) + " --model " + model + " -o " + quoted(image)).exitCode, 0);
@@ -115,12 +124,12 @@ TEST_F(Cv1Firmware, DeviceFaultsEndInFailureWithTheirReason) {
         {"emulator,unplug-after=20", "The bridge went away while the converter's flash was being erased"},
         {"emulator,unplug-after=3000", "The bridge went away during programming at 1"},
         {"emulator,unplug-after=40000", "The bridge went away while the firmware was read back at "},
-        {"emulator,power-cut-after=3000", "The converter stopped answering during the update"},
-        {"emulator,busy=1000000", "differs from the file's image"},
+        {"emulator,power-cut-after=3000", "The converter stopped answering during programming at "},
+        {"emulator,busy=1000000", "still busy 500 ms after an erase began"},
         {"split,flip=0x17FFF:7", "differs from the file's image"},
         {"split,unplug-after=40", "The bridge went away while the converter's flash was being erased"},
         {"split,unplug-after=1400", "The bridge went away during programming at "},
-        {"split,power-cut-after=1400", "The converter stopped answering during the update"},
+        {"split,power-cut-after=1400", "The converter stopped answering during programming at "},
         {"split,busy=1000000", "still busy 2.65 s after an erase began, so nothing was programmed"},
     };
     for (const char* kind : {"sim:", "usb-sim:"}) {
@@ -236,11 +245,17 @@ TEST_F(Cv1Firmware, AModelOtherThanTheReportedOneIsRefusedUnlessForced) {
         EXPECT_TRUE(flashUntouched());
     }
 
-    // The operator insists: the named model's image is programmed.
+    // The operator insists: the named model's image is programmed, and the
+    // converter restarted on it shows whether it takes it: this one goes on
+    // as a "DP Split".
     const std::string image = (folder / "image.bin").string();
     ASSERT_EQ(cv1("firmware image " + quoted(input) + " --model emulator -o " + quoted(image)).exitCode, 0);
     const CommandResult forced = cv1(sim("split") + " firmware update " + quoted(input) + " --model emulator --yes --force");
-    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.exitCode, 1) << forced.err;
+    EXPECT_NE(forced.err.find("cv1: Upgrade failed！！！ The firmware was written and verified, but the converter does "
+                              "not start this image as a DP Emulator: restarted, it reports itself as a DP Split."),
+              std::string::npos)
+        << forced.err;
     const Bytes expected = readFileBytes(image);
     const Bytes flashed = readFileBytes(flash);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flashed.begin()));

@@ -27,6 +27,7 @@
 #include "firmware/state_cells_progress.h"
 #include "firmware/update_worker.h"
 #include "hex_writer.h"
+#include "startable_firmware.h"
 #include "update_phases.h"
 
 namespace cv1::test {
@@ -36,13 +37,13 @@ using namespace cv1::firmware;
 
 using Phase = UpdatePhase;
 
-// A "DP Split" image reaching into the second erase block, whose last
-// kilobyte is zero, as firmware padding often is: a read-back that never
-// arrived must not pass for those bytes.
+// A "DP Split" image filling the code bank, whose last kilobyte is zero (but
+// for the check value the converter starts it by), as firmware padding often
+// is: a read-back that never arrived must not pass for those bytes.
 Bytes splitImage() {
-    Bytes image = patternBytes(0x9000 - 0x400, 21);
-    image.resize(0x9000, 0x00);
-    return image;
+    Bytes image = patternBytes(0x10000 - 0x400, 21);
+    image.resize(0x10000, 0x00);
+    return closedCodeBank(image);
 }
 
 Bytes emulatorImage() { return BuildEmulatorImage(HexWriter().block(0, patternBytes(0x9000, 22), 32).end().text()); }
@@ -88,6 +89,7 @@ UpdateStage stageOf(Phase phase) {
         case Phase::Verifying:
         case Phase::LastReadChunk:
         case Phase::BlankCheck: return UpdateStage::Verifying;
+        case Phase::Restarting: return UpdateStage::Restarting;
     }
     return UpdateStage::Opening;
 }
@@ -97,16 +99,18 @@ struct UpdateCell {
     Model model;
     std::string words;                 // further simulator words
     std::optional<Phase> unplugIn;     // the bridge goes away in this phase
+    std::optional<Phase> powerCutIn;   // the converter loses its power in this phase; the bridge stays
     bool flashUntouched = false;       // the update fails before its first erase
     bool recoversOnReplug = false;     // unplugging was the only fault
     bool nothingProgrammed = false;    // an erase never ends: no page is sent
-    const char* reason = nullptr;      // why it failed; for an unplug, where it stopped
+    const char* reason = nullptr;      // why it failed; for an unplug or a power cut, where it stopped
 };
 void PrintTo(const UpdateCell& c, std::ostream* os) { *os << c.name; }
 
 std::string simWords(const UpdateCell& c) {
     std::string words = modelWord(c.model) + c.words;
     if (c.unplugIn) words += "," + phasesOf(c.model).unplugWord(*c.unplugIn);
+    if (c.powerCutIn) words += "," + phasesOf(c.model).powerCutWord(*c.powerCutIn);
     return words;
 }
 
@@ -139,11 +143,10 @@ protected:
 TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
     const UpdateCell& cell = GetParam();
     const Bytes image = imageFor(cell.model);
-    if (cell.unplugIn) {
+    if (const std::optional<Phase> cut = cell.unplugIn ? cell.unplugIn : cell.powerCutIn) {
         const UpdatePhases& phases = phasesOf(cell.model);
-        EXPECT_TRUE(phases.cutFits(*cell.unplugIn))
-            << phaseName(*cell.unplugIn) << " runs " << phases.span(*cell.unplugIn).first << " to "
-            << phases.span(*cell.unplugIn).last << ", cut at " << phases.firstUnanswered(*cell.unplugIn);
+        EXPECT_TRUE(phases.cutFits(*cut)) << phaseName(*cut) << " runs " << phases.span(*cut).first << " to "
+                                          << phases.span(*cut).last << ", cut at " << phases.firstUnanswered(*cut);
     }
 
     Report report;
@@ -159,6 +162,16 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
         EXPECT_EQ(result.text, BridgeWentAwayText(stageOf(*cell.unplugIn), shown));
         EXPECT_EQ(bridge.i2cTrace().size(), phasesOf(cell.model).firstUnanswered(*cell.unplugIn) - 1)
             << "the bridge was called after it had gone";
+    } else if (cell.powerCutIn) {
+        EXPECT_TRUE(bridge.plugged());
+        const std::int32_t shown = report.values.empty() ? 0 : report.values.back();
+        EXPECT_EQ(result.text, ConverterStoppedAnsweringText(stageOf(*cell.powerCutIn), shown));
+        // Erasing and programming stop once the silence is learnt: at the
+        // next status read or page, not after every block and page.
+        if (*cell.powerCutIn == Phase::Erasing || *cell.powerCutIn == Phase::Programming) {
+            EXPECT_LE(bridge.i2cTrace().size(), phasesOf(cell.model).firstUnanswered(*cell.powerCutIn) + 20)
+                << "the update went on sending to a converter that had stopped answering";
+        }
     } else {
         EXPECT_EQ(result.text, cell.reason);
     }
@@ -187,12 +200,18 @@ TEST_P(FirmwareFaultMatrix, EndsInFailureAndAReplugRecovers) {
 }
 
 UpdateCell unplugged(const char* name, Model model, Phase phase) {
-    return UpdateCell{name, model, "", phase, phase == Phase::Opening, true};
+    return UpdateCell{name, model, "", phase, {}, phase == Phase::Opening, true};
+}
+
+UpdateCell powerCut(const char* name, Model model, Phase phase) {
+    UpdateCell cell{name, model, "", {}, {}, phase == Phase::Opening};
+    cell.powerCutIn = phase;
+    return cell;
 }
 
 UpdateCell failing(const char* name, Model model, std::string words, const char* reason, bool flashUntouched = false,
                    bool nothingProgrammed = false) {
-    return UpdateCell{name, model, std::move(words), {}, flashUntouched, false, nothingProgrammed, reason};
+    return UpdateCell{name, model, std::move(words), {}, {}, flashUntouched, false, nothingProgrammed, reason};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,9 +232,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // time on the bus: the polls run out, and the next
                       // erase would find the flash still busy.
                       failing("StatusPollsRunOut", Model::Split, ",busy=3000", EraseNeverEndedText, false, true),
-                      // The converter loses its power in the middle of the
-                      // pages; the bridge stays.
-                      failing("PowerCutProgramming", Model::Split, ",power-cut-after=1000", ConverterStoppedAnsweringText),
+                      unplugged("UnpluggedRestarting", Model::Split, Phase::Restarting),
+                      // The converter loses its power; the bridge stays.
+                      powerCut("PowerCutOpening", Model::Split, Phase::Opening),
+                      powerCut("PowerCutErasing", Model::Split, Phase::Erasing),
+                      powerCut("PowerCutProgramming", Model::Split, Phase::Programming),
+                      powerCut("PowerCutVerifying", Model::Split, Phase::Verifying),
+                      powerCut("PowerCutRestarting", Model::Split, Phase::Restarting),
                       failing("FlippedFirstBit", Model::Split, ",flip=0:0", ReadBackDiffersText),
                       failing("FlippedBitInTheMiddle", Model::Split, ",flip=0x2345:6", ReadBackDiffersText),
                       failing("FlippedBitInThePadding", Model::Split, ",flip=0x8FFF:7", ReadBackDiffersText),
@@ -225,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                       failing("FlippedBitBeyondTheImage", Model::Split, ",flip=0x10000:3", OldFirmwareLeftText)),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The "DP Emulator" erases wait a fixed time and poll no status, so its
-// "polls run out" cell is an erase that outlasts that wait.
+// The "DP Emulator" erases wait a fixed time and then read the status once,
+// so its "polls run out" cell is an erase that outlasts that wait.
 INSTANTIATE_TEST_SUITE_P(
     Emulator, FirmwareFaultMatrix,
     ::testing::Values(unplugged("UnpluggedOpening", Model::Emulator, Phase::Opening),
@@ -236,9 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
                       unplugged("UnpluggedVerifying", Model::Emulator, Phase::Verifying),
                       unplugged("UnpluggedBeforeTheLastReadChunk", Model::Emulator, Phase::LastReadChunk),
                       failing("SilentBridge", Model::Emulator, ",silent", NoBridgeAnswersText, true),
-                      failing("StaysBusy", Model::Emulator, ",busy=1000000", ReadBackDiffersText),
-                      failing("EraseOutlastsItsWait", Model::Emulator, ",busy=600", ReadBackDiffersText),
-                      failing("PowerCutProgramming", Model::Emulator, ",power-cut-after=3000", ConverterStoppedAnsweringText),
+                      unplugged("UnpluggedRestarting", Model::Emulator, Phase::Restarting),
+                      failing("StaysBusy", Model::Emulator, ",busy=1000000", EmulatorEraseTooLongText, false, true),
+                      failing("EraseOutlastsItsWait", Model::Emulator, ",busy=600", EmulatorEraseTooLongText, false, true),
+                      powerCut("PowerCutOpening", Model::Emulator, Phase::Opening),
+                      powerCut("PowerCutErasing", Model::Emulator, Phase::Erasing),
+                      powerCut("PowerCutProgramming", Model::Emulator, Phase::Programming),
+                      powerCut("PowerCutVerifying", Model::Emulator, Phase::Verifying),
+                      powerCut("PowerCutRestarting", Model::Emulator, Phase::Restarting),
                       failing("FlippedFirstBit", Model::Emulator, ",flip=0:0", ReadBackDiffersText),
                       failing("FlippedBitInTheSecondBlock", Model::Emulator, ",flip=0x8001:4", ReadBackDiffersText),
                       failing("FlippedCrcBit", Model::Emulator, ",flip=0xFFFF:1", ReadBackDiffersText)),

@@ -1,5 +1,6 @@
-// Starting an update: the refusals, and the worker that reports through the
-// shared cells on a thread of its own.
+// Starting an update: the refusals, the restart on the new image that ends
+// every update, and the worker that reports through the shared cells on a
+// thread of its own.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "firmware/firmware_update.h"
 #include "firmware/update_worker.h"
 #include "hex_writer.h"
+#include "startable_firmware.h"
 
 namespace cv1::test {
 namespace {
@@ -29,6 +31,80 @@ TEST(UpdateRefusal, NeedsAnArrivedDeviceAndALargeEnoughFile) {
     };
     for (const Case& c : cases) EXPECT_EQ(UpdateRefusal(c.state, c.size), c.refusal) << eventCode(c.state) << " " << c.size;
 }
+
+// After the read-back the converter is reset, given up to 1 s to start the
+// image, and read again: only firmware of the model programmed is a success.
+// What it ran before the update says nothing of the new image.
+struct RestartCase {
+    const char* name;
+    const char* words;
+    Model programmed;
+    bool splitImageClosed;  // the "DP Split" image ends its code bank in its check value
+    std::string reason;     // empty: success
+    ConverterFound foundAfter;
+};
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdateRestart : public ::testing::TestWithParam<RestartCase> {};
+
+class ShownNowhere final : public ProgressDisplay {
+public:
+    void ShowProgress(const std::string&, std::int32_t) override {}
+};
+
+TEST_P(UpdateRestart, EndsAsTheRestartedConverterAnswers) {
+    const RestartCase& c = GetParam();
+    VirtualClock clock;
+    sim::SimBridge bridge(sim::parseSimOptions(c.words), clock);
+    StateCells cells;
+    ConverterBus bus(bridge, cells, clock);
+    bridge.CH341OpenDevice(0);
+    cells.ChipVersion = bridge.CH341GetVerIC(0);
+    cells.DeviceNotifyState = DeviceEvent::Arrived;
+    cells.Found = ConverterFound::Firmware;  // it ran firmware before the update
+    ASSERT_TRUE(bridge.converter().firmwareRuns());
+    const Bytes split = patternBytes(0x10000, 12);
+    const FirmwareImage image = c.programmed == Model::Emulator
+                                    ? BuildEmulatorImage(HexWriter().block(0, patternBytes(0x9000, 13), 32).end().text())
+                                    : (c.splitImageClosed ? closedCodeBank(split) : split);
+    ShownNowhere progress;
+    const DeviceResult result = RunFirmwareUpdate(bus, c.programmed, image, progress);
+
+    EXPECT_EQ(result.succeeded(), c.reason.empty());
+    EXPECT_EQ(result.text, c.reason);
+    const bool pinsRefused = std::string(c.words).find("pins-refused") != std::string::npos;
+    EXPECT_EQ(bridge.converter().restarts(), pinsRefused ? 0u : 1u);
+    EXPECT_EQ(cells.Found.load(), c.foundAfter);
+    // The connection round reads the converter again after it restarted on
+    // the new firmware (after a failure the window asks for that itself).
+    EXPECT_EQ(cells.ConverterRestarted.load(), c.reason.empty());
+    // Firmware that does not start is waited for, 10 reads 100 ms apart.
+    const auto waits100 = std::count(clock.waits.begin(), clock.waits.end(), 100u);
+    if (c.foundAfter == ConverterFound::NoFirmware) {
+        EXPECT_GE(waits100, 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, UpdateRestart,
+    ::testing::Values(
+        RestartCase{"SplitStartsItsImage", "split", Model::Split, true, "", ConverterFound::Firmware},
+        RestartCase{"EmulatorStartsItsImage", "emulator", Model::Emulator, false, "", ConverterFound::Firmware},
+        // A boot loader that takes its time: up to 1 s is waited for.
+        RestartCase{"SplitStartsItLate", "split,boot-ms=250", Model::Split, true, "", ConverterFound::Firmware},
+        RestartCase{"EmulatorTooSlowToStartIt", "emulator,boot-ms=1500", Model::Emulator, false,
+                    FirmwareDoesNotStartText, ConverterFound::NoFirmware},
+        // Verified, but with no check value at the end of its code bank.
+        RestartCase{"SplitDoesNotStartAnOpenBank", "split", Model::Split, false, FirmwareDoesNotStartText,
+                    ConverterFound::NoFirmware},
+        // Forced onto the other model: the image starts, but the converter goes on as what it is.
+        RestartCase{"SplitGivenAnEmulatorImage", "split", Model::Emulator, false,
+                    OtherModelStartedText(Model::Emulator, Model::Split), ConverterFound::Firmware},
+        RestartCase{"EmulatorGivenASplitImage", "emulator", Model::Split, true,
+                    OtherModelStartedText(Model::Split, Model::Emulator), ConverterFound::Firmware},
+        RestartCase{"ResetLineRefused", "emulator,pins-refused", Model::Emulator, false, FirmwareNotRestartedText,
+                    ConverterFound::Firmware}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class UpdateWorkerTest : public BusFixture {};
 

@@ -15,6 +15,7 @@
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"
 #include "hex_writer.h"
+#include "startable_firmware.h"
 #include "update_phases.h"
 
 namespace cv1::test {
@@ -131,8 +132,9 @@ TEST_F(QuickSplitProgramming, TrafficWaitsAndPagesAsTheConverterExpects) {
 
 TEST_F(SplitProgramming, UpdateWaitsOutEachEraseThenVerifies) {
     bridge.converter().flash().program(0x30000, Bytes(64, 0x00));  // an older firmware's bytes
-    const Bytes image = patternBytes(0x10000, 6);
+    const Bytes image = closedCodeBank(patternBytes(0x10000, 6));
     EXPECT_TRUE(RunFirmwareUpdate(bus, Model::Split, image, report).succeeded());
+    EXPECT_EQ(bridge.converter().restarts(), 1u) << "the new firmware was not started";
     EXPECT_EQ(flashBytes(0, 0x10000), image);
     EXPECT_EQ(flashBytes(0x10000, 0x30000), Bytes(0x30000, 0xFF));
     EXPECT_EQ(bridge.converter().ignoredWhileBusy(), 0u);
@@ -233,6 +235,10 @@ TEST_F(EmulatorProgramming, TrafficWaitsAndFlashAsTheConverterExpects) {
         auto erase = FlashEraseTable;
         erase[11] = block;
         append(expected, tableWrites(erase));
+        // After its wait, the status: an erase still busy would take the next one for nothing.
+        append(expected, registerWrites({{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40},
+                                         {0x56, 0x05}, {0x55, 0x25}, {0x55, 0x01}, {0x58, 0x21}}));
+        expected.push_back({0x9E, 0x5F, 0x01});
     }
     append(expected, tableWrites(FlashModeTable));
     for (std::uint32_t offset = 0; offset < 0x10000; offset += 32) {
@@ -280,7 +286,8 @@ TEST(CombiningBridgeProgramming, EveryChunkAndPageHoldsAtTheFastestClock) {
         cells.ChipVersion = bridge->CH341GetVerIC(0);
         cells.DeviceNotifyState = DeviceEvent::Arrived;
         bridge->CH341SetStream(0, 3);
-        const Bytes image = model == Model::Split ? patternBytes(0x4000, 10) : patternBytes(0x10000, 8);
+        const Bytes image = model == Model::Split ? closedCodeBank(patternBytes(0x4000, 10))
+                                                  : BuildEmulatorImage(HexWriter().block(0, patternBytes(0x8000, 8), 32).end().text());
         RecordingReport report;
         EXPECT_TRUE(RunFirmwareUpdate(bus, model, image, report).succeeded());
     }

@@ -25,6 +25,7 @@
 #include "firmware/firmware_update.h"
 #include "file_contents.h"
 #include "gui_fixture.h"
+#include "firmware/crc8.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
 #include "update_phases.h"
@@ -51,9 +52,14 @@ protected:
     FirmwareFaultMatrixWindow() {
         // Data reaching into the second erase block, so a lost erase shows,
         // and ending in zero padding, so a read-back that never arrived shows.
+        // Closed at 0xFFFF by the code bank's CRC-8, so that a "DP Split"
+        // restarted on it starts it.
         Bytes data = patternBytes(0x9000 - 0x400, 41);
         data.resize(0x9000, 0x00);
-        std::ofstream(path, std::ios::binary) << HexWriter().block(0, data, 32).end().text();
+        Bytes bank(0x10000, 0xFF);
+        std::copy(data.begin(), data.end(), bank.begin());
+        const std::uint8_t check = firmware::Crc8(std::span(bank).first(0xFFFF));
+        std::ofstream(path, std::ios::binary) << HexWriter().block(0, data, 32).data(0xFFFF, {check}).end().text();
     }
 
     Bytes flashBytes(std::uint32_t count) {
@@ -143,10 +149,14 @@ protected:
                 EXPECT_TRUE(sim->trace().empty());
             } else {
                 update(cell.backBeforeTheTick);
-                ASSERT_EQ(op.messages().size(), shownBefore + 2);  // the question, then the end
+                // The question, then the end; the converter asked again may
+                // add that it runs no firmware.
+                ASSERT_GE(op.messages().size(), shownBefore + 2);
+                for (std::size_t i = shownBefore + 2; i < op.messages().size(); ++i)
+                    EXPECT_EQ(op.messages()[i].message.text, NoFirmwareText);
                 // The window's own words, and under them the reason the
                 // update gave where it knows more than they say.
-                const std::string shown = op.messages().back().message.text;
+                const std::string shown = op.messages()[shownBefore + 1].message.text;
                 EXPECT_EQ(shown.substr(0, shown.find('\n')), firmware::FailedText);
                 const std::optional<DeviceResult> result = state->updateWorker.result();
                 ASSERT_TRUE(result.has_value());
@@ -169,7 +179,9 @@ protected:
             EXPECT_FALSE(window->timer(gui::TimerId::UpdatePoll).IsRunning());
             EXPECT_TRUE(window->IsEnabled());
             std::map<int, bool> buttonsExpected = buttonsBefore;
-            if (!cell.refused) buttonsExpected[gui::MainId::Update] = false;
+            // A failed update is followed by the converter asked again, as
+            // on its arrival: "Update" comes back unless the bridge is gone.
+            if (!cell.refused) buttonsExpected[gui::MainId::Update] = !cell.unplugIn || cell.backBeforeTheTick;
             EXPECT_EQ(buttonStates(), buttonsExpected);
             EXPECT_EQ(state->FileText, loaded);
             EXPECT_EQ(state->FileSize, loadedSize);

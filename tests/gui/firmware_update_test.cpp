@@ -80,7 +80,13 @@ protected:
 
     ScratchFolder folder;
     std::vector<std::uint8_t> data = patternBytes(0x8000, 31);
-    std::string hex = HexWriter().block(0, data, 32).end().text();
+    // Closed at 0xFFFF by the CRC-8 of the code bank below, so that a "DP
+    // Split" restarted on it starts it.
+    std::string hex = [this] {
+        std::vector<std::uint8_t> bank(0x10000, 0xFF);
+        std::copy(data.begin(), data.end(), bank.begin());
+        return HexWriter().block(0, data, 32).data(0xFFFF, {firmware::Crc8(std::span(bank).first(0xFFFF))}).end().text();
+    }();
 };
 
 TEST_F(FirmwareUpdateWindow, LoadShowsPathAndDateAndKeepsTheFile) {
@@ -193,8 +199,9 @@ TEST_F(FirmwareUpdateWindow, AnUpdateCutByThePowerIsBroughtBackByTheNextOne) {
         start(word + ",flash=" + flash + ",power-cut-after=" + std::to_string(pages[pages.size() / 2] - 1));
         tick();
         updateAs();
-        EXPECT_EQ(op.messages().back().message.text,
-                  std::string("Upgrade failed！！！\n") + firmware::ConverterStoppedAnsweringText);
+        EXPECT_EQ(op.messages().back().message.text.rfind("Upgrade failed！！！\nThe converter stopped answering during "
+                                                          "programming at ", 0), 0u)
+            << op.messages().back().message.text;
         closeWindow();
 
         start(word + ",flash=" + flash);
@@ -233,7 +240,7 @@ TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
          "The firmware file cannot be used for DP Emulator: line 1: this is not an Intel HEX record"},
         // A copy that stopped half way, at a line boundary.
         {"cut short", hex.substr(0, hex.rfind(":00000001FF")), true,
-         "The firmware file cannot be used for DP Emulator: line 1025: the file ends after this line without its "
+         "The firmware file cannot be used for DP Emulator: line 1026: the file ends after this line without its "
          "end-of-file record"},
     };
     for (const Case& c : cases) {
@@ -255,6 +262,44 @@ TEST_F(FirmwareUpdateWindow, RefusalsReachNothing) {
     }
 }
 
+// What is wrong with the file, or that there is none, is said first: no
+// question is asked that its answer could not mend.
+TEST_F(FirmwareUpdateWindow, FileChecksComeBeforeQuestions) {
+    start("split");
+    tick();
+    std::size_t shownBefore = op.messages().size();
+    click(gui::MainId::Update);
+    ASSERT_EQ(op.messages().size(), shownBefore + 1);
+    EXPECT_EQ(op.messages().back().message.text,
+              "File error!\nNo firmware file is loaded. Press Load, choose the converter's firmware file (Intel HEX) "
+              "and press Update again.");
+
+    select(gui::MainId::Model, 1);  // MODEL "DP Emulator" on a converter that reports "DP Split"
+    load(write("sum.hex", hex.substr(0, 2000) + ":0100000041BF\r\n" + hex.substr(2000)));
+    sim->clearTrace();
+    shownBefore = op.messages().size();
+    click(gui::MainId::Update);
+    ASSERT_EQ(op.messages().size(), shownBefore + 1) << "a question before the file's fault";
+    EXPECT_EQ(op.messages().back().message.text.rfind("The firmware file cannot be used for DP Emulator: line ", 0), 0u)
+        << op.messages().back().message.text;
+    EXPECT_TRUE(sim->trace().empty());
+}
+
+// A converter restarted by "Reset" is asked again at the next tick, as after
+// an update: one whose firmware is gone shows so, and "Update" stays usable.
+TEST_F(FirmwareUpdateWindow, AResetIsFollowedByAskingTheConverterAgain) {
+    start("split");
+    tick();
+    ASSERT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "Connected 2");
+    sim->converter().flash().eraseBlock(0x8000);  // the code bank's end, with its check value
+    click(gui::MainId::Reset);
+    tick();
+    EXPECT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "No firmware");
+    EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10");
+    EXPECT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
+    EXPECT_EQ(op.messages().back().message.text, NoFirmwareText);
+}
+
 TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
     start("emulator");
     tick();
@@ -274,7 +319,8 @@ TEST_F(FirmwareUpdateWindow, AnsweringNoStartsNothing) {
 }
 
 // MODEL set to the model the converter's version does not report: the window
-// names both and goes on only on a yes, and the update's own question follows.
+// names both and goes on only on a yes, and the update's own question follows;
+// the converter restarted on the image then shows whether it takes it.
 // Where MODEL agrees, or the converter runs no firmware to report a model,
 // nothing more is asked (the other tests here).
 TEST_F(FirmwareUpdateWindow, AModelTheConverterDoesNotReportIsProgrammedOnlyOnAYes) {
@@ -313,7 +359,10 @@ TEST_F(FirmwareUpdateWindow, AModelTheConverterDoesNotReportIsProgrammedOnlyOnAY
         const auto shown = op.messages();
         EXPECT_EQ(shown[shown.size() - 3].message.text, question.text);
         EXPECT_EQ(shown[shown.size() - 2].message.text, firmware::ConfirmText);
-        EXPECT_EQ(shown.back().message.text, firmware::CompletedText);
+        // Programmed as asked, but the converter restarted on it goes on as
+        // the model it is: no success.
+        EXPECT_EQ(shown.back().message.text, std::string(firmware::FailedText) + "\n" +
+                                                 firmware::OtherModelStartedText(c.chosen, c.reported));
         const auto image = firmware::BuildFirmwareImage(hex, c.chosen);
         for (std::size_t i = 0; i < image.size(); i += 0x1111)
             ASSERT_EQ(sim->converter().flash().read(static_cast<std::uint32_t>(i)), image[i]) << i;
@@ -382,7 +431,12 @@ TEST_F(FirmwareUpdateWindow, AnUpdateThatFailsAtOnceIsNotStartedOverByTimerOne) 
     tick(gui::TimerId::UpdateStart);
     tick(gui::TimerId::UpdatePoll);
     EXPECT_EQ(op.messages().back().message.text, std::string("Upgrade failed！！！\n") + firmware::NoBridgeAnswersText);
-    EXPECT_TRUE(sim->i2cTrace().empty());
+    // The update sent nothing; the window then asked the converter again.
+    const auto trace = sim->i2cTrace();
+    EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), frames::isEraseCommand));
+    EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), frames::isDataPort));
+    EXPECT_EQ(control<wxButton>(gui::MainId::Indicator)->GetLabel(), "Connected 2");
+    EXPECT_TRUE(control<wxButton>(gui::MainId::Update)->IsEnabled());
 }
 
 TEST_F(FirmwareUpdateWindow, WhileAnUpdateRunsTheConverterIsNotReachedFromTheWindow) {

@@ -94,7 +94,9 @@ TEST_F(ProgressDisplay, TimerTwoEndings) {
     const Case cases[] = {
         {"150 is still completion", 150, false, "Upgrade completed.", true},
         {"102 is completion", 102, false, "Upgrade completed.", true},
-        {"above 150 is failure", 151, false, "Upgrade failed！！！", false},
+        // The converter still answers: asked again at once, it brings
+        // "Update" back; unplugged, it waits for the next arrival.
+        {"above 150 is failure", 151, false, "Upgrade failed！！！", true},
         {"unplugged midway", 50, true, "Upgrade failed！！！", false},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stop_token>
+#include <optional>
+#include <set>
+#include <thread>
+#include <tuple>
 
 #include "cli/line_command.h"
 #include "cli/line_display.h"
@@ -60,7 +65,9 @@ protected:
 
     ScratchFolder folder;
     Bytes data = patternBytes(0x8000, 7);
-    std::string hexText = HexWriter("\n").block(0x10000, data, 32).end().text();
+    // The code bank below the data erased and closed at 0xFFFF by its CRC-8,
+    // 0x66, so that a "DP Split" starts it too.
+    std::string hexText = HexWriter("\n").block(0x10000, data, 32).linear(0).data(0xFFFF, {0x66}).end().text();
     std::string hexPath = [this] {
         const std::string path = (folder / "fw.hex").string();
         std::ofstream(path, std::ios::binary) << hexText;
@@ -148,18 +155,31 @@ INSTANTIATE_TEST_SUITE_P(
         LineScenario{"UpdateWithFaults",
                      "firmware update {hex} --yes",
                      {{"emulator", "ok", "Upgrade completed."},
-                      {"split", "ok", "Upgrade completed."},
                       {"emulator,flip=0x100:3", "FAILED", Failed},
-                      {"split,unplug-after=2000", "FAILED", Failed},
+                      {"emulator,unplug-after=2000", "FAILED", Failed},
                       {"emulator,absent", "FAILED", NoBridge}},
                      1},
+        LineScenario{"UpdateSplitsWithFaults",
+                     "firmware update {hex} --yes",
+                     {{"split", "ok", "Upgrade completed."},
+                      {"split,unplug-after=2000", "FAILED", Failed},
+                      {"split,power-cut-after=2000", "FAILED", "stopped answering during programming"}},
+                     1},
+        // A firmware file is for one model: a line of both is refused it,
+        // whichever unit fails to connect, until --model says which.
+        LineScenario{"UpdateBothModelsUnnamed",
+                     "firmware update {hex} --yes",
+                     {{"emulator", "FAILED", "both models"},
+                      {"split", "FAILED", "both models"},
+                      {"split,absent", "FAILED", NoBridge}},
+                     2},
         // A model the converter does not report is the operator's input to
         // change, as for one converter: exit 2, the other unit updated.
         LineScenario{"UpdateModelMismatch",
                      "firmware update {hex} --model split --yes",
                      {{"split", "ok", "Upgrade completed."}, {"emulator", "FAILED", "add --force"}},
                      2},
-        LineScenario{"UpdateAllGood", "firmware update {hex} --yes", {{"split", "ok", ""}, {"emulator", "ok", ""}}, 0},
+        LineScenario{"UpdateAllGood", "firmware update {hex} --yes", {{"emulator", "ok", ""}, {"emulator", "ok", ""}}, 0},
         LineScenario{"StatusOneAbsent", "status", {{"emulator", "ok", ""}, {"split", "ok", ""}, {"split,absent", "FAILED", NoBridge}}, 1},
         LineScenario{"StatusConverterSilent", "status", {{"split,no-converter", "FAILED", "0x9E"}, {"emulator", "ok", ""}}, 1},
         LineScenario{"Reset", "reset", {{"emulator", "ok", ""}, {"split", "ok", ""}}, 0},
@@ -172,12 +192,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Line, UpdateProgramsTheGoodUnitsAndLeavesNoOtherTouched) {
     const CommandResult result =
         runCommand(arg(CV1_EXECUTABLE) + " --bridge " + arg("sim:emulator,flash=" + flash(0)) + " --bridge " +
-                   arg("sim:split,flash=" + flash(1)) + " --bridge " + arg("sim:emulator,absent,flash=" + flash(2)) +
+                   arg("sim:emulator,flash=" + flash(1)) + " --bridge " + arg("sim:emulator,absent,flash=" + flash(2)) +
                    " firmware update " + arg(hexPath) + " --yes");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(holdsImage(0, Model::Emulator));
-    EXPECT_TRUE(holdsImage(1, Model::Split));
+    EXPECT_TRUE(holdsImage(1, Model::Emulator));
     EXPECT_TRUE(untouched(flash(2)));
+}
+
+// One file on a line of both models: nothing is flashed until --model names
+// one, and then only the converters of that model.
+TEST_F(Line, OneFileUpdatesOneModelOnly) {
+    const std::string bridges = " --bridge " + arg("sim:emulator,flash=" + flash(0)) + " --bridge " +
+                                arg("sim:split,flash=" + flash(1)) + " firmware update " + arg(hexPath) + " --yes";
+    const CommandResult unnamed = runCommand(arg(CV1_EXECUTABLE) + bridges);
+    EXPECT_EQ(unnamed.exitCode, 2) << unnamed.err;
+    EXPECT_TRUE(untouched(flash(0)));
+    EXPECT_TRUE(untouched(flash(1)));
+    for (const auto& [word, updated, model] : {std::tuple{"split", 1, Model::Split}, std::tuple{"emulator", 0, Model::Emulator}}) {
+        SCOPED_TRACE(word);
+        fs::remove(flash(0));
+        fs::remove(flash(1));
+        const CommandResult named = runCommand(arg(CV1_EXECUTABLE) + bridges + " --model " + word);
+        EXPECT_EQ(named.exitCode, 2) << named.err;  // the other model's converter is refused
+        EXPECT_TRUE(holdsImage(updated, model));
+        EXPECT_TRUE(untouched(flash(1 - updated)));
+    }
 }
 
 // Into a log each phase of a unit is a line as it begins: the update's
@@ -203,7 +243,7 @@ TEST_F(Line, ALogShowsEachPhaseOfAUnitThenItsTenths) {
         SCOPED_TRACE(c.command);
         const std::string unit = "sim:emulator,flash=" + flash(0);
         const CommandResult result = runCommand(arg(CV1_EXECUTABLE) + " --bridge " + arg(unit) + " --bridge " +
-                                                arg("sim:split,flash=" + flash(1)) + " " + c.command);
+                                                arg("sim:emulator,flash=" + flash(1)) + " " + c.command);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string found = unit + "  DP Emulator  V01.02.0A.00.00.  ";
         std::vector<std::string> phases;
@@ -219,7 +259,8 @@ TEST_F(Line, ALogShowsEachPhaseOfAUnitThenItsTenths) {
 TEST_F(Line, ReportNamesTheFileItsSizeAndChecksum) {
     const std::string report = (folder / "report.json").string();
     const CommandResult result =
-        runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator --bridge sim:split firmware update " +
+        runCommand(arg(CV1_EXECUTABLE) + " --bridge sim:emulator --bridge sim:emulator,flash=" + arg(flash(1)) +
+                   " firmware update " +
                    arg(hexPath) + " --yes --report " + arg(report));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::ifstream in(report);
@@ -232,6 +273,25 @@ TEST_F(Line, ReportNamesTheFileItsSizeAndChecksum) {
     EXPECT_EQ(cli::describeLineFile("check", std::vector<std::uint8_t>{'1', '2', '3', '4', '5', '6', '7', '8', '9'})
                   .crc32,
               0xCBF43926u);
+}
+
+// Each unit of a line waits at the gate until every unit has told its model;
+// a stop lets a waiting unit go without them (a unit never started tells
+// nothing).
+TEST(LineModelGate, WaitsForEveryUnitOrAStop) {
+    cli::LineModels models;
+    std::stop_source stop;
+    std::optional<std::set<Model>> first;
+    std::thread waiting([&] { first = models.reportAndWait(2, Model::Split, stop.get_token()); });
+    const auto second = models.reportAndWait(2, Model::Emulator, stop.get_token());
+    waiting.join();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, (std::set<Model>{Model::Split, Model::Emulator}));
+    EXPECT_EQ(*second, *first);
+
+    cli::LineModels stopped;
+    stop.request_stop();
+    EXPECT_FALSE(stopped.reportAndWait(2, std::nullopt, stop.get_token()));
 }
 
 // Input that cannot be used is refused with exit 2 before any converter is

@@ -73,7 +73,7 @@ TEST_P(SimBootLoader, StartsTheFirmwareOnlyFromACompleteImage) {
         const bool ranBefore = bridge.converter().firmwareRuns();
         replaceCodeBank(bridge, codeBank(*c.completeBank));
         EXPECT_EQ(bridge.converter().firmwareRuns(), ranBefore);
-        bridge.converter().restart();
+        bridge.converter().restart(0);
     }
     EXPECT_EQ(bridge.converter().firmwareRuns(), c.runs);
     EXPECT_EQ(versionRegisters(bus), c.version);
@@ -181,7 +181,7 @@ TEST(SimBootLoaderFile, FollowsTheFlashFileAcrossRuns) {
         EXPECT_TRUE(first.converter().firmwareRuns());
         first.converter().flash().eraseBlock(0x8000);  // an update cut short after its erases
         EXPECT_TRUE(first.converter().firmwareRuns());
-        first.converter().restart();
+        first.converter().restart(0);
         EXPECT_FALSE(first.converter().firmwareRuns());
     }
     sim::SimBridge second(simOptions("split,flash=" + file), clock);
@@ -190,6 +190,28 @@ TEST(SimBootLoaderFile, FollowsTheFlashFileAcrossRuns) {
     EXPECT_FALSE(sim::SimBridge(simOptions("emulator,blank-flash,flash=" + blankFile), clock).converter().firmwareRuns());
     // blank-flash starts only a flash that is made: a file that exists keeps what it holds.
     EXPECT_FALSE(sim::SimBridge(simOptions("emulator,flash=" + blankFile), clock).converter().firmwareRuns());
+}
+
+// boot-ms=MS: after a reset the version registers read 0 until the boot
+// loader is done, then the firmware's; an incomplete image never starts.
+TEST(SimBootTime, TheFirmwareRunsOnlyOnceTheLoaderIsDone) {
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete ? "complete" : "incomplete");
+        VirtualClock clock;
+        sim::SimBridge bridge(simOptions("emulator,boot-ms=200"), clock);
+        StateCells cells;
+        ConverterBus bus(bridge, cells, clock);
+        bridge.CH341OpenDevice(0);
+        cells.ChipVersion = bridge.CH341GetVerIC(0);
+        if (!complete) replaceCodeBank(bridge, codeBank(false));
+        ASSERT_TRUE(bus.ResetPulse(Model::Emulator));
+        EXPECT_EQ(versionRegisters(bus), NoVersion);
+        clock.sleepMs(150);
+        EXPECT_EQ(versionRegisters(bus), NoVersion);
+        clock.sleepMs(60);
+        EXPECT_EQ(versionRegisters(bus), complete ? EmulatorVersion : NoVersion);
+        EXPECT_EQ(bridge.converter().firmwareRuns(), complete);
+    }
 }
 
 // power-cut-after=N: transaction N is the last the converter answers; the

@@ -22,6 +22,7 @@ enum class UpdatePhase {
     Verifying,
     LastReadChunk,
     BlankCheck,  // "DP Split": the samples of the area erased beyond the image
+    Restarting,  // the version read once the converter was reset on the new image
 };
 
 inline const char* phaseName(UpdatePhase phase) {
@@ -35,6 +36,7 @@ inline const char* phaseName(UpdatePhase phase) {
         case UpdatePhase::Verifying: return "verifying";
         case UpdatePhase::LastReadChunk: return "last read chunk";
         case UpdatePhase::BlankCheck: return "blank check";
+        case UpdatePhase::Restarting: return "restarting";
     }
     return "?";
 }
@@ -93,7 +95,12 @@ public:
             return from;
         };
         const std::size_t verifyFrom = openingOf(chunks.front());
-        const std::size_t verifyTo = samples.empty() ? trace_.size() : openingOf(samples.front()) - 1;
+        // After the last flash read the converter is reset (no I2C) and its
+        // version read again.
+        const std::size_t restartFrom = (samples.empty() ? chunks.back() : samples.back()) + 1;
+        if (restartFrom > trace_.size() || !writes(transaction(restartFrom), {0x9E, 0xFF, 0xE0}))
+            throw std::logic_error("the update's traffic lacks the version read after its restart");
+        const std::size_t verifyTo = samples.empty() ? restartFrom - 1 : openingOf(samples.front()) - 1;
 
         const auto middle = [](Span s) { return (s.first + s.last) / 2; };
         spans_[UpdatePhase::Opening] = {before + 1, erases.front() - 1};
@@ -106,16 +113,20 @@ public:
         cut_[UpdatePhase::Programming] = data[data.size() / 2];
         cut_[UpdatePhase::Verifying] = chunks[chunks.size() / 2];
         cut_[UpdatePhase::LastReadChunk] = chunks.back();
+        spans_[UpdatePhase::Restarting] = {restartFrom, trace_.size()};
+        cut_[UpdatePhase::Restarting] = restartFrom + 1;  // the first version register
         if (model == Model::Split) {
             if (samples.empty()) throw std::logic_error("the update's traffic lacks the blank check");
-            spans_[UpdatePhase::BlankCheck] = {verifyTo + 1, trace_.size()};
+            spans_[UpdatePhase::BlankCheck] = {verifyTo + 1, restartFrom - 1};
             cut_[UpdatePhase::BlankCheck] = samples[samples.size() / 2];
             spans_[UpdatePhase::StatusPoll] = spans_[UpdatePhase::Erasing];
             spans_[UpdatePhase::Closing] = {lastPageEnd + 1, verifyFrom - 1};
             cut_[UpdatePhase::StatusPoll] = numbers(isStatusRead).front();
             cut_[UpdatePhase::Closing] = middle(spans_[UpdatePhase::Closing]);
         } else {
-            spans_[UpdatePhase::BeforeFirstChunk] = {erases.back() + 1, data.front() - 1};
+            // Each erase's wait ends in a status read; the last one closes the erase.
+            spans_[UpdatePhase::Erasing].last = numbers(isStatusRead).back();
+            spans_[UpdatePhase::BeforeFirstChunk] = {numbers(isStatusRead).back() + 1, data.front() - 1};
             cut_[UpdatePhase::BeforeFirstChunk] = middle(spans_[UpdatePhase::BeforeFirstChunk]);
         }
     }
@@ -125,6 +136,10 @@ public:
     std::size_t firstUnanswered(UpdatePhase phase) const { return cut_.at(phase); }
     // The unplug-after word for that cell: transaction N is the last one answered.
     std::string unplugWord(UpdatePhase phase) const { return "unplug-after=" + std::to_string(firstUnanswered(phase) - 1); }
+    // The power-cut-after word that cuts the converter's power there instead.
+    std::string powerCutWord(UpdatePhase phase) const {
+        return "power-cut-after=" + std::to_string(firstUnanswered(phase) - 1);
+    }
     const sim::BusTransaction& transaction(std::size_t number) const { return trace_.at(number - 1); }
 
     // Whether the first unanswered transaction of `phase` lies inside it and

@@ -17,6 +17,7 @@
 #include "firmware/state_cells_progress.h"
 #include "firmware/update_worker.h"
 #include "hex_writer.h"
+#include "startable_firmware.h"
 #include "operator/scripted_operator.h"
 #include "sim_bridge.h"
 #include "sim_usb_host.h"
@@ -183,7 +184,7 @@ struct OperationResults {
 
 OperationResults runToolOperations(ConverterBus& bus, Model model) {
     bus.cells().ModelFlag.store(model);
-    const Bytes image = patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3);
+    const Bytes image = closedCodeBank(patternBytes(model == Model::Split ? 0x9000 : 0x10000, 3));
     firmware::StateCellsProgress progress(bus.cells());
     ScriptedOperator op;
     OperationContext context{bus, bus.cells(), op, op};
@@ -244,8 +245,8 @@ TEST(UsbBridge, CombinedFirmwareUpdateTakesEveryWaitAndNeverFindsTheFlashBusy) {
     };
     std::vector<std::uint32_t> splitWaits;
     for (int block = 0; block < 8; ++block) splitWaits.insert(splitWaits.end(), {100, 50});
-    splitWaits.insert(splitWaits.end(), {100, 3});
-    for (const Case& c : {Case{Model::Split, 0x9000, splitWaits}, Case{Model::Emulator, 0x10000, {500, 500}}}) {
+    splitWaits.insert(splitWaits.end(), {100, 3, 10});  // the last: the reset pulse that starts the new firmware
+    for (const Case& c : {Case{Model::Split, 0x9000, splitWaits}, Case{Model::Emulator, 0x10000, {500, 500, 10}}}) {
         SCOPED_TRACE(modelName(c.model));
         sim::SimOptions options;
         options.model = c.model;
@@ -255,7 +256,8 @@ TEST(UsbBridge, CombinedFirmwareUpdateTakesEveryWaitAndNeverFindsTheFlashBusy) {
         ASSERT_EQ(rig.chip->speed(), 3u) << "the fastest I2C clock leaves the least time between accesses";
         const std::size_t waitsBefore = rig.clock.waits.size();
         firmware::StateCellsProgress progress(rig.cells);
-        EXPECT_TRUE(firmware::RunFirmwareUpdate(rig.bus, c.model, patternBytes(c.imageBytes, 5), progress).succeeded());
+        EXPECT_TRUE(
+            firmware::RunFirmwareUpdate(rig.bus, c.model, closedCodeBank(patternBytes(c.imageBytes, 5)), progress).succeeded());
         std::vector<std::uint32_t> waitsMs;
         for (std::size_t i = waitsBefore; i < rig.clock.waits.size(); ++i) waitsMs.push_back(rig.clock.waits[i].first);
         EXPECT_EQ(waitsMs, c.waitsMs);
