@@ -35,6 +35,8 @@ void addResetCommand(CLI::App& app, const GlobalOptions& options);
 void addEdidCommand(CLI::App& app, const GlobalOptions& options);
 // The editor's commands under "cv1 edid".
 void addEdidEditorCommands(CLI::App& edid);
+// build and mend under `cv1 edid`: sound EDIDs made from words or from another EDID.
+void addEdidBuildCommand(CLI::App& edid);
 // set, write, study and export under `cv1 edid`.
 void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
 // info and diff under `cv1 edid`: the EDID report.

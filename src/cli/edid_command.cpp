@@ -202,6 +202,7 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
     convertCmd->callback([conv] { convert(*conv); });
 
     addEdidEditorCommands(*edid);
+    addEdidBuildCommand(*edid);
     addEdidTransferCommands(*edid, options);
     addEdidReportCommands(*edid, options);
 }

@@ -1,0 +1,117 @@
+// cv1 edid build: an EDID from the operator's words, sound by construction.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/edid_input.h"
+#include "edid/edid_build.h"
+#include "edid/edid_files.h"
+#include "edid/edid_text.h"
+#include "platform/utf8_path.h"
+#include "vocabulary/input_error.h"
+
+namespace cv1::cli {
+
+namespace {
+
+using namespace cv1::edid;
+
+struct BuildOptions {
+    std::vector<std::string> timings;
+    std::string name;
+    std::string serial;
+    std::string size;
+    std::string videoInterface = "dp";
+    int bits = 0;
+    bool rgbOnly = false;
+    bool audio = false;
+    bool hdr = false;
+    std::string model = "emulator";
+    bool hexPrefix = false;
+    std::string output;
+};
+
+void readSize(const std::string& text, EdidBuildRequest& request) {
+    if (text.empty()) return;
+    const InputError refusal("--size \"" + text + "\" is not WxH in millimetres, for example --size 597x336");
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) throw refusal;
+    const auto number = [&](const std::string& part) {
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) throw refusal;
+        return std::stoi(part);
+    };
+    request.widthMm = number(text.substr(0, x));
+    request.heightMm = number(text.substr(x + 1));
+}
+
+std::string timingText(const BuiltTiming& t) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%dx%d %.3f Hz, %.3f MHz, %s", t.hActive, t.vActive, t.refreshHz(),
+                  static_cast<double>(t.pixelClockHz) / 1e6, t.origin.c_str());
+    return text;
+}
+
+void build(const BuildOptions& options) {
+    EdidBuildRequest request;
+    for (const std::string& word : options.timings) request.timings.push_back(ParseTimingWord(word));
+    request.name = options.name;
+    request.serial = options.serial;
+    readSize(options.size, request);
+    request.videoInterface = options.videoInterface == "hdmi" ? VideoInterface::Hdmi : VideoInterface::DisplayPort;
+    request.bitsPerColour = options.bits;
+    request.rgbOnly = options.rgbOnly;
+    request.audio = options.audio;
+    request.hdr = options.hdr;
+    request.model = options.model == "split" ? Model::Split : Model::Emulator;
+
+    const BuiltEdidBlocks built = BuildEdidFromRequest(request);
+    reportingFileErrors([&] {
+        // A built EDID goes whole into a binary file: its blocks are what the
+        // converter is to hold.
+        const std::string text = ShowEdidText(built.bytes, options.hexPrefix);
+        const std::vector<std::uint8_t> file =
+            IsBinaryEdidFileName(options.output) ? built.bytes : std::vector<std::uint8_t>(text.begin(), text.end());
+        WriteEdidFile(platform::pathFromUtf8(options.output), file);
+    });
+    for (const TimingPlacement& p : built.placements) {
+        std::cout << p.asked << ": " << p.where << " (" << timingText(p.timing) << ")\n";
+    }
+    std::cout << "EDID of " << built.bytes.size() / 128 << (built.bytes.size() == 128 ? " block" : " blocks") << " ("
+              << built.bytes.size() << " bytes) for the " << modelName(request.model) << " written to "
+              << options.output << '\n';
+}
+
+}  // namespace
+
+void addEdidBuildCommand(CLI::App& edid) {
+    auto opt = std::make_shared<BuildOptions>();
+    auto* cmd = edid.add_subcommand(
+        "build", "Build a sound EDID from timings and features; FILE ending in \"bin\" gets the raw bytes, any other "
+                 "name the hex text");
+    cmd->add_option("--timing", opt->timings,
+                    "WxH@HZ[:cvt|:rb|:rb2|:dmt|:vic]; repeat for more, the first is the preferred one. Without a "
+                    "method: the DMT table's timing, else CVT reduced blanking")
+        ->required()
+        ->type_name("WxH@HZ");
+    cmd->add_option("--name", opt->name, "Monitor name, up to 13 characters (default: the model's name)");
+    cmd->add_option("--serial", opt->serial, "Serial number text, up to 13 characters");
+    cmd->add_option("--size", opt->size, "Picture size in millimetres")->type_name("WxH");
+    cmd->add_option("--interface", opt->videoInterface, "Video interface the source sees")
+        ->check(CLI::IsMember({"dp", "hdmi"}))
+        ->capture_default_str();
+    cmd->add_option("--bits", opt->bits, "Bits per colour: 6, 8, 10 or 12 (default 8, 10 with --hdr)");
+    cmd->add_flag("--rgb-only", opt->rgbOnly, "Offer RGB 4:4:4 only, no YCbCr");
+    cmd->add_flag("--audio", opt->audio, "Offer two-channel audio");
+    cmd->add_flag("--hdr", opt->hdr, "Offer HDR (BT.2020, PQ and HLG)");
+    cmd->add_option("--model", opt->model, "Converter the EDID is for: its EDID area bounds the size")
+        ->check(CLI::IsMember({"split", "emulator"}))
+        ->capture_default_str();
+    cmd->add_flag("--0x", opt->hexPrefix, "Write the hex text in the \"0x\" form");
+    cmd->add_option("-o,--output", opt->output, "File to write")->required();
+    cmd->callback([opt] { build(*opt); });
+}
+
+}  // namespace cv1::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+// `edid build`: an EDID made from an operator's words (timings, name, size,
+// interface, colour depth, RGB only, audio, HDR) that is sound by
+// construction, sized for the converter it is meant for. A combination that
+// cannot be made sound is refused with the reason before anything is made.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "edid/edid_build_timing.h"
+#include "vocabulary/model.h"
+
+namespace cv1::edid {
+
+enum class VideoInterface { DisplayPort, Hdmi };
+
+struct EdidBuildRequest {
+    std::vector<TimingRequest> timings;  // the first is the preferred one
+    std::string name;                    // empty: the model's name
+    std::string serial;                  // empty: no serial number text
+    int widthMm = 0, heightMm = 0;       // 0 x 0: no size given
+    VideoInterface videoInterface = VideoInterface::DisplayPort;
+    int bitsPerColour = 0;  // 0: 8, or 10 with HDR
+    bool rgbOnly = false;
+    bool audio = false;
+    bool hdr = false;
+    Model model = Model::Emulator;
+};
+
+// Where one asked timing went.
+struct TimingPlacement {
+    std::string asked;  // "2560x1440@144:rb2"
+    BuiltTiming timing;
+    std::string where;  // "DTD 1", "VIC 4", "DTD 1 and VIC 16", "DisplayID"
+};
+
+struct BuiltEdidBlocks {
+    std::vector<std::uint8_t> bytes;  // whole blocks, checksums right
+    std::vector<TimingPlacement> placements;
+};
+
+// The bytes an EDID area of the model holds: the "DP Split" keeps 256 in its
+// flash area, the "DP Emulator" takes up to four blocks.
+std::size_t EdidAreaBytes(Model model);
+
+// Throws InputError naming the reason when the request cannot be made sound.
+BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& request);
+
+}  // namespace cv1::edid
