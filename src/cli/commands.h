@@ -37,6 +37,7 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options);
 void addEdidEditorCommands(CLI::App& edid);
 // build and mend under `cv1 edid`: sound EDIDs made from words or from another EDID.
 void addEdidBuildCommand(CLI::App& edid);
+void addEdidMendCommand(CLI::App& edid);
 // set, write, study and export under `cv1 edid`.
 void addEdidTransferCommands(CLI::App& edid, const GlobalOptions& options);
 // info and diff under `cv1 edid`: the EDID report.

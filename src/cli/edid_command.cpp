@@ -203,6 +203,7 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
 
     addEdidEditorCommands(*edid);
     addEdidBuildCommand(*edid);
+    addEdidMendCommand(*edid);
     addEdidTransferCommands(*edid, options);
     addEdidReportCommands(*edid, options);
 }
