@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
+#include "cli/edid_mend_output.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_fields.h"
 #include "edid/edid_files.h"
@@ -32,6 +33,7 @@ struct GenerateOptions {
     std::string model = "emulator";
     bool down = true;
     bool hexPrefix = false;
+    bool mend = false;
     std::string output;
 };
 
@@ -59,7 +61,12 @@ void generate(const GenerateOptions& options) {
     const EdidChoice choice = edidChoiceFromArguments(options.choice, options.custom,
                                                       options.model == "split" ? Model::Split : Model::Emulator,
                                                       options.down);
-    const BuiltEdid built = BuildEdidImage(choice);
+    BuiltEdid built = BuildEdidImage(choice);
+    if (options.mend) {
+        // Mends keep the blocks as they are, so the image keeps its 256 bytes.
+        const std::vector<std::uint8_t> mended = mendedOrRefused(built.bytes, std::cout).bytes;
+        std::copy_n(mended.begin(), std::min(mended.size(), built.bytes.size()), built.bytes.begin());
+    }
 
     reportingFileErrors([&] {
         const std::vector<std::uint8_t> file =
@@ -182,6 +189,8 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
         ->capture_default_str();
     generateCmd->add_flag("--down,!--no-down", gen->down, "The \"Down\" check box (checked unless --no-down)");
     generateCmd->add_flag("--0x", gen->hexPrefix, "Write the hex text in the \"0x\" form");
+    generateCmd->add_flag("--mend", gen->mend,
+                          "Write the mended EDID: the fewest byte changes that let it pass its check, each listed");
     generateCmd->add_option("-o,--output", gen->output, "File to write")->required();
     generateCmd->callback([gen] { generate(*gen); });
 

@@ -12,6 +12,7 @@
 #include "cli/converter_hold.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
+#include "cli/edid_mend_output.h"
 #include "cli/edid_report_output.h"
 #include "cli/output_file_check.h"
 #include "edid/edid_generation.h"
@@ -40,6 +41,8 @@ struct TransferOptions {
     bool strict = false;
     // set, write: write the --model way into a converter that reports the other model
     bool force = false;
+    // set, write: write the mended form
+    bool mend = false;
     // write
     std::string input;
     // study
@@ -119,14 +122,20 @@ void set(const GlobalOptions& global, const TransferOptions& options) {
         if (auto refused = modelRefusal(context.cells, options)) return *refused;
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
-        const edid::BuiltEdid built = edid::BuildEdidImage(choice);
+        edid::BuiltEdid built = edid::BuildEdidImage(choice);
+        if (options.mend) {
+            // Mends keep the blocks as they are, so the image keeps its 256 bytes.
+            const std::vector<std::uint8_t> mended = mendedOrRefused(built.bytes, std::cout).bytes;
+            std::copy_n(mended.begin(), std::min(mended.size(), built.bytes.size()), built.bytes.begin());
+        }
         checkEdidBeforeWrite(built.bytes, options.strict);
         return ended(transfer::SetEdid(context, built.bytes));
     });
 }
 
 void write(const GlobalOptions& global, const TransferOptions& options) {
-    const std::vector<std::uint8_t> bytes = readEdidInput(options.input);
+    std::vector<std::uint8_t> bytes = readEdidInput(options.input);
+    if (options.mend) bytes = mendedOrRefused(bytes, std::cout).bytes;
     // What no converter takes is refused before connecting; what the
     // converter's model does not take, once the model is known.
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
@@ -189,6 +198,8 @@ void addWriteOptions(CLI::App& command, TransferOptions& options) {
                      "Refuse to write an EDID with failures (without it they are listed and the EDID is written)");
     command.add_flag("--force", options.force,
                      "Write the EDID the --model way even into a converter that reports the other model");
+    command.add_flag("--mend", options.mend,
+                     "Write the mended EDID: the fewest byte changes that let it pass its check, each listed");
 }
 
 void addOutputOptions(CLI::App& command, TransferOptions& options) {
