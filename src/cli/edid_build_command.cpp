@@ -1,7 +1,6 @@
 // cv1 edid build: an EDID from the operator's words, sound by construction.
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -34,32 +33,12 @@ struct BuildOptions {
     std::string output;
 };
 
-void readSize(const std::string& text, EdidBuildRequest& request) {
-    if (text.empty()) return;
-    const InputError refusal("--size \"" + text + "\" is not WxH in millimetres, for example --size 597x336");
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos) throw refusal;
-    const auto number = [&](const std::string& part) {
-        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) throw refusal;
-        return std::stoi(part);
-    };
-    request.widthMm = number(text.substr(0, x));
-    request.heightMm = number(text.substr(x + 1));
-}
-
-std::string timingText(const BuiltTiming& t) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%dx%d %.3f Hz, %.3f MHz, %s", t.hActive, t.vActive, t.refreshHz(),
-                  static_cast<double>(t.pixelClockHz) / 1e6, t.origin.c_str());
-    return text;
-}
-
 void build(const BuildOptions& options) {
     EdidBuildRequest request;
     for (const std::string& word : options.timings) request.timings.push_back(ParseTimingWord(word));
     request.name = options.name;
     request.serial = options.serial;
-    readSize(options.size, request);
+    if (!options.size.empty()) ParseSizeWord(options.size, request);
     request.videoInterface = options.videoInterface == "hdmi" ? VideoInterface::Hdmi : VideoInterface::DisplayPort;
     request.bitsPerColour = options.bits;
     request.rgbOnly = options.rgbOnly;
@@ -77,7 +56,7 @@ void build(const BuildOptions& options) {
         WriteEdidFile(platform::pathFromUtf8(options.output), file);
     });
     for (const TimingPlacement& p : built.placements) {
-        std::cout << p.asked << ": " << p.where << " (" << timingText(p.timing) << ")\n";
+        std::cout << PlacementText(p) << '\n';
     }
     std::cout << "EDID of " << built.bytes.size() / 128 << (built.bytes.size() == 128 ? " block" : " blocks") << " ("
               << built.bytes.size() << " bytes) for the " << modelName(request.model) << " written to "

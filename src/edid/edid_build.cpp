@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "edid/edid_build_blocks.h"
@@ -156,6 +157,25 @@ TimingRequest hdmiFormat(const TimingRequest& asked, bool hdmi) {
 }
 
 }  // namespace
+
+void ParseSizeWord(const std::string& text, EdidBuildRequest& request) {
+    const InputError refusal("Size \"" + text + "\" is not WxH in millimetres, for example 597x336");
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) throw refusal;
+    const auto number = [&](const std::string& part) {
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) throw refusal;
+        return std::stoi(part);
+    };
+    request.widthMm = number(text.substr(0, x));
+    request.heightMm = number(text.substr(x + 1));
+}
+
+std::string PlacementText(const TimingPlacement& p) {
+    char text[160];
+    std::snprintf(text, sizeof text, " (%dx%d %.3f Hz, %.3f MHz, %s)", p.timing.hActive, p.timing.vActive,
+                  p.timing.refreshHz(), static_cast<double>(p.timing.pixelClockHz) / 1e6, p.timing.origin.c_str());
+    return p.asked + ": " + p.where + text;
+}
 
 std::size_t EdidAreaBytes(Model model) { return model == Model::Split ? 256 : 512; }
 

@@ -45,6 +45,14 @@ struct BuiltEdidBlocks {
 // flash area, the "DP Emulator" takes up to four blocks.
 std::size_t EdidAreaBytes(Model model);
 
+// "597x336": the picture size in millimetres into the request; throws
+// InputError for anything else.
+void ParseSizeWord(const std::string& text, EdidBuildRequest& request);
+
+// "2560x1440@144:rb2: DisplayID, preferred (2560x1440 144.000 Hz, 586.586
+// MHz, CVT-RB2)"
+std::string PlacementText(const TimingPlacement& placement);
+
 // Throws InputError naming the reason when the request cannot be made sound.
 BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& request);
 

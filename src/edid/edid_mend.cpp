@@ -309,6 +309,26 @@ std::string ByteChangeText(const ByteChange& c) {
     return text;
 }
 
+std::string MendSummary(const MendedEdid& mended) {
+    if (!mended.sound()) {
+        std::string text = "The EDID could not be mended. What is left:";
+        for (const EdidFinding& f : mended.remaining) text += "\n- " + f.text;
+        return text;
+    }
+    if (mended.steps.empty()) return "The EDID passes its check; nothing to mend.";
+    std::string text = std::to_string(mended.changedBytes()) + " bytes changed; the EDID now passes its check:";
+    for (const MendStep& step : mended.steps) {
+        text += "\n- " + step.what + ":";
+        for (std::size_t i = 0; i < step.bytes.size(); ++i) {
+            char change[32];
+            std::snprintf(change, sizeof change, "%s byte %zu: %02X -> %02X", i == 0 ? "" : ",", step.bytes[i].offset,
+                          step.bytes[i].before, step.bytes[i].after);
+            text += change;
+        }
+    }
+    return text;
+}
+
 MendedEdid MendEdid(std::span<const std::uint8_t> edid) {
     const Bytes original(edid.begin(), edid.end());
     MendedEdid result;

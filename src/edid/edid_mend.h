@@ -37,6 +37,10 @@ struct MendedEdid {
 // with no EDID header.
 MendedEdid MendEdid(std::span<const std::uint8_t> edid);
 
+// For a window: what the mend did or could not do, a line a step with its
+// bytes ("byte 20: F6 -> 80, byte 19: 04 -> 03").
+std::string MendSummary(const MendedEdid& mended);
+
 // "byte 20 (block 0, offset 20): F6 -> 80"
 std::string ByteChangeText(const ByteChange& change);
 

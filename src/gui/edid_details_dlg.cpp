@@ -12,7 +12,9 @@
 #include "edid/edid_diff.h"
 #include "edid/edid_files.h"
 #include "edid/edid_input_bytes.h"
+#include "edid/edid_mend.h"
 #include "edid/edid_report_text.h"
+#include "gui/edid_build_dlg.h"
 #include "gui/message_owner.h"
 #include "gui/template_dialog.h"
 #include "platform/utf8_path.h"
@@ -59,6 +61,8 @@ EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, EdidDetailsId::CompareFile, "Compare with file..."), 0, wxRIGHT, 6);
     buttons->Add(new wxButton(this, EdidDetailsId::CompareStored, "Compare with converter's EDID"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, EdidDetailsId::Mend, "Mend"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, EdidDetailsId::Build, "Build..."), 0, wxRIGHT, 6);
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, EdidDetailsId::Close, "Close"));
 
@@ -79,6 +83,8 @@ EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader 
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareFile, this, EdidDetailsId::CompareFile);
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareStored, this, EdidDetailsId::CompareStored);
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnClose, this, EdidDetailsId::Close);
+    Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnMend, this, EdidDetailsId::Mend);
+    Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnBuild, this, EdidDetailsId::Build);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
     CentreOnParent();
 }
@@ -89,6 +95,7 @@ void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::st
     tree_->DeleteAllItems();
     const wxTreeItemId root = tree_->AddRoot("EDID");
     const std::vector<std::uint8_t> edidBytes = bytesOf(bytes);
+    shown_ = edidBytes;
     try {
         report_ = edid::BuildEdidReport(edidBytes);
     } catch (const edid::NotAnEdid& error) {
@@ -201,6 +208,39 @@ void EdidDetailsDlg::OnCompareStored(wxCommandEvent&) {
 }
 
 void EdidDetailsDlg::OnClose(wxCommandEvent&) { Hide(); }
+
+// The mend's changes are told; a sound result goes into the editor and is
+// shown here.
+void EdidDetailsDlg::OnMend(wxCommandEvent&) {
+    MessageOwnerScope owner(op_, this);
+    edid::MendedEdid mended;
+    try {
+        mended = edid::MendEdid(shown_);
+    } catch (const edid::NotAnEdid& error) {
+        op_.showMessage(Message{error.what(), "Mend", MessageButtons::Ok, MessageIcon::Error});
+        return;
+    }
+    const std::string text = edid::MendSummary(mended);
+    if (!mended.sound() || mended.steps.empty()) {
+        op_.showMessage(Message{text, "Mend", MessageButtons::Ok, mended.sound() ? MessageIcon::None : MessageIcon::Error});
+        return;
+    }
+    if (takeEdid_) takeEdid_(mended.bytes);
+    ShowEdid(mended.bytes, "The mended EDID");
+    op_.showMessage(Message{text + (takeEdid_ ? "\n\nThe mended EDID is in the editor; \"EDID Write\" writes it." : ""),
+                            "Mend", MessageButtons::Ok, MessageIcon::None});
+}
+
+void EdidDetailsDlg::OnBuild(wxCommandEvent&) {
+    if (build_ == nullptr) {
+        build_ = new EdidBuildDlg(this, op_, [this](std::span<const std::uint8_t> bytes) {
+            if (takeEdid_) takeEdid_(bytes);
+            ShowEdid(bytes, "The built EDID");
+        });
+    }
+    build_->Show();
+    build_->Raise();
+}
 
 std::vector<std::string> EdidDetailsDlg::TreeLines() const {
     std::vector<std::string> lines;

@@ -17,6 +17,10 @@ class wxTreeCtrl;
 class wxStaticText;
 
 namespace cv1::gui {
+class EdidBuildDlg;
+}
+
+namespace cv1::gui {
 
 // "EDID details": the whole report of the editor's EDID as a tree of
 // sections, the findings in a colour by level, and a comparison with a
@@ -29,6 +33,15 @@ public:
     using StoredEdidReader = std::function<std::optional<std::vector<std::uint8_t>>()>;
 
     EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader readStored);
+
+    // Where a mended or built EDID goes: the editor, from where "EDID Write"
+    // writes it. Without one, Mend and Build only show what they would do.
+    using EdidTaker = std::function<void(std::span<const std::uint8_t>)>;
+    void SetEdidTaker(EdidTaker taker) { takeEdid_ = std::move(taker); }
+    // The EDID the window shows, as bytes; empty when it holds none.
+    const std::vector<std::uint8_t>& ShownBytes() const { return shown_; }
+    // The Build window, once "Build..." opened it.
+    EdidBuildDlg* buildWindow() const { return build_; }
 
     // The report of `bytes` (from `source`, named in the title line); an
     // earlier comparison is cleared.
@@ -53,9 +66,14 @@ private:
     void OnCompareFile(wxCommandEvent& event);
     void OnCompareStored(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
+    void OnMend(wxCommandEvent& event);
+    void OnBuild(wxCommandEvent& event);
 
     Operator& op_;
     StoredEdidReader readStored_;
+    EdidTaker takeEdid_;
+    EdidBuildDlg* build_ = nullptr;
+    std::vector<std::uint8_t> shown_;
     std::optional<edid::EdidReport> report_;
     wxStaticText* source_ = nullptr;
     wxTreeCtrl* tree_ = nullptr;
@@ -71,6 +89,8 @@ enum : int {
     Close = 1103,
     Tree = 1104,
     Comparison = 1105,
+    Mend = 1106,
+    Build = 1107,
 };
 }  // namespace EdidDetailsId
 

@@ -243,6 +243,8 @@ void CAboutDlg::OnDetails(wxCommandEvent&) {
             if (!home().storedEdidReader_) return std::nullopt;
             return home().storedEdidReader_();
         });
+        // A mended or built EDID goes into the editor's text, for "EDID Write".
+        details_->SetEdidTaker([this](std::span<const std::uint8_t> bytes) { home().ShowEdidText(bytes); });
     }
     const std::string text = home().Text();
     details_->ShowEdid(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), "The editor's EDID");
