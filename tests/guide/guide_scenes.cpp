@@ -9,6 +9,8 @@
 #include "edid/edid_files.h"
 #include "firmware/firmware_update.h"
 #include "firmware/update_preparation.h"
+#include "edid/edid_mend.h"
+#include "gui/edid_build_dlg.h"
 #include "gui/edid_details_dlg.h"
 #include "resources/edid_editor_ids.h"
 #include "resources/usb30_dialog_ids.h"
@@ -178,6 +180,44 @@ const std::vector<Scene>& AllScenes() {
                              !w.state.session.arbiter().busy();
                   },
                   [&w] { w.picture(*w.main.editor().details()); }}};
+         }},
+        {"edid-mend", "emulator", {}, {}, {},
+         [](W& w) {
+             // The converter's own preset, read back and mended.
+             std::vector<Step> steps = SetEdid(w, "1920x1080@60");
+             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.state.session.arbiter().busy(); },
+                              [&w] { w.click(M::EdidExport); }});
+             steps.push_back({[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
+                              [&w] { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }});
+             steps.push_back({[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
+                              [&w] { w.clickOn(*w.main.editor().details(), gui::EdidDetailsId::Mend); }});
+             // Mended, the window shows the mended EDID, which has nothing left to mend.
+             steps.push_back({[&w] {
+                                  const edid::MendedEdid again = edid::MendEdid(w.main.editor().details()->ShownBytes());
+                                  return again.sound() && again.steps.empty();
+                              },
+                              [&w] { w.picture(*w.main.editor().details()); }});
+             return steps;
+         }},
+        {"edid-build", "emulator", {"monitor.txt"}, {}, {},
+         [](W& w) {
+             return std::vector<Step>{
+                 {[] { return true; }, [&w] { w.click(M::EdidImport); }},
+                 {[&w] { return w.main.editor().IsShown(); },
+                  [&w] { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }},
+                 {[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
+                  [&w] { w.clickOn(*w.main.editor().details(), gui::EdidDetailsId::Build); }},
+                 {[&w] { return w.main.editor().details()->buildWindow() != nullptr; },
+                  [&w] {
+                      gui::EdidBuildDlg& build = *w.main.editor().details()->buildWindow();
+                      static_cast<wxTextCtrl*>(build.FindWindow(gui::EdidBuildId::Timings))
+                          ->SetValue("2560x1440@144:rb2\n1920x1080@60");
+                      static_cast<wxTextCtrl*>(build.FindWindow(gui::EdidBuildId::Name))->SetValue("Studio 27");
+                      static_cast<wxTextCtrl*>(build.FindWindow(gui::EdidBuildId::Size))->SetValue("597x336");
+                      w.clickOn(build, gui::EdidBuildId::Build);
+                  }},
+                 {[&w] { return !w.main.editor().details()->buildWindow()->ResultText().empty(); },
+                  [&w] { w.picture(*w.main.editor().details()->buildWindow()); }}};
          }},
         {"edid-export", "emulator", {}, {}, {},
          [](W& w) {
