@@ -102,6 +102,8 @@ void mendVideoInput(Bytes& b) {
         // depth or interface fields.
         b[EdidByte::Revision] = 3;
         b[EdidByte::VideoInput] = 0x80;
+        // Week FF (the year is a model year) is EDID 1.4's alone.
+        if (b[16] == 0xFF) b[16] = 0x00;
         return;
     }
     if (b[EdidByte::Revision] < 4) return;
@@ -143,8 +145,10 @@ void mendRangeFormula(Bytes& b) {
 }
 
 // Range limits that leave out some of the EDID's own timings are widened to
-// take them in, as far as the descriptor's bytes go.
+// take them in, as far as the descriptor's bytes go. EDID 1.4 only warns of
+// them.
 void mendRangeSpan(Bytes& b) {
+    if (b[EdidByte::Revision] >= 4) return;
     double minV = 1e9, maxV = 0, minH = 1e9, maxH = 0, maxClock = 0;
     for (const EdidTiming& t : BuildEdidReport(b).timings) {
         if (!t.hasBlanking() || t.pixelClockMHz <= 0 || t.ycbcr420Only) continue;
@@ -170,9 +174,14 @@ void mendRangeSpan(Bytes& b) {
     }
 }
 
-// A text descriptor with nothing in it becomes a dummy descriptor.
+// A text descriptor with nothing in it, or a descriptor of zeros, becomes a
+// dummy descriptor.
 void mendEmptyTexts(Bytes& b) {
     for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
+        if (zeros(b, at, at + DescriptorSize)) {
+            b[at + 3] = 0x10;
+            continue;
+        }
         if (isDetailedTiming(b, at) || (b[at + 3] != 0xFF && b[at + 3] != 0xFE)) continue;
         const bool empty = b[at + 5] == 0x0A || std::all_of(b.begin() + static_cast<long>(at + 5),
                                                             b.begin() + static_cast<long>(at + 18),
@@ -180,6 +189,70 @@ void mendEmptyTexts(Bytes& b) {
         if (!empty) continue;
         std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + 18), 0);
         b[at + 3] = 0x10;
+    }
+}
+
+// An unused standard timing slot holds 01 01; 00 00 and 01 00 are no codes.
+void mendUnusedStandardTimings(Bytes& b) {
+    for (std::size_t at = 38; at < 54; at += 2) {
+        if (b[at] <= 0x01 && !(b[at] == 0x01 && b[at + 1] == 0x01)) {
+            b[at] = 0x01;
+            b[at + 1] = 0x01;
+        }
+    }
+}
+
+// Detailed timings come before the display descriptors, the preferred one
+// first: the descriptors keep their order among their own kind.
+void mendDescriptorOrder(Bytes& b) {
+    std::vector<std::array<std::uint8_t, DescriptorSize>> timings, displays;
+    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
+        std::array<std::uint8_t, DescriptorSize> d{};
+        std::copy_n(b.begin() + static_cast<long>(at), DescriptorSize, d.begin());
+        (isDetailedTiming(b, at) ? timings : displays).push_back(d);
+    }
+    if (timings.empty()) return;
+    std::size_t at = DescriptorStart;
+    for (const auto* kind : {&timings, &displays}) {
+        for (const auto& d : *kind) {
+            std::copy(d.begin(), d.end(), b.begin() + static_cast<long>(at));
+            at += DescriptorSize;
+        }
+    }
+}
+
+// The range limits' padding, and the byte EDID 1.3 has for "range limits
+// only" (it knows only the default GTF byte).
+void mendRangePadding(Bytes& b) {
+    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
+        if (isDetailedTiming(b, at) || b[at + 3] != 0xFD) continue;
+        if (b[EdidByte::Revision] < 4 && b[at + 10] == 0x01) b[at + 10] = 0x00;
+        if (b[at + 10] != 0x00 && b[at + 10] != 0x01) continue;
+        b[at + 11] = 0x0A;
+        std::fill(b.begin() + static_cast<long>(at + 12), b.begin() + static_cast<long>(at + 18), 0x20);
+    }
+}
+
+// What a CTA-861 block's video capability data block says, its header
+// agrees with: IT formats always underscanned, the RGB range selectable;
+// the colorimetry block's reserved metadata bits clear; nothing after the
+// detailed timings.
+void mendCtaDetails(Bytes& b) {
+    for (const CtaBlock& cta : ctaBlocks(b)) {
+        for (const auto& d : cta.data) {
+            if (d.tag != 7 || d.length < 2) continue;
+            const std::size_t payload = d.at + 2;
+            if (b[d.at + 1] == 0x00) {
+                if (((b[payload] >> 2) & 0x03) == 0x02) b[cta.start + 3] |= 0x80;
+                b[payload] |= 0x40;
+            } else if (b[d.at + 1] == 0x05 && d.length >= 3) {
+                b[payload + 1] &= 0xF0;
+            }
+        }
+        std::size_t at = b[cta.start + 2];
+        if (at < 4 || at > 127) continue;
+        while (at + DescriptorSize <= 127 && isDetailedTiming(b, cta.start + at)) at += DescriptorSize;
+        std::fill(b.begin() + static_cast<long>(cta.start + at), b.begin() + static_cast<long>(cta.start + 127), 0);
     }
 }
 
@@ -208,8 +281,10 @@ void mendVideoCapability(Bytes& b) {
         insertBytes(b, at, 3, s + 127);
         b[at] = 0xE2;
         b[at + 1] = 0x00;
-        // YCbCr's range is selectable too where the block offers YCbCr.
-        b[at + 2] = (b[s + 3] & 0x30) ? 0xCA : 0x4A;
+        // YCbCr's range is selectable too where the block offers YCbCr; IT
+        // and CE formats are scanned as the block's header says.
+        const std::uint8_t scan = (b[s + 3] & 0x80) ? 0x0A : 0x05;
+        b[at + 2] = static_cast<std::uint8_t>(((b[s + 3] & 0x30) ? 0xC0 : 0x40) | scan);
         if (b[s + 2] >= 4) b[s + 2] = static_cast<std::uint8_t>(b[s + 2] + 3);
         else b[s + 2] = static_cast<std::uint8_t>(at + 3 - s);
     }
@@ -238,7 +313,8 @@ std::vector<DisplayIdData> displayIdData(const Bytes& b, std::size_t s) {
 void mendDisplayId(Bytes& b) {
     for (std::size_t n = 1; n < blockCount(b); ++n) {
         const std::size_t s = n * EdidBlockSize;
-        if (b[s] != DisplayIdExtensionTag) continue;
+        // DisplayID 2.0 has blocks of its own this does not know.
+        if (b[s] != DisplayIdExtensionTag || b[s + 1] >= 0x20) continue;
         const std::size_t end = s + 5 + std::min<std::size_t>(b[s + 2], 121);
         // CTA-861 data inside DisplayID cannot be read by every parser; it goes.
         for (const DisplayIdData& d : displayIdData(b, s)) {
@@ -334,11 +410,9 @@ MendedEdid MendEdid(std::span<const std::uint8_t> edid) {
     MendedEdid result;
     // Whole blocks, header, extension count and checksums as a source reads
     // them; a sound EDID is left as it is.
+    // Every mend looks for its own fault, one that either check fails, so a
+    // sound EDID comes out as it went in.
     Bytes work = CheckEdidIntegrity(edid).decodable;
-    if (failuresOf(original).empty()) {
-        result.bytes = original;
-        return result;
-    }
     if (work.size() < EdidBlockSize) {
         result.bytes = original;
         result.remaining = failuresOf(original);
@@ -359,10 +433,17 @@ MendedEdid MendEdid(std::span<const std::uint8_t> edid) {
         {"screen size from the first detailed timing's image size", mendScreenSize},
         {"range limits without the GTF formula, as the display has no continuous frequencies", mendRangeFormula},
         {"range limits widened to take in the EDID's own timings", mendRangeSpan},
-        {"an empty serial or data text made a dummy descriptor", mendEmptyTexts},
+        {"range limits padded as the descriptor wants, in the form the EDID version knows", mendRangePadding},
+        {"unused standard timing slots as 01 01", mendUnusedStandardTimings},
+        {"the detailed timings before the display descriptors, the preferred one first", mendDescriptorOrder},
+        {"an empty serial or data text, or a descriptor of zeros, made a dummy descriptor", mendEmptyTexts},
         {"640x480 at 60 Hz, which CTA-861 requires, among the established timings", mendCta640x480},
         {"basic audio flagged, as the CTA-861 block lists audio", mendBasicAudio},
-        {"a video capability data block (RGB range selectable, formats underscanned)", mendVideoCapability},
+        {"a video capability data block (RGB range selectable, formats scanned as the block's header says)",
+         mendVideoCapability},
+        {"CTA-861: header and video capability agree, reserved colorimetry bits clear, no bytes after the "
+         "detailed timings",
+         mendCtaDetails},
         {"DisplayID: product type, product identification, Type I header, CTA-861 data left out", mendDisplayId},
     };
     for (const Rule& rule : rules) {
@@ -377,8 +458,8 @@ MendedEdid MendEdid(std::span<const std::uint8_t> edid) {
             result.steps.push_back({"checksums of the changed blocks", std::move(changes)});
         }
     }
-    result.bytes = work;
-    result.remaining = failuresOf(work);
+    result.bytes = result.steps.empty() ? original : work;
+    result.remaining = failuresOf(result.bytes);
     return result;
 }
 
