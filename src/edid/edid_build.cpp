@@ -265,9 +265,14 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
             layout.displayIdTimings.push_back(layout.ctaTimings.back());
             layout.ctaTimings.pop_back();
         }
-        std::sort(layout.displayIdTimings.begin(), layout.displayIdTimings.end());
-    } else {
-        std::sort(layout.displayIdTimings.begin(), layout.displayIdTimings.end());
+    }
+    std::sort(layout.displayIdTimings.begin(), layout.displayIdTimings.end());
+    for (std::size_t i : layout.displayIdTimings) {
+        if (!FitsDisplayIdTiming(timings[i])) {
+            throw InputError("Timing " + TimingWordText(r.timings[i]) + " needs " +
+                             std::to_string(timings[i].pixelClockHz / 1'000'000) +
+                             " MHz, beyond the 167772 MHz a DisplayID timing holds; lower the size or rate");
+        }
     }
     if (layout.displayIdTimings.size() > DisplayIdTimingsPerBlock) {
         throw InputError("Too many timings: " + std::to_string(layout.displayIdTimings.size()) +

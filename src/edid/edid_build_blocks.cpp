@@ -128,6 +128,13 @@ Descriptor RangeDescriptor(const RangeLimits& r, bool edid14) {
     return d;
 }
 
+bool FitsDisplayIdTiming(const BuiltTiming& t) {
+    const int hBlank = t.hFront + t.hSync + t.hBack;
+    const int vBlank = t.vFront + t.vSync + t.vBack;
+    return ClockUnits(t) <= 0x1000000 && t.hActive <= 0x10000 && t.vActive <= 0x10000 && hBlank <= 0x10000 &&
+           vBlank <= 0x10000 && t.hFront <= 0x8000 && t.vFront <= 0x8000 && t.hSync <= 0x10000 && t.vSync <= 0x10000;
+}
+
 std::array<std::uint8_t, 20> DisplayIdTiming(const BuiltTiming& t, bool preferred) {
     std::array<std::uint8_t, 20> d{};
     const std::int64_t units = ClockUnits(t) - 1;

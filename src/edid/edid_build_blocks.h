@@ -41,6 +41,9 @@ Descriptor RangeDescriptor(const RangeLimits& limits, bool edid14);
 // Whether the descriptor can carry the limits at all.
 bool RangeFits(const RangeLimits& limits, bool edid14);
 
+// Whether a Type I timing's fields (a 24-bit clock, 16-bit sizes) hold it.
+bool FitsDisplayIdTiming(const BuiltTiming& t);
+
 // One 20-byte Type I timing of a DisplayID block.
 std::array<std::uint8_t, 20> DisplayIdTiming(const BuiltTiming& t, bool preferred);
 

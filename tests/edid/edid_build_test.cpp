@@ -109,6 +109,7 @@ TEST(EdidBuild, RefusesWhatCannotBeMadeSound) {
              r.audio = true;
              r.model = Model::Split;
          }), "256 bytes"},
+        {"a clock beyond a DisplayID timing's", request({"16384x16384@1000:rb2"}), "167772 MHz"},
         {"more timings than the blocks hold",
          request({"7680x4320@60:rb2", "7680x4320@50:rb2", "7680x4320@30:rb2", "5120x2880@60:rb2", "5120x2880@50:rb2",
                   "5120x1440@240:rb2"}),
