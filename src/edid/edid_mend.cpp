@@ -128,7 +128,10 @@ void mendScreenSize(Bytes& b) {
     const int h = b[DescriptorStart + 13] | ((b[DescriptorStart + 14] & 0x0F) << 8);
     if (w == 0 || h == 0 || w > 2550 || h > 2550) return;
     const int wCm = (w + 9) / 10, hCm = (h + 9) / 10;
-    if (w > b[21] * 10 || h > b[22] * 10 || b[21] * 10 - w >= 10 || b[22] * 10 - h >= 10) {
+    // Larger than the screen beyond its rounding to centimetres, or smaller
+    // by more than a tenth: the two sizes disagree.
+    const int screenW = b[21] * 10, screenH = b[22] * 10;
+    if (w > screenW + 9 || h > screenH + 9 || w * 10 < screenW * 9 || h * 10 < screenH * 9) {
         b[21] = static_cast<std::uint8_t>(wCm);
         b[22] = static_cast<std::uint8_t>(hCm);
     }
@@ -159,16 +162,17 @@ void mendRangeSpan(Bytes& b) {
         maxClock = std::max(maxClock, t.pixelClockMHz);
     }
     if (maxV == 0) return;
+    // Beyond a whole unit: a limit a rounding away is the limit.
     const auto widen = [](std::uint8_t& low, std::uint8_t& high, double least, double most) {
-        if (low > least) low = static_cast<std::uint8_t>(std::max(1.0, std::floor(least)));
-        if (high < most && most <= 255) high = static_cast<std::uint8_t>(std::ceil(most));
+        if (low > least + 1) low = static_cast<std::uint8_t>(std::max(1.0, std::floor(least)));
+        if (high + 1 < most && most <= 255) high = static_cast<std::uint8_t>(std::ceil(most));
     };
     for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
         // Limits given with offsets above 255 are left as they are.
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD || (b[at + 4] & 0x0F) != 0) continue;
         widen(b[at + 5], b[at + 6], minV, maxV);
         widen(b[at + 7], b[at + 8], minH, maxH);
-        if (b[at + 9] != 0 && b[at + 9] * 10 < maxClock && maxClock <= 2550) {
+        if (b[at + 9] != 0 && b[at + 9] * 10 + 10 < maxClock && maxClock <= 2550) {
             b[at + 9] = static_cast<std::uint8_t>(std::ceil(maxClock / 10));
         }
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "edid/edid_build.h"
@@ -10,6 +12,7 @@
 #include "edid/edid_mend.h"
 #include "edid/edid_preset_names.h"
 #include "edid/edid_report.h"
+#include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 #include "vocabulary/input_error.h"
@@ -166,6 +169,29 @@ TEST(EdidBuildValidators, EveryPresetMendsToPassWithItsTimings) {
             EXPECT_EQ(mended.bytes.size(), bytes.size());
         }
     }
+}
+
+// Real monitors' EDIDs that pass both checks come out of a mend as they went in.
+TEST(EdidBuildValidators, SoundMonitorEdidsAreLeftAlone) {
+    if (!haveEdidDecode()) GTEST_SKIP() << "edid-decode is not installed (scripts/install-deps.sh installs it)";
+    const std::filesystem::path folder = std::getenv("CV1_EDID_CORPUS") ? std::getenv("CV1_EDID_CORPUS") : CV1_EDID_CORPUS;
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no EDID corpus at " << folder;
+    cv1::test::ScratchFolder scratch;
+    int sound = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+        const std::vector<std::uint8_t> bytes = cv1::test::readFileBytes(entry.path());
+        try {
+            if (!failures(bytes, scratch).empty()) continue;
+        } catch (const NotAnEdid&) {
+            continue;
+        }
+        ++sound;
+        const MendedEdid mended = MendEdid(bytes);
+        EXPECT_TRUE(mended.steps.empty()) << entry.path().filename() << ": " << MendSummary(mended);
+        EXPECT_EQ(mended.bytes, bytes) << entry.path().filename();
+    }
+    EXPECT_GT(sound, 0);
 }
 
 }  // namespace
