@@ -18,8 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::array<std::uint8_t, 10> SrgbChromaticity = {0xEE, 0x91, 0xA3, 0x54, 0x4C, 0x99, 0x26, 0x0F, 0x50, 0x54};
 constexpr std::uint8_t HdmiOui[] = {0x03, 0x0C, 0x00};
-constexpr std::size_t DescriptorStart = 54;
-constexpr std::size_t DescriptorSize = 18;
+constexpr std::size_t MendDescriptorStart = 54;
+constexpr std::size_t MendDescriptorSize = 18;
 // The data block that carries CTA-861 data inside DisplayID, which
 // libdisplay-info does not read.
 constexpr std::uint8_t DisplayIdCtaTag = 0x81;
@@ -123,9 +123,9 @@ void mendSrgb(Bytes& b) {
 // The screen size of the base block follows the first detailed timing's
 // image, which is the size the operator set.
 void mendScreenSize(Bytes& b) {
-    if (!isDetailedTiming(b, DescriptorStart) || (b[21] == 0 && b[22] == 0)) return;
-    const int w = b[DescriptorStart + 12] | ((b[DescriptorStart + 14] & 0xF0) << 4);
-    const int h = b[DescriptorStart + 13] | ((b[DescriptorStart + 14] & 0x0F) << 8);
+    if (!isDetailedTiming(b, MendDescriptorStart) || (b[21] == 0 && b[22] == 0)) return;
+    const int w = b[MendDescriptorStart + 12] | ((b[MendDescriptorStart + 14] & 0xF0) << 4);
+    const int h = b[MendDescriptorStart + 13] | ((b[MendDescriptorStart + 14] & 0x0F) << 8);
     if (w == 0 || h == 0 || w > 2550 || h > 2550) return;
     const int wCm = (w + 9) / 10, hCm = (h + 9) / 10;
     // Larger than the screen beyond its rounding to centimetres, or smaller
@@ -141,7 +141,7 @@ void mendScreenSize(Bytes& b) {
 // frequencies: EDID 1.4 says "range limits only".
 void mendRangeFormula(Bytes& b) {
     if (b[EdidByte::Revision] < 4 || (b[EdidByte::Features] & 0x01)) return;
-    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
+    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD) continue;
         if (b[at + 10] == 0x00 || b[at + 10] == 0x02) b[at + 10] = 0x01;
     }
@@ -167,7 +167,7 @@ void mendRangeSpan(Bytes& b) {
         if (low > least + 1) low = static_cast<std::uint8_t>(std::max(1.0, std::floor(least)));
         if (high + 1 < most && most <= 255) high = static_cast<std::uint8_t>(std::ceil(most));
     };
-    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
+    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
         // Limits given with offsets above 255 are left as they are.
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD || (b[at + 4] & 0x0F) != 0) continue;
         widen(b[at + 5], b[at + 6], minV, maxV);
@@ -181,8 +181,8 @@ void mendRangeSpan(Bytes& b) {
 // A text descriptor with nothing in it, or a descriptor of zeros, becomes a
 // dummy descriptor.
 void mendEmptyTexts(Bytes& b) {
-    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
-        if (zeros(b, at, at + DescriptorSize)) {
+    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
+        if (zeros(b, at, at + MendDescriptorSize)) {
             b[at + 3] = 0x10;
             continue;
         }
@@ -209,18 +209,18 @@ void mendUnusedStandardTimings(Bytes& b) {
 // Detailed timings come before the display descriptors, the preferred one
 // first: the descriptors keep their order among their own kind.
 void mendDescriptorOrder(Bytes& b) {
-    std::vector<std::array<std::uint8_t, DescriptorSize>> timings, displays;
-    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
-        std::array<std::uint8_t, DescriptorSize> d{};
-        std::copy_n(b.begin() + static_cast<long>(at), DescriptorSize, d.begin());
+    std::vector<std::array<std::uint8_t, MendDescriptorSize>> timings, displays;
+    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
+        std::array<std::uint8_t, MendDescriptorSize> d{};
+        std::copy_n(b.begin() + static_cast<long>(at), MendDescriptorSize, d.begin());
         (isDetailedTiming(b, at) ? timings : displays).push_back(d);
     }
     if (timings.empty()) return;
-    std::size_t at = DescriptorStart;
+    std::size_t at = MendDescriptorStart;
     for (const auto* kind : {&timings, &displays}) {
         for (const auto& d : *kind) {
             std::copy(d.begin(), d.end(), b.begin() + static_cast<long>(at));
-            at += DescriptorSize;
+            at += MendDescriptorSize;
         }
     }
 }
@@ -228,7 +228,7 @@ void mendDescriptorOrder(Bytes& b) {
 // The range limits' padding, and the byte EDID 1.3 has for "range limits
 // only" (it knows only the default GTF byte).
 void mendRangePadding(Bytes& b) {
-    for (std::size_t at = DescriptorStart; at < 126; at += DescriptorSize) {
+    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD) continue;
         if (b[EdidByte::Revision] < 4 && b[at + 10] == 0x01) b[at + 10] = 0x00;
         if (b[at + 10] != 0x00 && b[at + 10] != 0x01) continue;
@@ -255,7 +255,7 @@ void mendCtaDetails(Bytes& b) {
         }
         std::size_t at = b[cta.start + 2];
         if (at < 4 || at > 127) continue;
-        while (at + DescriptorSize <= 127 && isDetailedTiming(b, cta.start + at)) at += DescriptorSize;
+        while (at + MendDescriptorSize <= 127 && isDetailedTiming(b, cta.start + at)) at += MendDescriptorSize;
         std::fill(b.begin() + static_cast<long>(cta.start + at), b.begin() + static_cast<long>(cta.start + 127), 0);
     }
 }
