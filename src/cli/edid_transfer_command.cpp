@@ -118,7 +118,7 @@ DeviceResult ended(const DeviceResult& transfer) {
 }
 
 void set(const GlobalOptions& global, const TransferOptions& options) {
-    onConverter(global, options, "edid set", [&](OperationContext& context, UnitProgress&, const std::string&) {
+    onConverter(global, options, "edid set", [&](OperationContext& context, UnitProgress& progress, const std::string&) {
         if (auto refused = modelRefusal(context.cells, options)) return *refused;
         const edid::EdidChoice choice =
             edidChoiceFromArguments(options.choice, options.custom, context.cells.ModelFlag.load(), options.down);
@@ -129,6 +129,7 @@ void set(const GlobalOptions& global, const TransferOptions& options) {
             std::copy_n(mended.begin(), std::min(mended.size(), built.bytes.size()), built.bytes.begin());
         }
         checkEdidBeforeWrite(built.bytes, options.strict);
+        progress.sending({.firmwareImage = {}, .edid = built.bytes});
         return ended(transfer::SetEdid(context, built.bytes));
     });
 }
@@ -140,10 +141,11 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     // converter's model does not take, once the model is known.
     if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
     checkEdidBeforeWrite(bytes, options.strict);
-    onConverter(global, options, "edid write", [&](OperationContext& context, UnitProgress&, const std::string&) {
+    onConverter(global, options, "edid write", [&](OperationContext& context, UnitProgress& progress, const std::string&) {
         if (auto refused = modelRefusal(context.cells, options)) return *refused;
         if (const auto refusal = transfer::EdidWriteRefusal(bytes, context.cells.ModelFlag.load()))
             throw InputError(*refusal);
+        progress.sending({.firmwareImage = {}, .edid = bytes});
         return ended(transfer::WriteEditorEdid(context, bytes));
     });
 }

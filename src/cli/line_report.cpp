@@ -13,14 +13,6 @@ namespace cv1::cli {
 
 namespace {
 
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 std::string secondsText(double seconds) {
     char text[32];
@@ -49,6 +41,15 @@ Row rowOf(const UnitRecord& record) {
 }
 
 }  // namespace
+
+std::uint32_t crc32Of(std::span<const std::uint8_t> bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
 
 std::size_t displayColumns(const std::string& text) {
     std::size_t columns = 0;

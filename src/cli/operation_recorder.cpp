@@ -6,6 +6,8 @@
 
 #include "bridge/firmware_version.h"
 #include "cli/command_exit.h"
+#include "edid/edid_image.h"
+#include "edid/monitor_name.h"
 #include "platform/station_identity.h"
 #include "vocabulary/input_error.h"
 #include "vocabulary/model.h"
@@ -13,6 +15,12 @@
 namespace cv1::cli {
 
 namespace {
+
+std::string hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
 
 // A unit's progress as it is, noting what the record needs on the way.
 class RecordingProgress final : public UnitProgress {
@@ -35,6 +43,14 @@ public:
             record_.versionAfter = VersionWord(ReadConverter(session.bus(), BaseCaptionText));
         }
         inner_.ended(session);
+    }
+    void sending(const SentContent& content) override {
+        if (!content.firmwareImage.empty()) record_.imageCrc = hex(crc32Of(content.firmwareImage), 8);
+        if (content.edid.size() >= edid::EdidBlockSize) {
+            record_.edidChecksum = hex(content.edid[edid::EdidByte::Block0Checksum], 2);
+            record_.edidName = edid::ReadMonitorName(content.edid);
+        }
+        inner_.sending(content);
     }
     void ShowProgress(const std::string& text, std::int32_t percent) override { inner_.ShowProgress(text, percent); }
     Answer showMessage(const Message& message) override { return inner_.showMessage(message); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <functional>
 #include <string>
@@ -14,6 +15,12 @@
 #include "vocabulary/input_error.h"
 
 namespace cv1::cli {
+
+// What a piece of work sends the converter; an empty span: nothing of that kind.
+struct SentContent {
+    std::span<const std::uint8_t> firmwareImage;
+    std::span<const std::uint8_t> edid;
+};
 
 // What a command's work on one converter reports as it goes, and where its
 // files go: the same work runs on the one converter --bridge names, shown on
@@ -40,6 +47,9 @@ public:
     virtual void output(const std::string& text) = 0;
     // The work has ended; its converter is still connected.
     virtual void ended(ConverterSession& session) = 0;
+    // What the work is about to send the converter, for the unit's record:
+    // the firmware image it programs, the EDID it writes.
+    virtual void sending(const SentContent&) {}
 
     // Nobody chooses files for a command: what it writes is named on its line.
     std::optional<std::string> chooseFileToOpen(const FileRequest&) override { return std::nullopt; }

@@ -55,6 +55,7 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
     // 21 s on a slow "DP Split" flash): shown at once, as the window's
     // "Upgrade by 0%".
     progress.phase(firmware::ProgrammingCaption, 0);
+    progress.sending({.firmwareImage = chosen.image, .edid = {}});
     DeviceResult updated =
         firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress.phaseShares(), stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
