@@ -3,6 +3,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -61,6 +63,7 @@ TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
                                    " --yes");
     ASSERT_EQ(line.exitCode, 0) << line.err;
     EXPECT_EQ(cv1("--records " + quoted(store) + " --bridge sim:split,silent --unit S-1 reset").exitCode, 1);
+    ASSERT_EQ(cv1("--records " + quoted(store) + " --bridge sim:split --unit E-2 edid set 1920x1080@60").exitCode, 0);
     // The model the operator names is not the one the converter reports.
     EXPECT_EQ(cv1("--records " + quoted(store) + " --bridge sim:emulator --unit S-2 firmware update " + quoted(hex) +
                   " --yes --model split")
@@ -68,10 +71,10 @@ TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
               2);
 
     const nlohmann::json records = listed(store);
-    ASSERT_EQ(records.size(), 5u) << records.dump(2);
+    ASSERT_EQ(records.size(), 6u) << records.dump(2);
     std::map<std::string, nlohmann::json> byUnit;
     for (const auto& record : records) byUnit[record["unit"]] = record;
-    ASSERT_EQ(byUnit.size(), 5u);
+    ASSERT_EQ(byUnit.size(), 6u);
     EXPECT_EQ(byUnit["E-1"]["operation"], "status");
     EXPECT_EQ(byUnit["E-1"]["result"], "done");
     EXPECT_EQ(byUnit["E-1"]["model"], "DP Emulator");
@@ -82,6 +85,18 @@ TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
         EXPECT_FALSE(byUnit[unit]["version_after"].get<std::string>().empty()) << unit;
     }
     EXPECT_NE(byUnit["L-2"]["slot"].get<std::string>().find("flash="), std::string::npos);
+    // The image both units were given, and the EDID the set wrote.
+    EXPECT_TRUE(std::regex_match(byUnit["L-1"]["image_crc"].get<std::string>(), std::regex("[0-9A-F]{8}")));
+    EXPECT_EQ(byUnit["L-1"]["image_crc"], byUnit["L-2"]["image_crc"]);
+    const std::string generated = (folder / "set.bin").string();
+    ASSERT_EQ(cv1("edid generate 1920x1080@60 --model split -o " + quoted(generated)).exitCode, 0);
+    std::ifstream edid(generated, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(edid)), {});
+    ASSERT_GE(bytes.size(), 128u);
+    char checksum[3];
+    std::snprintf(checksum, sizeof checksum, "%02X", static_cast<unsigned char>(bytes[127]));
+    EXPECT_EQ(byUnit["E-2"]["edid_checksum"], checksum);
+    EXPECT_FALSE(byUnit["E-2"]["edid_name"].get<std::string>().empty());
     EXPECT_EQ(byUnit["S-1"]["result"], "failed");
     EXPECT_NE(byUnit["S-1"]["reason"].get<std::string>().find("no bridge answers"), std::string::npos);
     EXPECT_EQ(byUnit["S-2"]["result"], "declined");
@@ -93,12 +108,12 @@ TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
 
     const CommandResult csv = cv1("records --csv --records " + quoted(store));
     ASSERT_EQ(csv.exitCode, 0);
-    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 6) << csv.out;
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 7) << csv.out;
     const CommandResult summary = cv1("records summary --json --records " + quoted(store));
     ASSERT_EQ(summary.exitCode, 0) << summary.err;
     std::size_t total = 0;
     for (const auto& row : nlohmann::json::parse(summary.out)) total += row["total"].get<std::size_t>();
-    EXPECT_EQ(total, 5u);
+    EXPECT_EQ(total, 6u);
 }
 
 TEST(Cv1Records, EightProcessesAtOnceLoseNone) {
