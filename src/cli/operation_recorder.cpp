@@ -1,5 +1,6 @@
 #include "cli/operation_recorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -48,7 +49,10 @@ public:
         if (!content.firmwareImage.empty()) record_.imageCrc = hex(crc32Of(content.firmwareImage), 8);
         if (content.edid.size() >= edid::EdidBlockSize) {
             record_.edidChecksum = hex(content.edid[edid::EdidByte::Block0Checksum], 2);
-            record_.edidName = edid::ReadMonitorName(content.edid);
+            // The name sits in block 0; the reading takes a whole core.
+            std::vector<std::uint8_t> core(content.edid.begin(), content.edid.end());
+            core.resize(std::max(core.size(), edid::EdidCoreSize), 0xFF);
+            record_.edidName = edid::ReadMonitorName(core);
         }
         inner_.sending(content);
     }
