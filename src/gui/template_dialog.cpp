@@ -179,7 +179,16 @@ void TemplateDialog::FitEditToText(int id) {
 
 void TemplateDialog::OnOk(wxCommandEvent&) { EndDialogOrHide(OkId); }
 void TemplateDialog::OnCancel(wxCommandEvent&) { EndDialogOrHide(CancelId); }
-void TemplateDialog::OnClose(wxCloseEvent&) { EndDialogOrHide(CancelId); }
+void TemplateDialog::OnClose(wxCloseEvent& event) {
+    // The system ending the session cannot be refused; whatever runs is
+    // waited for as the program ends.
+    if (!event.CanVeto()) {
+        if (IsModal()) EndModal(CancelId);
+        else Hide();
+        return;
+    }
+    EndDialogOrHide(CancelId);
+}
 
 void TemplateDialog::OnCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
@@ -193,8 +202,11 @@ void TemplateDialog::OnCharHook(wxKeyEvent& event) {
             // unless Enter is meant for a push button that has the focus.
             auto* ok = dynamic_cast<wxButton*>(FindWindow(OkId));
             if (ok == nullptr || ok->IsShown()) break;
-            auto* focused = dynamic_cast<wxButton*>(FindFocus());
+            wxWindow* focus = FindFocus();
+            auto* focused = dynamic_cast<wxButton*>(focus);
             if (focused && focused->GetParent() == this && focused->IsShownOnScreen() && focused->IsEnabled()) break;
+            // Kept from the toolkit too, which would press a hidden OK.
+            if (!EnterEnds(focus)) return;
             EndDialogOrHide(OkId);
             return;
         }
@@ -205,6 +217,7 @@ void TemplateDialog::OnCharHook(wxKeyEvent& event) {
 }
 
 void TemplateDialog::EndDialogOrHide(int returnCode) {
+    if (!MayEnd()) return;
     if (IsModal()) {
         EndModal(returnCode);
     } else {

@@ -49,8 +49,15 @@ protected:
     bool CreateFromTemplate(wxWindow* parent, const resources::DialogTemplate& layout);
 
     // What the framework's OK and Cancel do: end a modal run, hide a modeless
-    // window.
+    // window; nothing when the window says it may not end now.
     void EndDialogOrHide(int returnCode);
+
+    // Whether the window may end now. A window whose end would abandon work
+    // still running says why here and answers false; by default any time.
+    virtual bool MayEnd() { return true; }
+    // Whether Enter, with the focus on `focused`, ends the window when its
+    // default button is hidden; by default wherever the focus is.
+    virtual bool EnterEnds(const wxWindow* /*focused*/) const { return true; }
 
 private:
     void OnOk(wxCommandEvent& event);

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "edid/edid_templates.h"
@@ -197,6 +198,85 @@ TEST_F(MainWindow, EnterAndEscEndTheProgram) {
         EXPECT_FALSE(window->IsShown()) << c.key;
         EXPECT_EQ(window->GetReturnCode(), c.returnCode) << c.key;
         closeWindow();
+    }
+}
+
+// Enter in the size boxes is the end of typing a number: the program, and
+// what the operator set up in it, stays.
+TEST_F(MainWindow, EnterInAnEditBoxKeepsTheProgram) {
+    start();
+    window->Show();
+    auto* list = control<wxChoice>(gui::MainId::EdidList);
+    select(gui::MainId::EdidList, list->FindString("Customize"));
+    for (int id : {gui::MainId::CustomWidth, gui::MainId::CustomHeight, gui::MainId::CustomRate}) {
+        auto* box = control<wxTextCtrl>(id);
+        box->ChangeValue("1234");
+        box->SetFocus();
+        ASSERT_EQ(wxWindow::FindFocus(), box) << id;
+        for (int key : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+            wxKeyEvent enter(wxEVT_CHAR_HOOK);
+            enter.m_keyCode = key;
+            send(enter);
+            EXPECT_TRUE(window->IsShown()) << id;
+        }
+        EXPECT_EQ(box->GetValue(), "1234") << id;
+    }
+    EXPECT_TRUE(op.messages().empty());
+}
+
+// While work on the converter or the hub runs, or an update's result is still
+// to be shown, every way of ending the program is refused with the reason;
+// once it is over, each ends it.
+TEST_F(MainWindow, ClosingWaitsForRunningWorkAndItsResult) {
+    enum class Way { Esc, CloseBox, Cancel, Ok };
+    struct Running {
+        const char* name;
+        std::optional<ConverterWork> holder;
+        bool resultToShow;
+        const char* says;
+    };
+    const Running running[] = {
+        {"a firmware update", ConverterWork::FirmwareUpdate, false, "The firmware update is still running"},
+        {"an update's result not yet shown", std::nullopt, true, "The firmware update is still running"},
+        {"an EDID transfer", ConverterWork::Operation, false, "Work on the converter is still running."},
+        {"the hub tool", ConverterWork::HubToolRun, false, "The hub tool is still running."},
+    };
+    const auto end = [this](Way way) {
+        switch (way) {
+            case Way::Esc: {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                send(key);
+                break;
+            }
+            case Way::CloseBox: window->Close(); break;
+            case Way::Cancel: click(2); break;
+            case Way::Ok: click(1); break;
+        }
+    };
+    for (const Running& r : running) {
+        for (Way way : {Way::Esc, Way::CloseBox, Way::Cancel, Way::Ok}) {
+            SCOPED_TRACE(std::string(r.name) + ", way " + std::to_string(static_cast<int>(way)));
+            start();
+            window->Show();
+            std::optional<ConverterHold> hold;
+            if (r.holder) hold = std::move(state->session.arbiter().tryBegin(*r.holder).hold);
+            if (r.resultToShow) window->timer(gui::TimerId::UpdatePoll).Start(60000);
+            const std::size_t before = op.messages().size();
+            end(way);
+            EXPECT_TRUE(window->IsShown());
+            ASSERT_EQ(op.messages().size(), before + 1);
+            const std::string said = op.messages().back().message.text;
+            EXPECT_NE(said.find(r.says), std::string::npos) << said;
+            EXPECT_NE(said.find("Wait for its result, then close the program."), std::string::npos) << said;
+
+            hold.reset();
+            window->timer(gui::TimerId::UpdatePoll).Stop();
+            end(way);
+            EXPECT_FALSE(window->IsShown());
+            EXPECT_EQ(op.messages().size(), before + 1);
+            closeWindow();
+        }
     }
 }
 
