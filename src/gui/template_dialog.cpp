@@ -143,6 +143,14 @@ bool TemplateDialog::CreateFromTemplate(wxWindow* parent, const DialogTemplate& 
     return true;
 }
 
+bool TemplateDialog::Show(bool show) {
+    if (show && !placed_ && template_ != nullptr) {
+        placed_ = true;
+        if (!(template_->style & WindowStyle::Centred) && GetParent() != nullptr) CentreOnParent();
+    }
+    return wxDialog::Show(show);
+}
+
 void TemplateDialog::SetFittedLabel(int id, const wxString& text) {
     wxWindow* label = FindWindow(id);
     const auto entry = std::find_if(layout().controls.begin(), layout().controls.end(),

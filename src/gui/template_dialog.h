@@ -21,6 +21,11 @@ class TemplateDialog : public wxDialog {
 public:
     const resources::DialogTemplate& layout() const { return *template_; }
 
+    // A window whose template does not centre it opens over its owner the
+    // first time it shows, not at the screen's corner; later showings keep
+    // where the operator moved it.
+    bool Show(bool show = true) override;
+
     // The control with a template id, of the expected class; null if absent.
     template <class T>
     T* control(int id) const {
@@ -66,6 +71,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
 
     const resources::DialogTemplate* template_ = nullptr;
+    bool placed_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };
