@@ -1,7 +1,5 @@
 #include "gui/app.h"
 
-#include <wx/msgout.h>
-
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -26,12 +24,6 @@ namespace {
 constexpr int ExitUsage = 2;
 constexpr int ExitNoWindow = 1;
 constexpr char BridgeOption[] = "bridge";
-
-// Why the program cannot start: on stderr where there is a terminal, in a
-// message box on Windows, where a window program usually has none.
-void Complain(const std::string& text) {
-    wxMessageOutput::Get()->Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(text));
-}
 
 std::string ValuesGiven(const std::vector<std::string>& values) {
     std::string list;
@@ -149,7 +141,8 @@ int CZorvanCV1App::OnRun() {
     try {
         window = std::make_unique<CZorvanCV1Dlg>(state, op);
     } catch (const WindowNotMade& error) {
-        Complain(error.what());
+        // No window, so no box either: where nothing can be shown, stderr.
+        NoteOnTerminal(error.what());
         return ExitNoWindow;
     }
     // A missing library or a bridge that cannot be opened (no permission for

@@ -8,11 +8,14 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "edid/edid_templates.h"
 #include "gui_fixture.h"
+#include "hex_writer.h"
+#include "scratch_folder.h"
 #include "edid_list_order.h"
 
 namespace cv1::test {
@@ -278,6 +281,45 @@ TEST_F(MainWindow, ClosingWaitsForRunningWorkAndItsResult) {
             closeWindow();
         }
     }
+}
+
+// The operator presses Esc while the flash is being written: the window
+// stays, the update goes on to its end and shows its result, and only then
+// does Esc end the program.
+TEST_F(MainWindow, EscDuringAFirmwareUpdateWaitsForItsResult) {
+    start("emulator");
+    tick();
+    window->Show();
+    ScratchFolder folder;
+    const std::string path = (folder / "fw.hex").string();
+    std::ofstream(path, std::ios::binary) << HexWriter().block(0, patternBytes(0x8000, 7), 32).end().text();
+    op.chooseNext(path);
+    click(gui::MainId::Load);
+    gate->close();
+    op.answerNext(Answer::Yes);
+    click(gui::MainId::Update);
+    ASSERT_TRUE(gate->awaitHeld([&] { return !state->session.arbiter().holding(ConverterWork::FirmwareUpdate); }));
+    tick(gui::TimerId::UpdateStart);
+    tick(gui::TimerId::UpdatePoll);
+    const auto esc = [this] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        send(key);
+    };
+    esc();
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_NE(op.messages().back().message.text.find("The firmware update is still running"), std::string::npos);
+
+    gate->open();
+    state->updateWorker.wait();
+    esc();
+    EXPECT_TRUE(window->IsShown()) << "its result is still to be shown";
+    for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
+    EXPECT_EQ(op.messages().back().message.text.rfind("Upgrade completed.", 0), 0u) << op.messages().back().message.text;
+    const std::size_t told = op.messages().size();
+    esc();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(op.messages().size(), told);
 }
 
 TEST_F(MainWindow, HiddenOkAndCancelEndTheProgram) {
