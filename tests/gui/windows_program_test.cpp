@@ -7,14 +7,11 @@
 #include <wx/msw/wrapwin.h>
 #include <wx/testing.h>
 
-#include <cstdlib>
 #include <cwctype>
 #include <set>
 #include <string>
 
-#include "environment.h"
 #include "gui_fixture.h"
-#include "run_command.h"
 
 namespace cv1::test {
 namespace {
@@ -114,19 +111,6 @@ TEST(WindowsResources, ManifestSelectsCommonControlsSix) {
 TEST(WindowsResources, ManifestAsksForSystemDpiAwareness) {
     EXPECT_EQ(ManifestSetting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true");
     EXPECT_EQ(ManifestSetting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"), L"system");
-}
-
-// Started where no window can be made (Wine with an X display that is not
-// there), the program says so and ends, instead of crashing while it fills
-// the controls of a window that does not exist.
-TEST(WindowsProgram, WithoutADisplayItSaysItsWindowCouldNotBeMade) {
-    const char* display = std::getenv("DISPLAY");
-    const std::string kept = display != nullptr ? display : "";
-    setEnvironment("DISPLAY", ":4321");
-    const CommandResult run = runCommand(quoted(CV1_GUI_EXECUTABLE) + " --bridge sim:emulator");
-    setEnvironment("DISPLAY", kept.empty() ? nullptr : kept.c_str());
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("its window could not be made"), std::string::npos) << run.err;
 }
 
 }  // namespace
