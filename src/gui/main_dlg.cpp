@@ -171,11 +171,12 @@ void CZorvanCV1Dlg::OnConnectionTick() {
         indicator->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 #endif
     }
-    if (change.indicator) ShowWhyNoBridge(*change.indicator);
     if (change.updateEnabled) control<wxButton>(MainId::Update)->Enable(*change.updateEnabled);
     if (change.caption) SetTitle(Utf8(*change.caption));
     if (change.model) ApplyModelMode(*change.model == Model::Emulator ? 1 : 0);
     Refresh();
+    // Shown once everything else shows what the round found.
+    if (change.indicator) ShowWhyNoBridge(*change.indicator);
     // The indicator alone does not say what to do about it.
     if (change.found == ConverterFound::NoFirmware)
         op_.showMessage(Message{NoFirmwareText, {}, MessageButtons::Ok, MessageIcon::Warning});

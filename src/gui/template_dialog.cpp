@@ -143,7 +143,27 @@ bool TemplateDialog::CreateFromTemplate(wxWindow* parent, const DialogTemplate& 
     return true;
 }
 
+void TemplateDialog::FitListsGrowingTheWindow() {
+    for (wxWindow* child : GetChildren()) {
+        auto* list = dynamic_cast<wxChoice*>(child);
+        if (list == nullptr || list->GetCount() == 0) continue;
+        list->InvalidateBestSize();
+        const wxRect box = list->GetRect();
+        const int needed = list->GetBestSize().x;
+        if (needed <= box.width) continue;
+        list->SetSize(box.x, box.y, needed, box.height);
+        // A list at the window's edge takes the room from the window, not
+        // from the label to its left.
+        const int margin = ConvertDialogToPixels(wxSize(2, 0)).x;
+        const wxSize client = GetClientSize();
+        if (box.x + needed + margin > client.x) SetClientSize(box.x + needed + margin, client.y);
+    }
+}
+
 bool TemplateDialog::Show(bool show) {
+    // Lists are filled after the window is made; before it shows, each gets
+    // the room its longest entry needs in this font.
+    if (show && template_ != nullptr) FitListsGrowingTheWindow();
     if (show && !placed_ && template_ != nullptr) {
         placed_ = true;
         if (!(template_->style & WindowStyle::Centred) && GetParent() != nullptr) CentreOnParent();

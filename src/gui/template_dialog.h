@@ -49,6 +49,11 @@ public:
     // the right and staying inside the window.
     void FitEditToText(int id);
 
+    // Every filled drop-down list as wide as its longest entry needs, growing
+    // to the right; where the window's edge is in the way, the window grows.
+    // Done before each showing.
+    void FitListsGrowingTheWindow();
+
 protected:
     TemplateDialog() = default;
     bool CreateFromTemplate(wxWindow* parent, const resources::DialogTemplate& layout);

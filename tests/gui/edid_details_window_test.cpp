@@ -3,6 +3,7 @@
 // a file and with the converter's EDID; and the editor's Name box, which
 // shows its whole text.
 
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/display.h>
@@ -231,6 +232,34 @@ TEST_F(EdidDetailsWindow, EditorNameBoxShowsTheWholeName) {
         EXPECT_GE(box->GetSize().x, box->GetSizeFromTextSize(box->GetTextExtent(box->GetValue()).x).x);
         EXPECT_LE(box->GetRect().GetRight(), window->editor().GetClientSize().x);
     }
+}
+
+// In a font wider than the one the template was measured in (Wine's
+// substitute cut "DisplayPort" to "DisplayPor"), the editor's lists show
+// their longest entry whole when it shows: each keeps its place and grows to
+// the right, and the window grows where its edge is in the way.
+TEST_F(EdidDetailsWindow, EditorListsShowTheirLongestEntryInAWiderFont) {
+    connect("emulator");
+    gui::CAboutDlg& editor = window->editor();
+    const std::vector<int> lists{Id::VersionList, Id::ColorDepthList, Id::InterfaceList, Id::ColorFormatList};
+    std::vector<wxPoint> places;
+    for (int id : lists) {
+        auto* list = editor.control<wxChoice>(id);
+        places.push_back(list->GetPosition());
+        list->SetFont(editor.GetFont().Scaled(1.6f));
+    }
+    const int widthBefore = editor.GetClientSize().x;
+    click(gui::MainId::Advanced);
+    ASSERT_TRUE(editor.IsShown());
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        auto* list = editor.control<wxChoice>(lists[i]);
+        SCOPED_TRACE(lists[i]);
+        list->InvalidateBestSize();
+        EXPECT_GE(list->GetSize().x, list->GetBestSize().x);
+        EXPECT_EQ(list->GetPosition(), places[i]);
+        EXPECT_LE(list->GetRect().GetRight(), editor.GetClientSize().x);
+    }
+    EXPECT_GT(editor.GetClientSize().x, widthBefore) << "the interface list at the edge needed more room";
 }
 
 }  // namespace
