@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "edid/edid_templates.h"
+#include "gui/wx_operator.h"
 #include "gui_fixture.h"
 #include "hex_writer.h"
 #include "scratch_folder.h"
@@ -425,6 +428,33 @@ TEST_F(MainWindow, SystemMenuItemOpensAnEmptyModalEditor) {
     wxTEST_DIALOG(send(command), ExpectEmptyEditor(&window->editor(), &seen));
     EXPECT_TRUE(seen);
     EXPECT_FALSE(window->editor().IsShown());
+}
+
+// A chooser the request gives no title carries Windows' own word for it, and
+// opens in the working folder rather than wherever the system last was.
+class ExpectChooser : public wxExpectModalBase<wxFileDialog, ExpectChooser> {
+public:
+    ExpectChooser(wxString title, wxString folder) : title_(std::move(title)), folder_(std::move(folder)) {}
+
+protected:
+    int OnInvoked(wxFileDialog* chooser) const override {
+        EXPECT_EQ(chooser->GetMessage(), title_);
+        EXPECT_EQ(chooser->GetDirectory(), folder_);
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString title_, folder_;
+};
+
+TEST(WxOperatorChooser, HasATitleAndOpensInTheWorkingFolder) {
+    gui::WxOperator op("ZorvanC_V1");
+    wxTEST_DIALOG(op.chooseFileToOpen(FileRequest{{}, "All Files (*.*)|*.*||", {}, {}}),
+                  ExpectChooser("Open", wxGetCwd()));
+    wxTEST_DIALOG(op.chooseFileToSave(FileRequest{{}, "All Files (*.*)|*.*||", "edid.txt", {}}),
+                  ExpectChooser("Save As", wxGetCwd()));
+    wxTEST_DIALOG(op.chooseFileToOpen(FileRequest{"Load Hub", "All Files (*.*)|*.*||", {}, {}}),
+                  ExpectChooser("Load Hub", wxGetCwd()));
 }
 
 TEST(MainWindowIcon, MinimisedIconIsCentredWithTheRoundingOfTheOriginal) {
