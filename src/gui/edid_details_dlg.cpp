@@ -82,8 +82,8 @@ EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader 
     SetSizer(column);
     SetClientSize(ConvertDialogToPixels(wxSize(WidthDu, HeightDu)));
     Layout();
-    const int third = ConvertDialogToPixels(wxSize(WidthDu, 0)).x / 3;
-    for (int c = 0; c < 3; ++c) comparison_->SetColumnWidth(c, third - 8);
+    columnWidth_ = ConvertDialogToPixels(wxSize(WidthDu, 0)).x / 3 - 8;
+    for (int c = 0; c < 3; ++c) comparison_->SetColumnWidth(c, columnWidth_);
 
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareFile, this, EdidDetailsId::CompareFile);
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareStored, this, EdidDetailsId::CompareStored);
@@ -129,17 +129,25 @@ bool EdidDetailsDlg::Show(bool show) {
     return wxDialog::Show(show);
 }
 
-wxTreeItemId EdidDetailsDlg::AppendLine(const wxTreeItemId& parent, const std::string& text, const wxColour& colour) {
+wxTreeItemId EdidDetailsDlg::AppendLine(const wxTreeItemId& parent, const std::string& text, const wxColour& colour,
+                                        bool bold) {
     // Room for the text beside the indents of its depth and the buttons.
     int depth = 0;
     for (wxTreeItemId up = parent; up.IsOk() && up != tree_->GetRootItem(); up = tree_->GetItemParent(up)) ++depth;
     const int width = tree_->GetClientSize().x - static_cast<int>(tree_->GetIndent()) * (depth + 2);
-    const std::vector<wxString> pieces =
-        WrapAtBlanks(Utf8(text), width, [this](const wxString& piece) { return tree_->GetTextExtent(piece).x; });
+    // Measured in the font the line is drawn in: bold is wider.
+    const wxFont font = bold ? tree_->GetFont().Bold() : tree_->GetFont();
+    const std::vector<wxString> pieces = WrapAtBlanks(Utf8(text), width, [this, &font](const wxString& piece) {
+        int width = 0;
+        int height = 0;
+        tree_->GetTextExtent(piece, &width, &height, nullptr, nullptr, &font);
+        return width;
+    });
     wxTreeItemId first;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const wxTreeItemId item = tree_->AppendItem(parent, pieces[i], -1, -1, i == 0 ? nullptr : new Continuation);
         if (colour.IsOk()) tree_->SetItemTextColour(item, colour);
+        if (bold) tree_->SetItemBold(item);
         if (i == 0) first = item;
     }
     return first;
@@ -204,8 +212,7 @@ void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::st
             AppendLine(section, line.text, WarningColour);
             break;
         case edid::ReportLineKind::Verdict: {
-            const wxTreeItemId verdict = AppendLine(root, "Verdict: " + line.text, source_->GetForegroundColour());
-            tree_->SetItemBold(verdict);
+            AppendLine(root, "Verdict: " + line.text, source_->GetForegroundColour(), true);
             break;
         }
         default:
@@ -241,6 +248,14 @@ void EdidDetailsDlg::CompareWith(std::span<const std::uint8_t> other, const std:
         const long row = comparison_->InsertItem(comparison_->GetItemCount(), Utf8(d.path));
         comparison_->SetItem(row, 1, Utf8(d.a));
         comparison_->SetItem(row, 2, Utf8(d.b));
+    }
+    // Each column as wide as its longest value or its heading; the list
+    // scrolls sideways rather than cutting a path or a value.
+    for (int c = 0; c < comparison_->GetColumnCount(); ++c) {
+        comparison_->SetColumnWidth(c, wxLIST_AUTOSIZE);
+        const int content = comparison_->GetColumnWidth(c);
+        comparison_->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
+        comparison_->SetColumnWidth(c, std::max({content, comparison_->GetColumnWidth(c), columnWidth_}));
     }
     const std::string count = differences.empty() ? std::string("the same field by field")
                                                   : std::to_string(differences.size()) +

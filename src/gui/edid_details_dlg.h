@@ -59,7 +59,8 @@ private:
     // A line as items of the tree: a line wider than the tree is broken at
     // blanks into pieces that fit, the pieces after the first marked as its
     // continuation. The first piece's item is returned.
-    wxTreeItemId AppendLine(const wxTreeItemId& parent, const std::string& text, const wxColour& colour = wxNullColour);
+    wxTreeItemId AppendLine(const wxTreeItemId& parent, const std::string& text, const wxColour& colour = wxNullColour,
+                            bool bold = false);
     // An item's whole line: its text and that of its continuations.
     wxString WholeLine(const wxTreeItemId& item) const;
 
@@ -75,6 +76,8 @@ private:
     wxStaticText* summary_ = nullptr;
     wxListCtrl* comparison_ = nullptr;
     bool placed_ = false;
+    // The comparison's columns are at least this wide.
+    int columnWidth_ = 0;
 };
 
 // `text` broken at blanks into pieces no wider than `width` by `measure`; a

@@ -4,6 +4,7 @@
 // shows its whole text.
 
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/display.h>
@@ -117,6 +118,15 @@ TEST_F(EdidDetailsWindow, ComparesWithAFileAndWithTheConvertersEdid) {
         EXPECT_EQ(details.ComparisonRows()[i], expected[i].path + " | " + expected[i].a + " | " + expected[i].b);
     }
     EXPECT_NE(details.ComparisonSummary().find("Compared with the converter's EDID"), std::string::npos);
+    // No path or value is cut: each column is as wide as its longest text.
+    auto* list = dynamic_cast<wxListCtrl*>(details.FindWindow(gui::EdidDetailsId::Comparison));
+    ASSERT_NE(list, nullptr);
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        for (long row = 0; row < list->GetItemCount(); ++row) {
+            const wxString text = list->GetItemText(row, column);
+            EXPECT_GE(list->GetColumnWidth(column), list->GetTextExtent(text).x) << text;
+        }
+    }
     EXPECT_EQ(state->EdidImage, imageBefore);
     EXPECT_TRUE(op.messages().empty());
 }
@@ -179,10 +189,13 @@ TEST_F(EdidDetailsWindow, LongLinesWrapAndStillReadWhole) {
         for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk(); item = tree->GetNextChild(parent, cookie)) {
             ++items;
             const wxString text = tree->GetItemText(item);
-            if (!tree->IsBold(item) && text.Find(' ') != wxNOT_FOUND) {  // headings are short
-                EXPECT_LE(tree->GetTextExtent(text).x + static_cast<int>(tree->GetIndent()) * (depth + 1),
-                          tree->GetClientSize().x)
-                    << text;
+            if (text.Find(' ') != wxNOT_FOUND) {
+                // In the font it is drawn in: the verdict is bold.
+                const wxFont font = tree->IsBold(item) ? tree->GetFont().Bold() : tree->GetFont();
+                int width = 0;
+                int height = 0;
+                tree->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+                EXPECT_LE(width + static_cast<int>(tree->GetIndent()) * (depth + 1), tree->GetClientSize().x) << text;
             }
             walk(item, depth + 1);
         }
