@@ -201,7 +201,9 @@ std::string CZorvanCV1Dlg::WhyNoBridge(const IndicatorLook& shown) const {
     if (problem.empty() && !plugged) return {};
     // The doctor's words: a window program has no terminal to read them on.
     const DoctorCheck check = unansweredBridgeCheck(state_.Choice, problem, plugged);
-    return Sentence(check.found) + "\n" + Sentence(check.fix) + "\ncv1 doctor checks the bridge step by step.";
+    const std::string doctor =
+        check.fix.find("cv1 doctor") == std::string::npos ? "\ncv1 doctor checks the bridge step by step." : "";
+    return Sentence(check.found) + "\n" + Sentence(check.fix) + doctor;
 }
 
 void CZorvanCV1Dlg::ShowWhyNoBridge(const IndicatorLook& shown) {
