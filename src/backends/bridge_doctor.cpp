@@ -49,6 +49,34 @@ std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
+std::string describeBackend(const BridgeChoice& choice) {
+    if (choice.simulated()) return "the simulated bridge (" + choice.text + ")";
+    if (choice.overUsb()) return "the CH341 on USB (" + choice.text + ")";
+    std::string what = "the bridge library " + choice.library;
+    if (choice.deviceIndex) what += " at device " + std::to_string(*choice.deviceIndex);
+    return what + " (for this " + std::to_string(sizeof(void*) * 8) + "-bit program)";
+}
+
+std::string libraryFix(const BridgeChoice& choice) {
+    if (choice.overUsb()) return "cv1 doctor checks the USB bridge step by step and says what to do";
+    if (choice.kind != BridgeKind::Vendor)
+        return "check the path and that the library's bitness matches the program's";
+#if CV1_HAVE_LIBUSB
+    return "here the programs reach the CH341 over USB and need no vendor library: leave --bridge out or give "
+           "--bridge usb; a bridge library of your own is named with --bridge lib:PATH";
+#else
+    return "put the vendor's " + defaultVendorLibrary() + " of the same bitness beside the program, or name "
+           "the library with --bridge lib:PATH";
+#endif
+}
+
+// A device that opened and gives no chip version (or a bridge that gave up
+// with `problem`).
+DoctorCheck silentBridgeCheck(const std::string& problem) {
+    return {ChipVersion, DoctorCheck::Result::Failed, problem.empty() ? "the bridge gives no chip version" : problem,
+            "unplug the bridge and plug it in again; if it stays silent, try another USB port or cable"};
+}
+
 class Doctor {
 public:
     Doctor(const DoctorOptions& options, std::unique_ptr<Clock> clock, std::optional<UsbTarget> usb)
@@ -153,33 +181,14 @@ private:
     // A library or the simulator: whether its device at the chosen index opened.
     bool checkBridgeFound(ConverterSession& session, bool opened) {
         const std::string problem = session.bridge().loadProblem();
-        const std::string what = describeBackend();
-        if (!problem.empty()) return fail(BridgeFound, what + ": " + problem, libraryFix());
-        if (!opened) return fail(BridgeFound, what + " loaded, but no bridge is plugged in", "plug the bridge in and rerun");
-        pass(BridgeFound, what);
+        if (!problem.empty() || !opened) {
+            checks_.push_back(unansweredBridgeCheck(options_.bridge, problem, opened));
+            return false;
+        }
+        pass(BridgeFound, describeBackend(options_.bridge));
         notNeeded(Permission, "the bridge library opens the device itself");
         notNeeded(KernelDriver, "the bridge library owns the device");
         return true;
-    }
-
-    std::string describeBackend() const {
-        const BridgeChoice& choice = options_.bridge;
-        if (choice.simulated()) return "the simulated bridge (" + choice.text + ")";
-        std::string what = "the bridge library " + choice.library;
-        if (choice.deviceIndex) what += " at device " + std::to_string(*choice.deviceIndex);
-        return what + " (for this " + std::to_string(sizeof(void*) * 8) + "-bit program)";
-    }
-
-    std::string libraryFix() const {
-        if (options_.bridge.kind != BridgeKind::Vendor)
-            return "check the path and that the library's bitness matches the program's";
-#if CV1_HAVE_LIBUSB
-        return "here the programs reach the CH341 over USB and need no vendor library: leave --bridge out or give "
-               "--bridge usb; a bridge library of your own is named with --bridge lib:PATH";
-#else
-        return "put the vendor's " + defaultVendorLibrary() + " of the same bitness beside the program, or name "
-               "the library with --bridge lib:PATH";
-#endif
     }
 
     // True when a one-byte register read was acknowledged.
@@ -193,9 +202,7 @@ private:
     void checkConverter(ConverterSession& session) {
         ConverterBus& bus = session.bus();
         if (session.cells().ChipVersion.load() == 0) {
-            const std::string problem = bus.bridge().loadProblem();
-            fail(ChipVersion, problem.empty() ? "the bridge gives no chip version" : problem,
-                 "unplug the bridge and plug it in again; if it stays silent, try another USB port or cable");
+            checks_.push_back(silentBridgeCheck(bus.bridge().loadProblem()));
             return;
         }
         char version[8];
@@ -318,6 +325,15 @@ std::vector<DoctorCheck> runDoctor(const DoctorOptions& options) {
 std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, std::unique_ptr<Clock> clock,
                                    std::optional<UsbTarget> usb) {
     return Doctor(options, std::move(clock), std::move(usb)).run();
+}
+
+DoctorCheck unansweredBridgeCheck(const BridgeChoice& choice, const std::string& loadProblem, bool opened) {
+    const std::string what = describeBackend(choice);
+    if (!loadProblem.empty()) return {BridgeFound, DoctorCheck::Result::Failed, what + ": " + loadProblem, libraryFix(choice)};
+    if (!opened)
+        return {BridgeFound, DoctorCheck::Result::Failed, what + " loaded, but no bridge is plugged in",
+                "plug the bridge in and rerun"};
+    return silentBridgeCheck({});
 }
 
 bool allPassed(const std::vector<DoctorCheck>& checks) {

@@ -40,6 +40,12 @@ std::vector<DoctorCheck> runDoctor(const DoctorOptions& options);
 std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, std::unique_ptr<Clock> clock,
                                    std::optional<UsbTarget> usb);
 
+// The check that fails for a bridge no session reached, worded as the doctor
+// words it, from what starting the session found: the backend could not load
+// (`loadProblem`, not empty), no device opened (`opened` false), or a device
+// opened but gives no chip version. For the window, which has no terminal.
+DoctorCheck unansweredBridgeCheck(const BridgeChoice& choice, const std::string& loadProblem, bool opened);
+
 // True when every check passed or was not needed.
 bool allPassed(const std::vector<DoctorCheck>& checks);
 

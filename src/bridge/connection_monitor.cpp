@@ -42,6 +42,8 @@ ConnectionChange ConnectionMonitor::tick(std::uint32_t speedPosition) {
         cells.Found.store(ConverterFound::NotRead);
         change.indicator = IndicatorLook{"Connect...", IndicatorLook::Colour::Black};
         change.updateEnabled = false;
+        // A version beside "Connect..." would name a converter no longer there.
+        change.caption = baseCaption_;
     } else if (state == DeviceEvent::Arrived) {
         change = arrive(speedPosition);
     }

@@ -1,10 +1,10 @@
 #include "gui/app.h"
 
-#include <wx/msgout.h>
-
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "backends/bridge_listing.h"
 #include "backends/make_bridge.h"
@@ -14,6 +14,7 @@
 #include "gui/modeless_input.h"
 #include "gui/operator_folder.h"
 #include "gui/terminal_note.h"
+#include "gui/unusable_bridge.h"
 #include "gui/wx_operator.h"
 #include "vocabulary/input_error.h"
 #include "resources/strings.h"
@@ -22,37 +23,61 @@ namespace cv1::gui {
 namespace {
 
 constexpr int ExitUsage = 2;
+constexpr int ExitNoWindow = 1;
+constexpr char BridgeOption[] = "bridge";
 
-// Why the program cannot start: on stderr where there is a terminal, in a
-// message box on Windows, where a window program usually has none.
-void Complain(const std::string& text) {
-    wxMessageOutput::Get()->Printf("%s: %s\n", wxString(resources::ProgramName), wxString::FromUTF8(text));
+std::string ValuesGiven(const std::vector<std::string>& values) {
+    std::string list;
+    for (const std::string& value : values) list += (list.empty() ? "" : ", ") + value;
+    return list;
 }
 
 }  // namespace
 
-void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
-    wxApp::OnInitCmdLine(parser);
-    parser.AddOption("", "bridge", wxString::FromUTF8(std::string("bridge to use: ") + BridgeValueHelp));
+void AddProgramOptions(wxCmdLineParser& parser) {
+    parser.AddOption("", BridgeOption, wxString::FromUTF8(std::string("bridge to use: ") + BridgeValueHelp),
+                     wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
     parser.AddOption("", "trace", "write every bridge call, with a timestamp, its arguments and result, into FILE");
     parser.AddOption("", "hub-tool", "the USB 3.0 hub and PD console tool to run (default: beside the program, else on PATH)");
 }
 
+ProgramOptions ReadProgramOptions(const wxCmdLineParser& parser) {
+    ProgramOptions options;
+    std::vector<std::string> bridges;
+    for (const wxCmdLineArg& argument : parser.GetArguments()) {
+        if (argument.GetKind() == wxCMD_LINE_OPTION && argument.GetLongName() == BridgeOption)
+            bridges.push_back(argument.GetStrVal().utf8_string());
+    }
+    // The window works with one converter; taking one of several silently
+    // would work with a converter the operator may not have meant.
+    if (bridges.size() > 1) {
+        options.bridgeProblem = "--bridge was given " + std::to_string(bridges.size()) + " times (" +
+                                ValuesGiven(bridges) +
+                                "), and the window works with one converter: start the program again with one "
+                                "--bridge value. cv1 works with several converters on a line.";
+    }
+    const std::string given = bridges.empty() ? defaultBridgeValue() : bridges.front();
+    if (options.bridgeProblem.empty()) {
+        try {
+            options.bridge = parseBridgeChoice(given);
+        } catch (const InputError& error) {
+            options.bridgeProblem = "The bridge given with --bridge cannot be used: " + std::string(error.what()) +
+                                    ". Start the program again with a value it takes (--help lists them).";
+        }
+    }
+    if (wxString tool; parser.Found("hub-tool", &tool)) options.hubTool = tool.utf8_string();
+    if (wxString trace; parser.Found("trace", &trace)) options.traceFile = trace.utf8_string();
+    return options;
+}
+
+void CZorvanCV1App::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    AddProgramOptions(parser);
+}
+
 bool CZorvanCV1App::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (!wxApp::OnCmdLineParsed(parser)) return false;
-    std::string given = defaultBridgeValue();
-    if (wxString choice; parser.Found("bridge", &choice)) given = choice.utf8_string();
-    try {
-        bridge_ = parseBridgeChoice(given);
-    } catch (const InputError& error) {
-        Complain(error.what());
-        runWindow_ = false;
-        exitCode_ = ExitUsage;
-        return false;
-    }
-    if (wxString tool; parser.Found("hub-tool", &tool)) hubTool_ = tool.utf8_string();
-    wxString trace;
-    if (parser.Found("trace", &trace)) traceFile_ = trace.utf8_string();
+    options_ = ReadProgramOptions(parser);
     return true;
 }
 
@@ -91,29 +116,51 @@ int CZorvanCV1App::OnRun() {
     auto clock = std::make_unique<SystemClock>();
     std::unique_ptr<Bridge> bridge;
     std::string bridgeName;
-    try {
-        bridge = makeBridge(bridge_, *clock, {traceFile_});
-        bridgeName = nameAmongOthers(bridge_, *clock);
-    } catch (const std::exception& error) {
-        Complain(error.what());
-        return ExitUsage;
+    std::string problem = options_.bridgeProblem;
+    if (problem.empty()) {
+        try {
+            bridge = makeBridge(options_.bridge, *clock, {options_.traceFile});
+            bridgeName = nameAmongOthers(options_.bridge, *clock);
+        } catch (const std::exception& error) {
+            bridge.reset();
+            problem = "The bridge " + options_.bridge.text + " cannot be used: " + error.what();
+        }
+    }
+    // A bridge that cannot be used leaves the window without a converter:
+    // the operator sees it, and why, rather than a program that ends unseen.
+    if (!problem.empty()) {
+        NoteOnTerminal(problem);
+        bridge = std::make_unique<UnusableBridge>(problem);
     }
     AppState state(std::move(bridge), std::move(clock));
-    state.HubToolPath = hubTool_;
-    state.BridgeIndex = bridge_.device();
+    state.HubToolPath = options_.hubTool;
+    state.BridgeIndex = options_.bridge.device();
     state.BridgeName = bridgeName;
+    state.Choice = options_.bridge;
+    state.BridgeProblem = problem;
     WxOperator op(GetAppName());
-    CZorvanCV1Dlg window(state, op);
+    std::unique_ptr<CZorvanCV1Dlg> window;
+    try {
+        window = std::make_unique<CZorvanCV1Dlg>(state, op);
+    } catch (const WindowNotMade& error) {
+        // No window, so no box either: where nothing can be shown, stderr.
+        NoteOnTerminal(error.what());
+        return ExitNoWindow;
+    }
     // A missing library or a bridge that cannot be opened (no permission for
     // its USB device, several to choose from) is an absent bridge: the window
-    // shows it as unconnected; the reason goes to the terminal for whoever
-    // started it. The window has tried to open the bridge by now.
-    if (const std::string problem = state.bridge().loadProblem(); !problem.empty()) NoteOnTerminal(problem);
-    op.setOwner(&window);
-    SetTopWindow(&window);
-    window.CallAfter([&window] { LetOwnedWindowsTakeInput(window); });
-    window.ShowModal();
-    return 0;
+    // shows it as unconnected, with the reason; the reason goes to the
+    // terminal too, for whoever started it there. The window has tried to
+    // open the bridge by now.
+    if (problem.empty()) {
+        if (const std::string load = state.bridge().loadProblem(); !load.empty()) NoteOnTerminal(load);
+    }
+    op.setOwner(window.get());
+    SetTopWindow(window.get());
+    window->CallAfter([&window] { LetOwnedWindowsTakeInput(*window); });
+    window->ShowModal();
+    window.reset();
+    return problem.empty() ? 0 : ExitUsage;
 }
 
 }  // namespace cv1::gui

@@ -9,6 +9,21 @@
 
 namespace cv1::gui {
 
+// The program's options as its command line gave them.
+struct ProgramOptions {
+    BridgeChoice bridge;
+    // Why the --bridge value cannot be used (malformed, or given more than
+    // once); empty when it can.
+    std::string bridgeProblem;
+    std::string hubTool;
+    std::string traceFile;
+};
+
+// The program's own options, added to `parser`.
+void AddProgramOptions(wxCmdLineParser& parser);
+// What a parsed command line chose. Without --bridge, the platform's default.
+ProgramOptions ReadProgramOptions(const wxCmdLineParser& parser);
+
 // The application: reads `--bridge`, builds the shared state, runs the main
 // window modally and ends when it closes.
 class CZorvanCV1App final : public wxApp {
@@ -22,9 +37,7 @@ public:
 
 private:
     // Taken apart when the command line is read.
-    BridgeChoice bridge_;
-    std::string hubTool_;
-    std::string traceFile_;
+    ProgramOptions options_;
     // Set when the program must end before its window opens.
     bool runWindow_ = true;
     int exitCode_ = 0;

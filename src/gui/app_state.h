@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/bridge_choice.h"
 #include "bridge/bridge.h"
 #include "bridge/converter_session.h"
 #include "edid/edid_editor.h"
@@ -35,6 +36,11 @@ public:
     // (vendor:0, usb:1-4.2; empty otherwise).
     std::uint32_t BridgeIndex = 0;
     std::string BridgeName;
+    // The --bridge value taken apart, for the words of why its bridge does
+    // not answer; and why the program could not use it at all, if it could
+    // not (the window then works without a converter and says so).
+    BridgeChoice Choice;
+    std::string BridgeProblem;
     // The hub tool named with --hub-tool; empty to look beside the program,
     // then on PATH.
     std::string HubToolPath;

@@ -1,6 +1,8 @@
 #include "gui/edid_details_dlg.h"
 
 #include <wx/button.h>
+#include <wx/arrstr.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -33,6 +35,13 @@ constexpr int FontPoints = 9;
 // timing lines, and as tall.
 constexpr int WidthDu = 380;
 constexpr int HeightDu = 299;
+
+// Marks a tree item as the continuation of the line before it.
+class Continuation final : public wxTreeItemData {};
+
+bool IsContinuation(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    return dynamic_cast<Continuation*>(tree.GetItemData(item)) != nullptr;
+}
 
 // A report's or a comparison's bytes, whatever their form: hex text from the
 // editor or a file, raw bytes from a file or the converter.
@@ -77,8 +86,8 @@ EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader 
     SetSizer(column);
     SetClientSize(ConvertDialogToPixels(wxSize(WidthDu, HeightDu)));
     Layout();
-    const int third = ConvertDialogToPixels(wxSize(WidthDu, 0)).x / 3;
-    for (int c = 0; c < 3; ++c) comparison_->SetColumnWidth(c, third - 8);
+    columnWidth_ = ConvertDialogToPixels(wxSize(WidthDu, 0)).x / 3 - 8;
+    for (int c = 0; c < 3; ++c) comparison_->SetColumnWidth(c, columnWidth_);
 
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareFile, this, EdidDetailsId::CompareFile);
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnCompareStored, this, EdidDetailsId::CompareStored);
@@ -86,7 +95,76 @@ EdidDetailsDlg::EdidDetailsDlg(wxWindow* parent, Operator& op, StoredEdidReader 
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnMend, this, EdidDetailsId::Mend);
     Bind(wxEVT_BUTTON, &EdidDetailsDlg::OnBuild, this, EdidDetailsId::Build);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
-    CentreOnParent();
+}
+
+std::vector<wxString> WrapAtBlanks(const wxString& text, int width, const std::function<int(const wxString&)>& measure) {
+    std::vector<wxString> pieces;
+    wxString piece;
+    bool first = true;
+    for (const wxString& word : wxSplit(text, ' ', '\0')) {
+        const wxString longer = piece + " " + word;
+        if (first) {
+            piece = word;
+            first = false;
+        } else if (measure(longer) > width) {
+            pieces.push_back(piece);
+            piece = word;
+        } else {
+            piece = longer;
+        }
+    }
+    pieces.push_back(piece);
+    return pieces;
+}
+
+bool EdidDetailsDlg::Show(bool show) {
+    if (show && !placed_ && GetParent() != nullptr) {
+        placed_ = true;
+        const wxRect parent = GetParent()->GetScreenRect();
+        const wxRect screen = wxDisplay(GetParent()).GetClientArea();
+        const wxSize size = GetSize();
+        wxPoint at(parent.GetRight() + 1, parent.y);
+        if (at.x + size.x > screen.GetRight() + 1) at.x = parent.x - size.x;
+        if (at.x < screen.x) {
+            CentreOnParent();
+        } else {
+            at.y = std::clamp(at.y, screen.y, std::max(screen.y, screen.GetBottom() + 1 - size.y));
+            Move(at);
+        }
+    }
+    return wxDialog::Show(show);
+}
+
+wxTreeItemId EdidDetailsDlg::AppendLine(const wxTreeItemId& parent, const std::string& text, const wxColour& colour,
+                                        bool bold) {
+    // Room for the text beside the indents of its depth and the buttons.
+    int depth = 0;
+    for (wxTreeItemId up = parent; up.IsOk() && up != tree_->GetRootItem(); up = tree_->GetItemParent(up)) ++depth;
+    const int width = tree_->GetClientSize().x - static_cast<int>(tree_->GetIndent()) * (depth + 2);
+    // Measured in the font the line is drawn in: bold is wider.
+    const wxFont font = bold ? tree_->GetFont().Bold() : tree_->GetFont();
+    const std::vector<wxString> pieces = WrapAtBlanks(Utf8(text), width, [this, &font](const wxString& piece) {
+        int width = 0;
+        int height = 0;
+        tree_->GetTextExtent(piece, &width, &height, nullptr, nullptr, &font);
+        return width;
+    });
+    wxTreeItemId first;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const wxTreeItemId item = tree_->AppendItem(parent, pieces[i], -1, -1, i == 0 ? nullptr : new Continuation);
+        if (colour.IsOk()) tree_->SetItemTextColour(item, colour);
+        if (bold) tree_->SetItemBold(item);
+        if (i == 0) first = item;
+    }
+    return first;
+}
+
+wxString EdidDetailsDlg::WholeLine(const wxTreeItemId& item) const {
+    wxString line = tree_->GetItemText(item);
+    for (wxTreeItemId next = tree_->GetNextSibling(item); next.IsOk() && IsContinuation(*tree_, next);
+         next = tree_->GetNextSibling(next))
+        line += " " + tree_->GetItemText(next);
+    return line;
 }
 
 void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::string& source) {
@@ -101,8 +179,7 @@ void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::st
     } catch (const edid::NotAnEdid& error) {
         report_.reset();
         source_->SetLabel(Utf8(source));
-        const wxTreeItemId line = tree_->AppendItem(root, Utf8(error.what()));
-        tree_->SetItemTextColour(line, FailureColour);
+        AppendLine(root, error.what(), FailureColour);
         return;
     }
     const std::size_t failures = report_->count(edid::FindingLevel::Failure);
@@ -130,25 +207,23 @@ void EdidDetailsDlg::ShowEdid(std::span<const std::uint8_t> bytes, const std::st
             tree_->SetItemBold(section);
             break;
         case edid::ReportLineKind::Detail:
-            tree_->AppendItem(timing, Utf8(line.text));
+            AppendLine(timing, line.text);
             break;
         case edid::ReportLineKind::Timing:
-            timing = tree_->AppendItem(section, Utf8(line.text));
+            timing = AppendLine(section, line.text);
             break;
         case edid::ReportLineKind::Failure:
-            tree_->SetItemTextColour(tree_->AppendItem(section, Utf8(line.text)), FailureColour);
+            AppendLine(section, line.text, FailureColour);
             break;
         case edid::ReportLineKind::Warning:
-            tree_->SetItemTextColour(tree_->AppendItem(section, Utf8(line.text)), WarningColour);
+            AppendLine(section, line.text, WarningColour);
             break;
         case edid::ReportLineKind::Verdict: {
-            const wxTreeItemId verdict = tree_->AppendItem(root, Utf8("Verdict: " + line.text));
-            tree_->SetItemBold(verdict);
-            tree_->SetItemTextColour(verdict, source_->GetForegroundColour());
+            AppendLine(root, "Verdict: " + line.text, source_->GetForegroundColour(), true);
             break;
         }
         default:
-            tree_->AppendItem(section, Utf8(line.text));
+            AppendLine(section, line.text);
             break;
         }
     }
@@ -180,6 +255,14 @@ void EdidDetailsDlg::CompareWith(std::span<const std::uint8_t> other, const std:
         const long row = comparison_->InsertItem(comparison_->GetItemCount(), Utf8(d.path));
         comparison_->SetItem(row, 1, Utf8(d.a));
         comparison_->SetItem(row, 2, Utf8(d.b));
+    }
+    // Each column as wide as its longest value or its heading; the list
+    // scrolls sideways rather than cutting a path or a value.
+    for (int c = 0; c < comparison_->GetColumnCount(); ++c) {
+        comparison_->SetColumnWidth(c, wxLIST_AUTOSIZE);
+        const int content = comparison_->GetColumnWidth(c);
+        comparison_->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
+        comparison_->SetColumnWidth(c, std::max({content, comparison_->GetColumnWidth(c), columnWidth_}));
     }
     const std::string count = differences.empty() ? std::string("the same field by field")
                                                   : std::to_string(differences.size()) +
@@ -248,7 +331,8 @@ std::vector<std::string> EdidDetailsDlg::TreeLines() const {
         wxTreeItemIdValue cookie;
         for (wxTreeItemId item = tree_->GetFirstChild(parent, cookie); item.IsOk();
              item = tree_->GetNextChild(parent, cookie)) {
-            lines.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree_->GetItemText(item).utf8_string());
+            if (IsContinuation(*tree_, item)) continue;
+            lines.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + WholeLine(item).utf8_string());
             walk(item, depth + 1);
         }
     };
@@ -273,7 +357,7 @@ wxColour EdidDetailsDlg::LineColour(const std::string& text) const {
         wxTreeItemIdValue cookie;
         for (wxTreeItemId item = tree_->GetFirstChild(parent, cookie); item.IsOk();
              item = tree_->GetNextChild(parent, cookie)) {
-            if (tree_->GetItemText(item).utf8_string() == text) return item;
+            if (!IsContinuation(*tree_, item) && WholeLine(item).utf8_string() == text) return item;
             if (const wxTreeItemId inner = find(item); inner.IsOk()) return inner;
         }
         return {};

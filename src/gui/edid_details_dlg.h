@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/treebase.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 class wxListCtrl;
 class wxTreeCtrl;
 class wxStaticText;
+class wxTreeItemId;
 
 namespace cv1::gui {
 class EdidBuildDlg;
@@ -58,11 +60,23 @@ public:
     // The colour a tree line is drawn in (the findings' levels).
     wxColour LineColour(const std::string& text) const;
 
+    // Opens beside the editor the first time, where the screen has room,
+    // else over it; later showings keep where the operator moved it.
+    bool Show(bool show = true) override;
+
     static const wxColour FailureColour;
     static const wxColour WarningColour;
     static const wxColour SoundColour;
 
 private:
+    // A line as items of the tree: a line wider than the tree is broken at
+    // blanks into pieces that fit, the pieces after the first marked as its
+    // continuation. The first piece's item is returned.
+    wxTreeItemId AppendLine(const wxTreeItemId& parent, const std::string& text, const wxColour& colour = wxNullColour,
+                            bool bold = false);
+    // An item's whole line: its text and that of its continuations.
+    wxString WholeLine(const wxTreeItemId& item) const;
+
     void OnCompareFile(wxCommandEvent& event);
     void OnCompareStored(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
@@ -79,7 +93,15 @@ private:
     wxTreeCtrl* tree_ = nullptr;
     wxStaticText* summary_ = nullptr;
     wxListCtrl* comparison_ = nullptr;
+    bool placed_ = false;
+    // The comparison's columns are at least this wide.
+    int columnWidth_ = 0;
 };
+
+// `text` broken at blanks into pieces no wider than `width` by `measure`; a
+// word wider than that on its own stays whole. Joined with single blanks the
+// pieces give the text again.
+std::vector<wxString> WrapAtBlanks(const wxString& text, int width, const std::function<int(const wxString&)>& measure);
 
 // Ids of the window's buttons, for the tests.
 namespace EdidDetailsId {

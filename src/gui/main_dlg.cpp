@@ -9,6 +9,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "backends/bridge_doctor.h"
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
 #include "gui/system_menu.h"
@@ -41,7 +42,9 @@ wxEND_EVENT_TABLE()
 CZorvanCV1Dlg::CZorvanCV1Dlg(AppState& state, Operator& op) : state_(state), op_(op) {
     icons_.AddIcon(wxIcon(ProgramIcon32));
     icons_.AddIcon(wxIcon(ProgramIcon16));
-    CreateFromTemplate(nullptr, resources::MainWindowTemplate());
+    if (!CreateFromTemplate(nullptr, resources::MainWindowTemplate()))
+        throw WindowNotMade("its window could not be made: the program needs a desktop to show it on (on Linux an X "
+                            "display, with DISPLAY set to it)");
     OnInitDialog();
 }
 
@@ -86,7 +89,10 @@ void CZorvanCV1Dlg::OnInitDialog() {
     // Notification routine, the bridge's device opened, its answer kept; a
     // bridge that answers now counts as arrived so that the first tick
     // connects.
-    state_.session.start(state_.BaseCaption, state_.BridgeIndex);
+    const bool opened = state_.session.start(state_.BaseCaption, state_.BridgeIndex);
+    // A device that opened is plugged in even when it does not answer: the
+    // first tick shows it as arrived ("Connect"), not as absent.
+    if (opened && state_.cells.ChipVersion.load() == 0) state_.cells.DeviceNotifyState.store(DeviceEvent::Arrived);
     runner_ = std::make_unique<OperationRunner>(state_, op_, *progress_);
 
     std::fill(state_.EdidImage.begin(), state_.EdidImage.end(), 0);
@@ -169,10 +175,68 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     if (change.caption) SetTitle(Utf8(*change.caption));
     if (change.model) ApplyModelMode(*change.model == Model::Emulator ? 1 : 0);
     Refresh();
+    // Shown once everything else shows what the round found.
+    if (change.indicator) ShowWhyNoBridge(*change.indicator);
     // The indicator alone does not say what to do about it.
     if (change.found == ConverterFound::NoFirmware)
         op_.showMessage(Message{NoFirmwareText, {}, MessageButtons::Ok, MessageIcon::Warning});
     if (change.notice) op_.tell(*change.notice);
+}
+
+namespace {
+
+std::string Sentence(std::string text) {
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+}  // namespace
+
+std::string CZorvanCV1Dlg::WhyNoBridge(const IndicatorLook& shown) const {
+    if (!state_.BridgeProblem.empty()) return state_.BridgeProblem;
+    const bool plugged = shown.caption == "Connect";
+    if (shown.caption != "Connect..." && !plugged) return {};
+    const std::string problem = state_.session.bridge().loadProblem();
+    if (problem.empty() && !plugged) return {};
+    // The doctor's words: a window program has no terminal to read them on.
+    const DoctorCheck check = unansweredBridgeCheck(state_.Choice, problem, plugged);
+    const std::string doctor =
+        check.fix.find("cv1 doctor") == std::string::npos ? "\ncv1 doctor checks the bridge step by step." : "";
+    return Sentence(check.found) + "\n" + Sentence(check.fix) + doctor;
+}
+
+void CZorvanCV1Dlg::ShowWhyNoBridge(const IndicatorLook& shown) {
+    const std::string reason = WhyNoBridge(shown);
+    auto* indicator = control<wxButton>(MainId::Indicator);
+    if (reason.empty()) {
+        indicator->UnsetToolTip();
+        toldNoBridge_.clear();
+        return;
+    }
+    indicator->SetToolTip(Utf8(reason));
+    if (reason == toldNoBridge_) return;
+    toldNoBridge_ = reason;
+    op_.showMessage(Message{reason, {}, MessageButtons::Ok, MessageIcon::Warning});
+}
+
+bool CZorvanCV1Dlg::MayEnd() {
+    const ConverterArbiter& arbiter = state_.session.arbiter();
+    std::string running;
+    if (arbiter.holding(ConverterWork::FirmwareUpdate) || updateStartTimer_.IsRunning() || updatePollTimer_.IsRunning())
+        running = "The firmware update is still running: closing now would leave the converter's flash half written.";
+    else if (arbiter.holding(ConverterWork::Operation))
+        running = "Work on the converter is still running.";
+    else if (arbiter.holding(ConverterWork::HubToolRun))
+        running = "The hub tool is still running.";
+    if (running.empty()) return true;
+    op_.showMessage(Message{running + "\nWait for its result, then close the program.", {}, MessageButtons::Ok,
+                            MessageIcon::Warning});
+    return false;
+}
+
+bool CZorvanCV1Dlg::EnterEnds(const wxWindow* focused) const {
+    return dynamic_cast<const wxTextCtrl*>(focused) == nullptr;
 }
 
 std::string CZorvanCV1Dlg::withUpdateReason(const std::string& headline, bool ended) {

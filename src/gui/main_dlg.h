@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "bridge/connection_monitor.h"
 #include "bridge/converter_arbiter.h"
@@ -36,6 +37,13 @@ inline constexpr int Connection = 0;
 inline constexpr int UpdateStart = 1;
 inline constexpr int UpdatePoll = 2;
 }  // namespace TimerId
+
+// Raised when the main window cannot be made (no usable display): the
+// program says so and ends instead of filling controls that are not there.
+class WindowNotMade : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The main window (resource 102). Built and initialised in the constructor in
 // the order the program has always started in; the application then runs it
@@ -77,12 +85,24 @@ public:
     // Where the icon goes in a minimised window's client area.
     static wxPoint IconOrigin(wxSize client, wxSize icon);
 
+protected:
+    // Refused, saying why, while work on the converter or the hub runs or its
+    // result is still to be shown: the program ends only after it.
+    bool MayEnd() override;
+    // Enter in an edit box is the end of typing there, not of the program.
+    bool EnterEnds(const wxWindow* focused) const override;
+
 private:
     void OnInitDialog();
     void FillSortedList(int id, std::vector<std::string> entries, int selection);
     std::uint32_t SpeedPosition() const;
 
     void OnConnectionTick();
+    // Why no bridge answers, beside "Connect..." or "Connect": on the
+    // indicator's tool tip, and once in a box; empty where the indicator
+    // says all (no bridge plugged in, or one answering).
+    std::string WhyNoBridge(const IndicatorLook& shown) const;
+    void ShowWhyNoBridge(const IndicatorLook& shown);
     void OnUpdateStartTick();
     void OnUpdatePollTick();
     // The update's end as the window has always worded it, and under it the
@@ -137,6 +157,8 @@ private:
     CUsb30Dllg* usb30_ = nullptr;
     std::unique_ptr<OperationRunner> runner_;
     bool speedPending_ = false;
+    // The reason last told in a box, so that a tick does not tell it twice.
+    std::string toldNoBridge_;
     wxTimer connectionTimer_{this, TimerId::Connection};
     wxTimer updateStartTimer_{this, TimerId::UpdateStart};
     wxTimer updatePollTimer_{this, TimerId::UpdatePoll};

@@ -143,6 +143,34 @@ bool TemplateDialog::CreateFromTemplate(wxWindow* parent, const DialogTemplate& 
     return true;
 }
 
+void TemplateDialog::FitListsGrowingTheWindow() {
+    for (wxWindow* child : GetChildren()) {
+        auto* list = dynamic_cast<wxChoice*>(child);
+        if (list == nullptr || list->GetCount() == 0) continue;
+        list->InvalidateBestSize();
+        const wxRect box = list->GetRect();
+        const int needed = list->GetBestSize().x;
+        if (needed <= box.width) continue;
+        list->SetSize(box.x, box.y, needed, box.height);
+        // A list at the window's edge takes the room from the window, not
+        // from the label to its left.
+        const int margin = ConvertDialogToPixels(wxSize(2, 0)).x;
+        const wxSize client = GetClientSize();
+        if (box.x + needed + margin > client.x) SetClientSize(box.x + needed + margin, client.y);
+    }
+}
+
+bool TemplateDialog::Show(bool show) {
+    // Lists are filled after the window is made; before it shows, each gets
+    // the room its longest entry needs in this font.
+    if (show && template_ != nullptr) FitListsGrowingTheWindow();
+    if (show && !placed_ && template_ != nullptr) {
+        placed_ = true;
+        if (!(template_->style & WindowStyle::Centred) && GetParent() != nullptr) CentreOnParent();
+    }
+    return wxDialog::Show(show);
+}
+
 void TemplateDialog::SetFittedLabel(int id, const wxString& text) {
     wxWindow* label = FindWindow(id);
     const auto entry = std::find_if(layout().controls.begin(), layout().controls.end(),
@@ -179,7 +207,16 @@ void TemplateDialog::FitEditToText(int id) {
 
 void TemplateDialog::OnOk(wxCommandEvent&) { EndDialogOrHide(OkId); }
 void TemplateDialog::OnCancel(wxCommandEvent&) { EndDialogOrHide(CancelId); }
-void TemplateDialog::OnClose(wxCloseEvent&) { EndDialogOrHide(CancelId); }
+void TemplateDialog::OnClose(wxCloseEvent& event) {
+    // The system ending the session cannot be refused; whatever runs is
+    // waited for as the program ends.
+    if (!event.CanVeto()) {
+        if (IsModal()) EndModal(CancelId);
+        else Hide();
+        return;
+    }
+    EndDialogOrHide(CancelId);
+}
 
 void TemplateDialog::OnCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
@@ -193,8 +230,11 @@ void TemplateDialog::OnCharHook(wxKeyEvent& event) {
             // unless Enter is meant for a push button that has the focus.
             auto* ok = dynamic_cast<wxButton*>(FindWindow(OkId));
             if (ok == nullptr || ok->IsShown()) break;
-            auto* focused = dynamic_cast<wxButton*>(FindFocus());
+            wxWindow* focus = FindFocus();
+            auto* focused = dynamic_cast<wxButton*>(focus);
             if (focused && focused->GetParent() == this && focused->IsShownOnScreen() && focused->IsEnabled()) break;
+            // Kept from the toolkit too, which would press a hidden OK.
+            if (!EnterEnds(focus)) return;
             EndDialogOrHide(OkId);
             return;
         }
@@ -205,6 +245,7 @@ void TemplateDialog::OnCharHook(wxKeyEvent& event) {
 }
 
 void TemplateDialog::EndDialogOrHide(int returnCode) {
+    if (!MayEnd()) return;
     if (IsModal()) {
         EndModal(returnCode);
     } else {

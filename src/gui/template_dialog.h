@@ -21,6 +21,11 @@ class TemplateDialog : public wxDialog {
 public:
     const resources::DialogTemplate& layout() const { return *template_; }
 
+    // A window whose template does not centre it opens over its owner the
+    // first time it shows, not at the screen's corner; later showings keep
+    // where the operator moved it.
+    bool Show(bool show = true) override;
+
     // The control with a template id, of the expected class; null if absent.
     template <class T>
     T* control(int id) const {
@@ -44,13 +49,25 @@ public:
     // the right and staying inside the window.
     void FitEditToText(int id);
 
+    // Every filled drop-down list as wide as its longest entry needs, growing
+    // to the right; where the window's edge is in the way, the window grows.
+    // Done before each showing.
+    void FitListsGrowingTheWindow();
+
 protected:
     TemplateDialog() = default;
     bool CreateFromTemplate(wxWindow* parent, const resources::DialogTemplate& layout);
 
     // What the framework's OK and Cancel do: end a modal run, hide a modeless
-    // window.
+    // window; nothing when the window says it may not end now.
     void EndDialogOrHide(int returnCode);
+
+    // Whether the window may end now. A window whose end would abandon work
+    // still running says why here and answers false; by default any time.
+    virtual bool MayEnd() { return true; }
+    // Whether Enter, with the focus on `focused`, ends the window when its
+    // default button is hidden; by default wherever the focus is.
+    virtual bool EnterEnds(const wxWindow* /*focused*/) const { return true; }
 
 private:
     void OnOk(wxCommandEvent& event);
@@ -59,6 +76,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
 
     const resources::DialogTemplate* template_ = nullptr;
+    bool placed_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,8 @@
 #include "gui/wx_operator.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
 #include "gui/template_dialog.h"
@@ -53,10 +55,17 @@ wxString WildcardOf(const std::string& filter) {
 }
 
 std::optional<ChosenFile> WxOperator::choose(const FileRequest& request, long style) {
-    wxFileDialog chooser(BoxOwner(owner_), Utf8(request.title), wxEmptyString, Utf8(request.defaultName),
-                         WildcardOf(request.filter), style);
+    // Windows' own words for a chooser without a title; an empty one shows
+    // an empty title bar.
+    const wxString title = !request.title.empty() ? Utf8(request.title) : wxString((style & wxFD_SAVE) ? "Save As" : "Open");
+    // Without a folder Windows opens the last one any program used, often the
+    // Desktop.
+    const wxString folder = lastFolder_.empty() ? wxGetCwd() : lastFolder_;
+    wxFileDialog chooser(BoxOwner(owner_), title, folder, Utf8(request.defaultName), WildcardOf(request.filter), style);
     if (chooser.ShowModal() != wxID_OK) return std::nullopt;
-    return ChosenFile{chooser.GetPath().utf8_string(), chooser.GetFilterIndex()};
+    const wxString path = chooser.GetPath();
+    if (const wxString chosenFolder = wxFileName(path).GetPath(); !chosenFolder.empty()) lastFolder_ = chosenFolder;
+    return ChosenFile{path.utf8_string(), chooser.GetFilterIndex()};
 }
 
 std::optional<std::string> WxOperator::chooseFileToOpen(const FileRequest& request) {

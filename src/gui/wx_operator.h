@@ -8,7 +8,9 @@
 namespace cv1::gui {
 
 // The operator seam as real message boxes and file choosers, owned by a
-// window. GUI thread only; workers reach it through the operation runner.
+// window. A chooser opens in the folder of the file chosen last, at first in
+// the working folder, and carries a title even where the request brings
+// none. GUI thread only; workers reach it through the operation runner.
 class WxOperator final : public Operator {
 public:
     // `programName` is the title of boxes that bring none of their own.
@@ -26,6 +28,8 @@ private:
 
     wxString programName_;
     wxWindow* owner_;
+    // Where the last file was chosen; the next chooser opens there.
+    wxString lastFolder_;
 };
 
 // The wildcard wx expects from a filter written "a|*.a|b|*.b||".

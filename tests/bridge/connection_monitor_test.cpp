@@ -84,7 +84,7 @@ TEST_F(ConnectionMonitorTest, RemovalShowsConnectAndDisablesUpdate) {
     EXPECT_EQ(change.indicator->caption, "Connect...");
     EXPECT_EQ(change.indicator->colour, Colour::Black);
     EXPECT_EQ(change.updateEnabled, false);
-    EXPECT_FALSE(change.caption);  // the caption keeps the last version text
+    EXPECT_EQ(change.caption, "Zorvan USB V2.10");  // no version beside "Connect..."
     EXPECT_EQ(cells.ConverterConnected, 0);
     EXPECT_EQ(cells.StudyPrepPending, 0);
 }
@@ -163,7 +163,7 @@ TEST_F(AbsentBridgeMonitorTest, NoBridgeAtStartUpShowsConnectDots) {
     ASSERT_TRUE(change.indicator);
     EXPECT_EQ(change.indicator->caption, "Connect...");
     EXPECT_EQ(change.updateEnabled, false);
-    EXPECT_FALSE(change.caption);
+    EXPECT_EQ(change.caption, "Zorvan USB V2.10");
 }
 
 TEST_F(AbsentBridgeMonitorTest, ArrivalWithoutAnAnsweringBridgeShowsConnect) {

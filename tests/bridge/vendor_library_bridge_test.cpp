@@ -213,7 +213,7 @@ TEST_P(UnusableLibraryTest, BehavesAsAnAbsentBridge) {
 
     const ConnectionChange change = connect(bridge);
     EXPECT_EQ(cells.ChipVersion, 0u);
-    EXPECT_FALSE(change.caption);
+    EXPECT_EQ(change.caption, BaseCaptionText);  // no version
     std::uint8_t read[1] = {7};
     const std::uint8_t write[] = {0x9E, 0x80};
     EXPECT_FALSE(bridge.CH341StreamI2C(0, write, read));

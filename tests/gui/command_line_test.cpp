@@ -1,11 +1,14 @@
-// The program's --bridge option: a bridge it cannot use ends the run before
-// any window opens, with one line saying why and exit code 2.
+// The program's command line: options it does not know end the run before
+// any window opens, with its usage and exit code 2; a --bridge value it
+// cannot use (malformed, or given twice) becomes the reason its window shows.
 
 #include <gtest/gtest.h>
+#include <wx/cmdline.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include "gui/app.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -42,22 +45,47 @@ ProgramRun RunProgram(const std::string& arguments) {
 #endif
 }
 
-TEST(CommandLine, UnusableBridgesEndWithAMessageAndExitCodeTwo) {
+TEST(CommandLine, AnUnknownOptionEndsWithTheUsageAndExitCodeTwo) {
     SKIP_WITHOUT_STDERR();
+    const ProgramRun run = RunProgram("--no-such-option");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("Unknown long option"), std::string::npos) << run.output;
+}
+
+cv1::gui::ProgramOptions Read(const wxString& arguments) {
+    wxCmdLineParser parser;
+    cv1::gui::AddProgramOptions(parser);
+    parser.SetCmdLine(arguments);
+    EXPECT_EQ(parser.Parse(false), 0) << arguments;
+    return cv1::gui::ReadProgramOptions(parser);
+}
+
+TEST(CommandLine, ABridgeValueThatCannotBeUsedIsTheReasonNotAnEnd) {
     struct Case {
         const char* arguments;
-        const char* says;
+        const char* says;  // empty: usable
+        const char* bridge;
     };
     const Case cases[] = {
-        {"--bridge nonsense", "ZorvanC_V1: unknown bridge 'nonsense'"},
-        {"--bridge sim:bogus", "ZorvanC_V1: unknown simulator option 'bogus'"},
-        {"--no-such-option", "Unknown long option"},
+        {"--bridge sim:split", "", "sim:split"},
+        {"--bridge nonsense", "The bridge given with --bridge cannot be used: unknown bridge 'nonsense'", ""},
+        {"--bridge sim:bogus", "unknown simulator option 'bogus'", ""},
+        {"--bridge sim:split --bridge sim:emulator",
+         "--bridge was given 2 times (sim:split, sim:emulator), and the window works with one converter", ""},
+        {"--bridge=sim:split --hub-tool tool --bridge sim:split", "--bridge was given 2 times", ""},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = RunProgram(c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.arguments;
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        SCOPED_TRACE(c.arguments);
+        const cv1::gui::ProgramOptions options = Read(c.arguments);
+        if (*c.says == '\0') {
+            EXPECT_EQ(options.bridgeProblem, "");
+            EXPECT_EQ(options.bridge.text, c.bridge);
+        } else {
+            EXPECT_NE(options.bridgeProblem.find(c.says), std::string::npos) << options.bridgeProblem;
+        }
     }
+    EXPECT_EQ(Read("--hub-tool tool --trace t.log").hubTool, "tool");
+    EXPECT_EQ(Read("--hub-tool tool --trace t.log").traceFile, "t.log");
 }
 
 TEST(CommandLine, HelpNamesTheBridgeOption) {

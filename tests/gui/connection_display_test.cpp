@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "backends/make_bridge.h"
+#include "gui/unusable_bridge.h"
 #include "gui_fixture.h"
 
 namespace cv1::test {
@@ -18,6 +20,11 @@ const wxColour Red(192, 0, 0);
 const char* const Title = "Zorvan USB V2.10";
 const char* const EmulatorTitle = "Zorvan USB V2.10   <V01.02.0A.00.00.>";
 const char* const SplitTitle = "Zorvan USB V2.10  <V105>";
+// What the window says beside "Connect": the doctor's words for the check
+// that fails.
+const char* const SilentReason =
+    "The bridge gives no chip version.\nUnplug the bridge and plug it in again; if it stays silent, try another USB "
+    "port or cable.\ncv1 doctor checks the bridge step by step.";
 // Set on the indicator before a tick that must leave it alone.
 const char* const Marker = "marker";
 
@@ -66,9 +73,11 @@ const Change Changes[] = {
      "Connect", Black, true, Title, DeviceEvent::Arrived, 0, 0},
     {"removal pending: nothing visible", "emulator", {Tick, RemovalPending, Tick},
      "Connected 2", Blue, true, EmulatorTitle, DeviceEvent::RemovePending, 1, 1},
-    {"removed: the last version stays in the title until a new arrival", "emulator",
+    {"removed: the version leaves the title with the converter", "emulator",
      {Tick, RemovalPending, Tick, Unplug, Tick},
-     "Connect...", Black, false, EmulatorTitle, DeviceEvent::Removed, 0, 0},
+     "Connect...", Black, false, Title, DeviceEvent::Removed, 0, 0},
+    {"a bridge plugged in but silent at start: connect without dots, Update enabled", "emulator,silent", {Tick},
+     "Connect", Black, true, Title, DeviceEvent::Arrived, 0, 0},
     {"arrived again", "emulator", {Tick, RemovalPending, Tick, Unplug, Tick, Plug, Tick},
      "Connected 2", Blue, true, EmulatorTitle, DeviceEvent::Arrived, 1, 1, "DP Emulator", Model::Emulator, 1, true},
     {"unplugged and plugged in again between two ticks: no change", "emulator", {Tick, Unplug, Plug, Mark, Tick},
@@ -138,13 +147,69 @@ TEST_F(ConnectionDisplay, EveryConnectionChangeShowsAsTheOperatorExpects) {
         if (change.quiet) {
             EXPECT_TRUE(sim->trace().empty());
         }
-        // Only a converter without firmware is told about, once, with what to do.
+        // Only a converter without firmware and a bridge that does not answer
+        // are told about, once, with what to do; the reason stays on the
+        // indicator's tool tip.
         const auto shown = op.messages();
         const bool noFirmware = std::string(change.caption) == "No firmware";
-        ASSERT_EQ(shown.size(), shownBefore + (noFirmware ? 1u : 0u));
+        const bool silent = std::string(change.caption) == "Connect";
+        ASSERT_EQ(shown.size(), shownBefore + (noFirmware || silent ? 1u : 0u));
         if (noFirmware) {
             EXPECT_EQ(shown.back().message.text, NoFirmwareText);
         }
+        if (silent) {
+            EXPECT_EQ(shown.back().message.text, SilentReason);
+            EXPECT_EQ(indicator->GetToolTipText().utf8_string(), SilentReason);
+        } else {
+            EXPECT_EQ(indicator->GetToolTipText(), "");
+        }
+    }
+}
+
+// A window program has no terminal to read: why no bridge answers reaches
+// the window, in a box once and on the indicator's tool tip.
+TEST(ConnectionReasons, ABridgeThatCannotBeReachedSaysWhyInTheWindow) {
+    struct Case {
+        const char* name;
+        const char* bridge;        // a --bridge value, or null for one the program could not use
+        const char* problem;       // why the program could not use it
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"a bridge library that is not there", "lib:/no/such/folder/libch341.so", "",
+         {"The bridge library /no/such/folder/libch341.so", "Check the path and that the library's bitness",
+          "cv1 doctor checks the bridge step by step."}},
+        {"a --bridge value the program could not use", nullptr, "The bridge given with --bridge cannot be used: x.",
+         {"The bridge given with --bridge cannot be used: x."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedOperator op;
+        std::unique_ptr<gui::AppState> state;
+        if (c.bridge != nullptr) {
+            const BridgeChoice choice = parseBridgeChoice(c.bridge);
+            std::unique_ptr<Clock> clock = clockFor(choice);
+            std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
+            state = std::make_unique<gui::AppState>(std::move(bridge), std::move(clock));
+            state->Choice = choice;
+        } else {
+            state = std::make_unique<gui::AppState>(std::make_unique<gui::UnusableBridge>(c.problem),
+                                                    std::make_unique<VirtualClock>());
+            state->BridgeProblem = c.problem;
+        }
+        auto* window = new gui::CZorvanCV1Dlg(*state, op);
+        for (int i = 0; i < 2; ++i) {
+            wxTimerEvent tick(window->timer(gui::TimerId::Connection));
+            window->GetEventHandler()->ProcessEvent(tick);
+        }
+        auto* indicator = window->control<wxButton>(gui::MainId::Indicator);
+        EXPECT_EQ(indicator->GetLabel(), "Connect...");
+        const auto shown = op.messages();
+        ASSERT_EQ(shown.size(), 1u) << "told once";
+        for (const std::string& part : c.says) EXPECT_NE(shown[0].message.text.find(part), std::string::npos) << shown[0].message.text;
+        EXPECT_EQ(indicator->GetToolTipText().utf8_string(), shown[0].message.text);
+        window->Destroy();
+        wxTheApp->ProcessIdle();
     }
 }
 

@@ -4,14 +4,21 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "edid/edid_templates.h"
+#include "gui/wx_operator.h"
 #include "gui_fixture.h"
+#include "hex_writer.h"
+#include "scratch_folder.h"
 #include "edid_list_order.h"
 
 namespace cv1::test {
@@ -200,6 +207,124 @@ TEST_F(MainWindow, EnterAndEscEndTheProgram) {
     }
 }
 
+// Enter in the size boxes is the end of typing a number: the program, and
+// what the operator set up in it, stays.
+TEST_F(MainWindow, EnterInAnEditBoxKeepsTheProgram) {
+    start();
+    window->Show();
+    auto* list = control<wxChoice>(gui::MainId::EdidList);
+    select(gui::MainId::EdidList, list->FindString("Customize"));
+    for (int id : {gui::MainId::CustomWidth, gui::MainId::CustomHeight, gui::MainId::CustomRate}) {
+        auto* box = control<wxTextCtrl>(id);
+        box->ChangeValue("1234");
+        box->SetFocus();
+        ASSERT_EQ(wxWindow::FindFocus(), box) << id;
+        for (int key : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+            wxKeyEvent enter(wxEVT_CHAR_HOOK);
+            enter.m_keyCode = key;
+            send(enter);
+            EXPECT_TRUE(window->IsShown()) << id;
+        }
+        EXPECT_EQ(box->GetValue(), "1234") << id;
+    }
+    EXPECT_TRUE(op.messages().empty());
+}
+
+// While work on the converter or the hub runs, or an update's result is still
+// to be shown, every way of ending the program is refused with the reason;
+// once it is over, each ends it.
+TEST_F(MainWindow, ClosingWaitsForRunningWorkAndItsResult) {
+    enum class Way { Esc, CloseBox, Cancel, Ok };
+    struct Running {
+        const char* name;
+        std::optional<ConverterWork> holder;
+        bool resultToShow;
+        const char* says;
+    };
+    const Running running[] = {
+        {"a firmware update", ConverterWork::FirmwareUpdate, false, "The firmware update is still running"},
+        {"an update's result not yet shown", std::nullopt, true, "The firmware update is still running"},
+        {"an EDID transfer", ConverterWork::Operation, false, "Work on the converter is still running."},
+        {"the hub tool", ConverterWork::HubToolRun, false, "The hub tool is still running."},
+    };
+    const auto end = [this](Way way) {
+        switch (way) {
+            case Way::Esc: {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                send(key);
+                break;
+            }
+            case Way::CloseBox: window->Close(); break;
+            case Way::Cancel: click(2); break;
+            case Way::Ok: click(1); break;
+        }
+    };
+    for (const Running& r : running) {
+        for (Way way : {Way::Esc, Way::CloseBox, Way::Cancel, Way::Ok}) {
+            SCOPED_TRACE(std::string(r.name) + ", way " + std::to_string(static_cast<int>(way)));
+            start();
+            window->Show();
+            std::optional<ConverterHold> hold;
+            if (r.holder) hold = std::move(state->session.arbiter().tryBegin(*r.holder).hold);
+            if (r.resultToShow) window->timer(gui::TimerId::UpdatePoll).Start(60000);
+            const std::size_t before = op.messages().size();
+            end(way);
+            EXPECT_TRUE(window->IsShown());
+            ASSERT_EQ(op.messages().size(), before + 1);
+            const std::string said = op.messages().back().message.text;
+            EXPECT_NE(said.find(r.says), std::string::npos) << said;
+            EXPECT_NE(said.find("Wait for its result, then close the program."), std::string::npos) << said;
+
+            hold.reset();
+            window->timer(gui::TimerId::UpdatePoll).Stop();
+            end(way);
+            EXPECT_FALSE(window->IsShown());
+            EXPECT_EQ(op.messages().size(), before + 1);
+            closeWindow();
+        }
+    }
+}
+
+// The operator presses Esc while the flash is being written: the window
+// stays, the update goes on to its end and shows its result, and only then
+// does Esc end the program.
+TEST_F(MainWindow, EscDuringAFirmwareUpdateWaitsForItsResult) {
+    start("emulator");
+    tick();
+    window->Show();
+    ScratchFolder folder;
+    const std::string path = (folder / "fw.hex").string();
+    std::ofstream(path, std::ios::binary) << HexWriter().block(0, patternBytes(0x8000, 7), 32).end().text();
+    op.chooseNext(path);
+    click(gui::MainId::Load);
+    gate->close();
+    op.answerNext(Answer::Yes);
+    click(gui::MainId::Update);
+    ASSERT_TRUE(gate->awaitHeld([&] { return !state->session.arbiter().holding(ConverterWork::FirmwareUpdate); }));
+    tick(gui::TimerId::UpdateStart);
+    tick(gui::TimerId::UpdatePoll);
+    const auto esc = [this] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        send(key);
+    };
+    esc();
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_NE(op.messages().back().message.text.find("The firmware update is still running"), std::string::npos);
+
+    gate->open();
+    state->updateWorker.wait();
+    esc();
+    EXPECT_TRUE(window->IsShown()) << "its result is still to be shown";
+    for (int i = 0; i < 5 && window->timer(gui::TimerId::UpdatePoll).IsRunning(); ++i) tick(gui::TimerId::UpdatePoll);
+    EXPECT_EQ(op.messages().back().message.text.rfind("Upgrade completed.", 0), 0u) << op.messages().back().message.text;
+    const std::size_t told = op.messages().size();
+    esc();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(op.messages().size(), told);
+}
+
 TEST_F(MainWindow, HiddenOkAndCancelEndTheProgram) {
     for (int id : {1, 2}) {
         start();
@@ -303,6 +428,33 @@ TEST_F(MainWindow, SystemMenuItemOpensAnEmptyModalEditor) {
     wxTEST_DIALOG(send(command), ExpectEmptyEditor(&window->editor(), &seen));
     EXPECT_TRUE(seen);
     EXPECT_FALSE(window->editor().IsShown());
+}
+
+// A chooser the request gives no title carries Windows' own word for it, and
+// opens in the working folder rather than wherever the system last was.
+class ExpectChooser : public wxExpectModalBase<wxFileDialog, ExpectChooser> {
+public:
+    ExpectChooser(wxString title, wxString folder) : title_(std::move(title)), folder_(std::move(folder)) {}
+
+protected:
+    int OnInvoked(wxFileDialog* chooser) const override {
+        EXPECT_EQ(chooser->GetMessage(), title_);
+        EXPECT_EQ(chooser->GetDirectory(), folder_);
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString title_, folder_;
+};
+
+TEST(WxOperatorChooser, HasATitleAndOpensInTheWorkingFolder) {
+    gui::WxOperator op("ZorvanC_V1");
+    wxTEST_DIALOG(op.chooseFileToOpen(FileRequest{{}, "All Files (*.*)|*.*||", {}, {}}),
+                  ExpectChooser("Open", wxGetCwd()));
+    wxTEST_DIALOG(op.chooseFileToSave(FileRequest{{}, "All Files (*.*)|*.*||", "edid.txt", {}}),
+                  ExpectChooser("Save As", wxGetCwd()));
+    wxTEST_DIALOG(op.chooseFileToOpen(FileRequest{"Load Hub", "All Files (*.*)|*.*||", {}, {}}),
+                  ExpectChooser("Load Hub", wxGetCwd()));
 }
 
 TEST(MainWindowIcon, MinimisedIconIsCentredWithTheRoundingOfTheOriginal) {

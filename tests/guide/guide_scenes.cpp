@@ -113,6 +113,10 @@ std::vector<Step> SetEdid(W& w, std::string entry) {
 
 const std::string Demo = "demo-emulator.hex";
 
+const std::string SilentBridgeText =
+    "The bridge gives no chip version.\nUnplug the bridge and plug it in again; if it stays silent, try another USB "
+    "port or cable.\ncv1 doctor checks the bridge step by step.";
+
 }  // namespace
 
 const std::vector<Scene>& AllScenes() {
@@ -123,6 +127,8 @@ const std::vector<Scene>& AllScenes() {
         {"main-split", "split", {}, {}, {}, [](W& w) { return PictureMainWhen(w, [&w] { return w.connected(); }); }},
         {"main-no-converter", "emulator,no-converter", {}, {}, {},
          [](W& w) { return PictureMainWhen(w, [&w] { return w.labelIs(M::Indicator, NoConverterCaption); }); }},
+        // A bridge plugged in but silent: "Connect", and the window says what to do.
+        {"main-silent-bridge", "emulator,silent", {}, SilentBridgeText, {}, [](W&) { return std::vector<Step>{}; }},
         // The connection round finds the converter in its boot loader and says so.
         {"main-no-firmware", "split,blank-flash", {}, NoFirmwareText, {}, [](W&) { return std::vector<Step>{}; }},
         {"firmware-loaded", "emulator", {Demo}, {}, {},
