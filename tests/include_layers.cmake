@@ -9,7 +9,8 @@
 set(layers
   "vocabulary"
   "platform resources"
-  "ch341 edid records"
+  "ch341 edid"
+  "records"
   "bridge"
   "usb operator"
   "firmware transfer hubtool"

@@ -95,4 +95,12 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     return change;
 }
 
+std::string VersionWord(const ConnectionChange& found) {
+    switch (found.found) {
+        case ConverterFound::Nothing: return NoConverterWord;
+        case ConverterFound::NoFirmware: return NoFirmwareWord;
+        default: return found.version.value_or("");
+    }
+}
+
 }  // namespace cv1

@@ -35,6 +35,11 @@ struct ConnectionChange {
     std::optional<std::string> notice;
 };
 
+// The version as a line's table and the records show it, from what a
+// connection round found: the version where firmware runs, otherwise what
+// was found instead ("no converter", "no firmware").
+std::string VersionWord(const ConnectionChange& found);
+
 // The indicator where the bridge answers but no converter does, and where the
 // converter answers from its boot loader only: neither is "Connected 2".
 inline constexpr char NoConverterCaption[] = "No converter";

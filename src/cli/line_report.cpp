@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/output_file_check.h"
+#include "records/sent_content.h"
 #include "records/sha256.h"
 #include "vocabulary/device_result.h"
 
@@ -42,15 +43,6 @@ Row rowOf(const UnitRecord& record) {
 
 }  // namespace
 
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::size_t displayColumns(const std::string& text) {
     std::size_t columns = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -70,7 +62,7 @@ std::size_t displayColumns(const std::string& text) {
 }
 
 LineFile describeLineFile(const std::string& name, std::span<const std::uint8_t> bytes) {
-    return {name, bytes.size(), crc32Of(bytes), records::sha256Hex(bytes)};
+    return {name, bytes.size(), records::crc32Of(bytes), records::sha256Hex(bytes)};
 }
 
 void printLineTable(std::ostream& out, const std::vector<UnitRecord>& records) {

@@ -19,9 +19,6 @@ struct LineFile {
     std::string sha256;  // of the file's bytes, as sha256sum prints it
 };
 
-// CRC-32 as zip and PNG use it.
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes);
-
 // How many terminal columns `text` (UTF-8) takes: the full-width forms the
 // converter's messages use ("！", "？") and East Asian characters take two.
 std::size_t displayColumns(const std::string& text);

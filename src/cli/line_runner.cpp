@@ -53,9 +53,7 @@ std::string LineUnitProgress::fileFor(const std::string& path) const {
 
 void LineUnitProgress::connected(const ConnectionChange& found) {
     if (found.notice) tell(*found.notice);
-    const std::string version = found.found == ConverterFound::Nothing      ? NoConverterWord
-                                : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
-                                                                            : found.version.value_or("");
+    const std::string version = VersionWord(found);
     board_.update(index_, [&](UnitRecord& record) {
         record.model = found.model ? modelName(*found.model) : "";
         record.versionBefore = version;

@@ -1,27 +1,17 @@
 #include "cli/operation_recorder.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 #include "bridge/firmware_version.h"
 #include "cli/command_exit.h"
-#include "edid/edid_image.h"
-#include "edid/monitor_name.h"
 #include "platform/station_identity.h"
+#include "records/sent_content.h"
 #include "vocabulary/input_error.h"
 #include "vocabulary/model.h"
 
 namespace cv1::cli {
 
 namespace {
-
-std::string hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 // A unit's progress as it is, noting what the record needs on the way.
 class RecordingProgress final : public UnitProgress {
@@ -31,9 +21,7 @@ public:
     std::string fileFor(const std::string& path) const override { return inner_.fileFor(path); }
     void connected(const ConnectionChange& found) override {
         if (found.model) record_.model = modelName(*found.model);
-        record_.versionBefore = found.found == ConverterFound::Nothing      ? NoConverterWord
-                                : found.found == ConverterFound::NoFirmware ? NoFirmwareWord
-                                                                            : found.version.value_or("");
+        record_.versionBefore = VersionWord(found);
         inner_.connected(found);
     }
     void phase(const std::string& caption, std::int32_t percent) override { inner_.phase(caption, percent); }
@@ -46,14 +34,8 @@ public:
         inner_.ended(session);
     }
     void sending(const SentContent& content) override {
-        if (!content.firmwareImage.empty()) record_.imageCrc = hex(crc32Of(content.firmwareImage), 8);
-        if (content.edid.size() >= edid::EdidBlockSize) {
-            record_.edidChecksum = hex(content.edid[edid::EdidByte::Block0Checksum], 2);
-            // The name sits in block 0; the reading takes a whole core.
-            std::vector<std::uint8_t> core(content.edid.begin(), content.edid.end());
-            core.resize(std::max(core.size(), edid::EdidCoreSize), 0xFF);
-            record_.edidName = edid::ReadMonitorName(core);
-        }
+        records::noteImage(record_, content.firmwareImage);
+        records::noteEdid(record_, content.edid);
         inner_.sending(content);
     }
     void ShowProgress(const std::string& text, std::int32_t percent) override { inner_.ShowProgress(text, percent); }
@@ -63,20 +45,6 @@ private:
     UnitProgress& inner_;
     records::OperationRecord& record_;
 };
-
-records::RecordResult recordResultOf(DeviceResult::Outcome outcome) {
-    switch (outcome) {
-    case DeviceResult::Outcome::Succeeded:
-        return records::RecordResult::Done;
-    case DeviceResult::Outcome::Failed:
-        return records::RecordResult::Failed;
-    case DeviceResult::Outcome::Refused:
-    case DeviceResult::Outcome::Stopped:
-    case DeviceResult::Outcome::NotStarted:
-        return records::RecordResult::Declined;
-    }
-    return records::RecordResult::Failed;
-}
 
 // The operator's label for the converter at `slot`: the --unit given in the
 // place of its --bridge.
@@ -104,28 +72,11 @@ std::string commandWords(const std::vector<std::string>& arguments) {
     return words;
 }
 
-std::string recordTimeNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &seconds);
-#else
-    gmtime_r(&seconds, &utc);
-#endif
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
-}
-
 UnitWork recordedWork(const GlobalOptions& options, const RunFacts& facts, RecordKeeping& keeping, UnitWork work) {
     return [&options, facts, &keeping, work = std::move(work)](const LineUnit& unit, UnitProgress& progress,
                                                                 std::stop_token stop) {
         records::OperationRecord record;
-        record.started = recordTimeNow();
+        record.started = records::recordTimeNow();
         record.station = options.station.empty() ? platform::hostName() : options.station;
         record.slot = unit.bridge.text;
         record.unit = unitLabelFor(options, unit.bridge.text);
@@ -138,14 +89,14 @@ UnitWork recordedWork(const GlobalOptions& options, const RunFacts& facts, Recor
         record.toolVersion = CV1_TOOL_VERSION;
         RecordingProgress recording(progress, record);
         const auto keepWith = [&](records::RecordResult result, const std::string& reason) {
-            record.ended = recordTimeNow();
+            record.ended = records::recordTimeNow();
             record.result = result;
             record.reason = reason;
             keeping.keep(record);
         };
         try {
             DeviceResult result = work(unit, recording, stop);
-            keepWith(recordResultOf(result.outcome), result.text);
+            keepWith(records::recordResultOf(result.outcome), result.text);
             return result;
         } catch (const InputError& error) {
             keepWith(records::RecordResult::Declined, error.what());

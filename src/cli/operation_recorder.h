@@ -27,7 +27,4 @@ UnitWork recordedWork(const GlobalOptions& options, const RunFacts& facts, Recor
 // a word holding a blank or a quote is put in double quotes.
 std::string commandWords(const std::vector<std::string>& arguments);
 
-// Now as a record's time: UTC, ISO 8601 with milliseconds.
-std::string recordTimeNow();
-
 }  // namespace cv1::cli

@@ -94,6 +94,9 @@ void CZorvanCV1Dlg::OnInitDialog() {
     // first tick shows it as arrived ("Connect"), not as absent.
     if (opened && state_.cells.ChipVersion.load() == 0) state_.cells.DeviceNotifyState.store(DeviceEvent::Arrived);
     runner_ = std::make_unique<OperationRunner>(state_, op_, *progress_);
+    // Once the window shows: a box before it would have no window to sit over.
+    if (!records_.problem().empty())
+        CallAfter([this] { op_.showMessage(Message{records_.problem(), {}, MessageButtons::Ok, MessageIcon::Warning}); });
 
     std::fill(state_.EdidImage.begin(), state_.EdidImage.end(), 0);
     std::copy(edid::EdidTemplate.begin(), edid::EdidTemplate.end(), state_.EdidImage.begin());
@@ -159,6 +162,9 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     // happened meanwhile.
     ApplySpeedWhenFree();
     const ConnectionChange change = state_.session.connectionRound(SpeedPosition());
+    if (change.acted) lastVersionWord_ = VersionWord(change);
+    // Work that ended since the last round is recorded with what this one found.
+    KeepEndedRecords(change.acted ? std::optional(lastVersionWord_) : std::nullopt);
     if (!change.acted) return;
     reportedModel_ = change.model;
     if (change.indicator) {
@@ -274,6 +280,7 @@ void CZorvanCV1Dlg::OnUpdatePollTick() {
         control<wxButton>(MainId::Update)->Disable();
         ShowProgress("Start upgrading...", ProgressMark::Hide);
         op_.tell(withUpdateReason(firmware::FailedText, !updating || value > ProgressMark::Full));
+        KeepUpdateRecord();
         AfterFailedUpdate();
     } else if (value <= ProgressMark::Full) {
         // A value below 0 is no result of the worker; it is shown as it
@@ -286,6 +293,7 @@ void CZorvanCV1Dlg::OnUpdatePollTick() {
         ShowProgress(firmware::CompletedText, ProgressMark::Hide);
         updatePollTimer_.Stop();
         op_.tell(withUpdateReason(firmware::CompletedText, true));
+        KeepUpdateRecord();
     }
 }
 
@@ -314,6 +322,7 @@ void CZorvanCV1Dlg::OnUsb30(wxCommandEvent&) { usb30_->ShowFresh(); }
 void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "The reset");
     if (!hold) return;
+    records::OperationRecord record = BeginRecord("reset", "Reset");
     DeviceResult result;
     try {
         runner_->run(std::move(*hold), [&](OperationContext&) { result = state_.session.reset(); });
@@ -321,6 +330,29 @@ void CZorvanCV1Dlg::OnReset(wxCommandEvent&) {
         result = DeviceResult::failure(error.what());
     }
     if (!result.succeeded()) op_.showMessage(Message{result.text, {}, MessageButtons::Ok, MessageIcon::Error});
+    KeepRecord(record, result);
+}
+
+records::OperationRecord CZorvanCV1Dlg::BeginRecord(const std::string& operation, const std::string& options) const {
+    return records_.begin(operation, options, state_, lastVersionWord_);
+}
+
+void CZorvanCV1Dlg::KeepRecord(records::OperationRecord& record, const DeviceResult& result) {
+    records_.end(std::move(record), result, lastVersionWord_);
+}
+
+void CZorvanCV1Dlg::KeepEndedRecords(const std::optional<std::string>& versionFound) {
+    if (const std::optional<std::string> notice = records_.keepEnded(versionFound))
+        op_.showMessage(Message{*notice, {}, MessageButtons::Ok, MessageIcon::Warning});
+}
+
+void CZorvanCV1Dlg::KeepUpdateRecord() {
+    if (!updateRecord_) return;
+    state_.updateWorker.wait();
+    const DeviceResult result =
+        state_.updateWorker.result().value_or(DeviceResult::failure(firmware::FailedText));
+    KeepRecord(*updateRecord_, result);
+    updateRecord_.reset();
 }
 
 void CZorvanCV1Dlg::AppendSystemMenuItem(wxMenu& menu) {

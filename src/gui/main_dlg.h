@@ -20,6 +20,7 @@
 #include "gui/operation_runner.h"
 #include "gui/template_dialog.h"
 #include "gui/usb30_dlg.h"
+#include "gui/window_records.h"
 #include "operator/operator.h"
 #include "resources/main_window_ids.h"
 
@@ -136,7 +137,15 @@ private:
     void OnEdidExport(wxCommandEvent& event);
     // Runs an EDID command under its hold. What failed is shown unless the
     // command has shown it already.
-    DeviceResult RunEdidOperation(ConverterHold hold, const std::function<DeviceResult(OperationContext&)>& operation);
+    DeviceResult RunEdidOperation(ConverterHold hold, records::OperationRecord record,
+                                  const std::function<DeviceResult(OperationContext&)>& operation);
+    // The record of an operation that begins now, and keeping it once it ended.
+    records::OperationRecord BeginRecord(const std::string& operation, const std::string& options) const;
+    void KeepRecord(records::OperationRecord& record, const DeviceResult& result);
+    // The running update's record, with the worker's result, once that has been shown.
+    void KeepUpdateRecord();
+    // Keeps the records of work that has ended, with the version a connection round found.
+    void KeepEndedRecords(const std::optional<std::string>& versionFound);
     // A study's or an export's bytes into the editor's text and fields.
     void ShowReadEdid(std::span<const std::uint8_t> bytes);
     void OnSysCommand(wxCommandEvent& event);
@@ -151,6 +160,11 @@ private:
     // The model the converter's firmware version showed at its last
     // connection; none while no converter running firmware is connected.
     std::optional<Model> reportedModel_;
+    // The version word the converter reported last, for a record's "before".
+    std::string lastVersionWord_;
+    WindowRecords records_;
+    // The running update's record, kept when its result has been shown.
+    std::optional<records::OperationRecord> updateRecord_;
     wxIconBundle icons_;
     DialogProgress* progress_ = nullptr;
     CAboutDlg* editor_ = nullptr;

@@ -15,6 +15,7 @@
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
 #include "gui/main_dlg.h"
+#include "records/sent_content.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_model.h"
 #include "transfer/edid_set.h"
@@ -26,7 +27,7 @@ namespace cv1::gui {
 
 // The wait cursor stays up from start to end; a failure the command has not
 // shown itself, or a fault of the command, is shown rather than lost.
-DeviceResult CZorvanCV1Dlg::RunEdidOperation(ConverterHold hold,
+DeviceResult CZorvanCV1Dlg::RunEdidOperation(ConverterHold hold, records::OperationRecord record,
                                      const std::function<DeviceResult(OperationContext&)>& operation) {
     wxBusyCursor waitCursor;
     DeviceResult result;
@@ -39,6 +40,7 @@ DeviceResult CZorvanCV1Dlg::RunEdidOperation(ConverterHold hold,
     }
     if (!result.succeeded() && !result.told)
         op_.showMessage(Message{result.text, {}, MessageButtons::Ok, MessageIcon::Error});
+    KeepRecord(record, result);
     return result;
 }
 
@@ -75,7 +77,9 @@ void CZorvanCV1Dlg::OnEdidSet(wxCommandEvent&) {
     }
     std::copy(built.bytes.begin(), built.bytes.end(), state_.EdidImage.begin());
     if (!ModelConfirmedForEdid(state_.cells, op_)) return;
-    RunEdidOperation(std::move(*hold), [image = built.bytes](OperationContext& context) {
+    records::OperationRecord record = BeginRecord("edid set", choice.listText);
+    records::noteEdid(record, built.bytes);
+    RunEdidOperation(std::move(*hold), std::move(record), [image = built.bytes](OperationContext& context) {
         return transfer::SetEdid(context, image);
     });
 }
@@ -91,7 +95,9 @@ void CZorvanCV1Dlg::WriteEditorEdid() {
     }
     if (!ModelConfirmedForEdid(state_.cells, op_)) return;
     editor_->Hide();
-    RunEdidOperation(std::move(*hold),
+    records::OperationRecord record = BeginRecord("edid write", "EDID Write");
+    records::noteEdid(record, bytes);
+    RunEdidOperation(std::move(*hold), std::move(record),
                      [bytes](OperationContext& context) { return transfer::WriteEditorEdid(context, bytes); });
 }
 
@@ -101,7 +107,8 @@ void CZorvanCV1Dlg::OnEdidStudy(wxCommandEvent&) {
     const auto output = static_cast<std::uint8_t>(std::max(control<wxChoice>(MainId::OutPort)->GetSelection(), 0));
     // An EDID that failed its check has been reported and is loaded all the same.
     const std::vector<std::uint8_t> studied =
-        RunEdidOperation(std::move(*hold), [output](OperationContext& context) { return transfer::StudyEdid(context, output); })
+        RunEdidOperation(std::move(*hold), BeginRecord("edid study", "Out" + std::to_string(output + 1)),
+                         [output](OperationContext& context) { return transfer::StudyEdid(context, output); })
             .data;
     if (studied.empty()) return;
 
@@ -125,7 +132,7 @@ void CZorvanCV1Dlg::ShowReadEdid(std::span<const std::uint8_t> bytes) {
 std::optional<std::vector<std::uint8_t>> CZorvanCV1Dlg::ReadStoredEdid() {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Export");
     if (!hold) return std::nullopt;
-    DeviceResult exported = RunEdidOperation(std::move(*hold), transfer::ExportEdid);
+    DeviceResult exported = RunEdidOperation(std::move(*hold), BeginRecord("edid export", "editor"), transfer::ExportEdid);
     if (!exported.succeeded()) return std::nullopt;
     return std::move(exported.data);
 }
@@ -133,7 +140,8 @@ std::optional<std::vector<std::uint8_t>> CZorvanCV1Dlg::ReadStoredEdid() {
 void CZorvanCV1Dlg::OnEdidExport(wxCommandEvent&) {
     std::optional<ConverterHold> hold = BeginWork(ConverterWork::Operation, "EDID Export");
     if (!hold) return;
-    const DeviceResult exported = RunEdidOperation(std::move(*hold), transfer::ExportEdid);
+    const DeviceResult exported =
+        RunEdidOperation(std::move(*hold), BeginRecord("edid export", "EDID Export"), transfer::ExportEdid);
     if (!exported.succeeded()) return;
     const std::vector<std::uint8_t>& stored = exported.data;
 

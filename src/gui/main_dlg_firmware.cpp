@@ -9,6 +9,7 @@
 #include "firmware/firmware_update.h"
 #include "firmware/update_preparation.h"
 #include "gui/main_dlg.h"
+#include "records/sent_content.h"
 
 namespace cv1::gui {
 
@@ -89,6 +90,10 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
     const firmware::UpdateTarget& programmed = std::get<firmware::UpdateTarget>(target);
     if (!op_.askYesNo(firmware::ConfirmText, firmware::ConfirmTitle)) return;
 
+    updateRecord_ = BeginRecord("firmware update", modelName(programmed.model));
+    records::noteFile(*updateRecord_, state_.FirmwarePath,
+                      {reinterpret_cast<const std::uint8_t*>(state_.FileText.data()), state_.FileText.size()});
+    records::noteImage(*updateRecord_, programmed.image);
     StartUpdateDisplay();
     state_.updateWorker.start(state_.bus, programmed.model, programmed.image, std::move(*hold));
 }

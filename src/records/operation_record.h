@@ -4,12 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary/device_result.h"
+
 namespace cv1::records {
 
 // How an operation on a converter ended, as its record keeps it.
 enum class RecordResult { Done, Failed, Declined };
 
 const char* resultWord(RecordResult result);
+// How a record names the end of device work: input the converter refused,
+// and work stopped or never begun, count as declined.
+RecordResult recordResultOf(DeviceResult::Outcome outcome);
 // The result a word names ("done", "failed", "declined"); nothing for another word.
 std::optional<RecordResult> resultFromWord(const std::string& word);
 
@@ -54,5 +59,8 @@ struct RecordFilter {
 };
 
 bool matches(const RecordFilter& filter, const OperationRecord& record);
+
+// Now as a record's time: UTC, ISO 8601 with milliseconds.
+std::string recordTimeNow();
 
 }  // namespace cv1::records

@@ -17,6 +17,7 @@ namespace {
 constexpr int ApplicationId = 0x63763172;
 // How long a writer waits for another process's transaction.
 constexpr int BusyTimeoutMs = 15000;
+constexpr int BusyRetryMs = 20;
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -101,9 +102,17 @@ void SqliteRecordStore::prepareSchema() {
     // WAL lets readers and one writer work at once; FULL makes a committed
     // record survive a power cut. Switching to WAL needs the file to
     // itself, which the busy timeout waits for.
-    {
+    // SQLite answers this one with "locked" at once, without the busy
+    // timeout, while another process creates the file or switches it itself;
+    // it is asked again until that is done.
+    for (int waited = 0;; waited += BusyRetryMs) {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
-        if (!mode.ok() || mode.step() != SQLITE_ROW) fail("is not a records file");
+        const int status = mode.ok() ? mode.step() : sqlite3_errcode(db_);
+        if (status == SQLITE_ROW) break;
+        const bool busy = status == SQLITE_BUSY || status == SQLITE_LOCKED;
+        if (!busy) fail("is not a records file");
+        if (waited >= BusyTimeoutMs) fail("stayed locked by another program");
+        sqlite3_sleep(BusyRetryMs);
     }
     execute("PRAGMA synchronous=FULL");
     execute("BEGIN IMMEDIATE");

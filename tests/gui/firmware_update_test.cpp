@@ -17,7 +17,11 @@
 #include "firmware/firmware_update.h"
 #include "firmware/update_preparation.h"
 #include "gui_fixture.h"
+#include "environment.h"
 #include "hex_writer.h"
+#include "records/sent_content.h"
+#include "records/sha256.h"
+#include "records/sqlite_record_store.h"
 #include "scratch_folder.h"
 #include "update_phases.h"
 
@@ -162,6 +166,37 @@ TEST_F(FirmwareUpdateWindow, AConverterWithoutFirmwareIsBroughtBackByAnUpdate) {
     tick();
     EXPECT_EQ(indicator->GetLabel(), "Connected 2");
     EXPECT_EQ(window->GetTitle(), "Zorvan USB V2.10   <V01.02.0A.00.00.>");
+}
+
+// The window's record of an update: the file and its hash, the image's
+// CRC-32, and the version the converter restarted on it reports.
+TEST_F(FirmwareUpdateWindow, AnUpdateIsRecordedWithItsFileImageAndTheVersionItStarted) {
+    const std::string store = (folder / "records.sqlite").string();
+    setEnvironment("CV1_RECORDS", ("sqlite:" + store).c_str());
+    start("emulator,blank-flash");
+    tick();
+    const std::string path = write("fw.hex", hex);
+    load(path);
+    updateWatchingTheErase();
+    EXPECT_EQ(op.messages().back().message.text, "Upgrade completed.");
+    tick();
+    closeWindow();
+    setEnvironment("CV1_RECORDS", nullptr);
+
+    records::SqliteRecordStore kept(store);
+    const auto found = kept.list({});
+    ASSERT_EQ(found.size(), 1u);
+    const records::OperationRecord& update = found[0].record;
+    EXPECT_EQ(update.operation, "firmware update");
+    EXPECT_EQ(update.result, records::RecordResult::Done);
+    EXPECT_EQ(update.inputName, path);
+    EXPECT_EQ(update.inputSha256, records::sha256Hex({reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size()}));
+    const auto image = firmware::BuildFirmwareImage(hex, Model::Emulator);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", records::crc32Of(image));
+    EXPECT_EQ(update.imageCrc, crc);
+    EXPECT_EQ(update.versionBefore, "no firmware");
+    EXPECT_EQ(update.versionAfter, "V01.02.0A.00.00.");
 }
 
 // Two rows of the recovery table as the window shows them: the converter's

@@ -11,6 +11,7 @@
 #include "records/record_target.h"
 #include "records/sha256.h"
 #include "records/sqlite_record_store.h"
+#include "environment.h"
 #include "records_fixture.h"
 #include "scratch_folder.h"
 #include "vocabulary/input_error.h"
@@ -186,7 +187,7 @@ TEST_F(PostgresRecords, KeepEveryFieldAndListThroughFilters) {
 TEST_F(PostgresRecords, ARecordMadeWhileTheServerIsDownWaitsLocallyAndArrivesWithSync) {
     if (!server_->ours()) GTEST_SKIP() << "the tests cannot stop the server they were given";
     const ScratchFolder local;
-    setEnvironment("XDG_DATA_HOME", local.path().string());
+    cv1::test::setEnvironment("XDG_DATA_HOME", local.path().string().c_str());
     const RecordTarget target{RecordTarget::Kind::Postgres, server_->uri()};
     server_->stop();
     {

@@ -37,14 +37,6 @@ inline OperationRecord sampleRecord(const std::string& unit, RecordResult result
     return record;
 }
 
-inline void setEnvironment(const char* name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
 // A PostgreSQL server for the tests: one of their own
 // (tests/records/postgres_server.sh), or, where CV1_TEST_POSTGRES_URI names
 // one, that server (the Windows tests under Wine use the one the Linux side
