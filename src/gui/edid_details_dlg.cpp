@@ -243,14 +243,20 @@ void EdidDetailsDlg::CompareWith(std::span<const std::uint8_t> other, const std:
         summary_->SetLabel("This EDID could not be decoded, so there is nothing to compare.");
         return;
     }
+    const std::vector<std::uint8_t> otherBytes = bytesOf(other);
     edid::EdidReport otherReport;
     try {
-        otherReport = edid::BuildEdidReport(bytesOf(other));
+        otherReport = edid::BuildEdidReport(otherBytes);
     } catch (const edid::NotAnEdid& error) {
         summary_->SetLabel(Utf8(source + ": " + error.what()));
         return;
     }
-    const std::vector<edid::EdidDifference> differences = edid::DiffEdidReports(*report_, otherReport);
+    // The bytes as well as the fields: a change in a part the report does
+    // not decode leaves every field the same.
+    const std::vector<edid::EdidDifference> fields = edid::DiffEdidReports(*report_, otherReport);
+    const std::vector<edid::EdidDifference> bytes = edid::DiffEdidBytes(shown_, otherBytes);
+    std::vector<edid::EdidDifference> differences = fields;
+    differences.insert(differences.end(), bytes.begin(), bytes.end());
     for (const edid::EdidDifference& d : differences) {
         const long row = comparison_->InsertItem(comparison_->GetItemCount(), Utf8(d.path));
         comparison_->SetItem(row, 1, Utf8(d.a));
@@ -264,9 +270,11 @@ void EdidDetailsDlg::CompareWith(std::span<const std::uint8_t> other, const std:
         comparison_->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
         comparison_->SetColumnWidth(c, std::max({content, comparison_->GetColumnWidth(c), columnWidth_}));
     }
-    const std::string count = differences.empty() ? std::string("the same field by field")
-                                                  : std::to_string(differences.size()) +
-                                                        (differences.size() == 1 ? " field differs" : " fields differ");
+    const std::string count =
+        differences.empty()
+            ? std::string("the same byte for byte")
+            : std::to_string(fields.size()) + (fields.size() == 1 ? " field differs" : " fields differ") + " and " +
+                  std::to_string(bytes.size()) + (bytes.size() == 1 ? " run of bytes" : " runs of bytes");
     summary_->SetLabel(Utf8("Compared with " + source + ": " + count + " (serial number and manufacture week left out)."));
 }
 

@@ -104,15 +104,24 @@ TEST_F(EdidDetailsWindow, ComparesWithAFileAndWithTheConvertersEdid) {
     const std::string before = edid::BuildEdidReport(monitor).field("Vendor & product", "Name");
     const std::string after = edid::BuildEdidReport(renamed).field("Vendor & product", "Name");
     ASSERT_NE(before, after);
-    EXPECT_EQ(details.ComparisonRows(), (std::vector<std::string>{"Vendor & product/Name | " + before + " | " + after}));
-    EXPECT_NE(details.ComparisonSummary().find("1 field differs"), std::string::npos) << details.ComparisonSummary();
+    // The field, then the bytes that changed: the name's letter and the
+    // checksum.
+    const std::vector<edid::EdidDifference> changedBytes = edid::DiffEdidBytes(monitor, renamed);
+    ASSERT_EQ(changedBytes.size(), 2u);
+    std::vector<std::string> rows{"Vendor & product/Name | " + before + " | " + after};
+    for (const edid::EdidDifference& d : changedBytes) rows.push_back(d.path + " | " + d.a + " | " + d.b);
+    EXPECT_EQ(details.ComparisonRows(), rows);
+    EXPECT_NE(details.ComparisonSummary().find("1 field differs and 2 runs of bytes"), std::string::npos)
+        << details.ComparisonSummary();
 
     // The converter's EDID, read as "EDID Export" reads it, and loaded nowhere.
     const std::array<std::uint8_t, 512> imageBefore = state->EdidImage;
     clickIn(details, gui::EdidDetailsId::CompareStored);
     const Bytes stored = window->ReadStoredEdid().value();
-    const std::vector<edid::EdidDifference> expected =
+    std::vector<edid::EdidDifference> expected =
         edid::DiffEdidReports(edid::BuildEdidReport(monitor), edid::BuildEdidReport(stored));
+    const std::vector<edid::EdidDifference> storedBytes = edid::DiffEdidBytes(monitor, stored);
+    expected.insert(expected.end(), storedBytes.begin(), storedBytes.end());
     ASSERT_EQ(details.ComparisonRows().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(details.ComparisonRows()[i], expected[i].path + " | " + expected[i].a + " | " + expected[i].b);
