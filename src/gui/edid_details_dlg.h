@@ -26,7 +26,7 @@ namespace cv1::gui {
 
 // "EDID details": the whole report of the editor's EDID as a tree of
 // sections, the findings in a colour by level, and a comparison with a
-// second EDID (a file, or the one the converter keeps) field by field.
+// second EDID (a file, or the one the converter keeps) field by field and byte by byte.
 // The editor keeps one, modeless, and shows its current EDID in it.
 class EdidDetailsDlg final : public wxDialog {
 public:
