@@ -86,7 +86,13 @@ SimOptions parseSimOptions(const std::string& words) {
         } else if (key == "unplug-after" && hasValue) {
             options.unplugAfter = parseNumber(value, word);
         } else if (key == "power-cut-after" && hasValue) {
+            // Power cut before the first transaction is a converter that
+            // never answers, which no-converter already is.
             options.powerCutAfter = parseNumber(value, word);
+            if (*options.powerCutAfter == 0)
+                throw std::invalid_argument("simulator option '" + std::string(word) +
+                                            "' needs 1 or more transactions; for a converter that never answers, "
+                                            "give no-converter");
         } else if (key == "blank-flash" && !hasValue) {
             options.blankFlash = true;
         } else if (key == "raw-stream" && (value == "wrong" || value == "refused")) {

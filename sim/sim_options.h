@@ -41,6 +41,7 @@ struct FlippedBit {
 //                           meanwhile the version registers read 0
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
 //   power-cut-after=N       the converter loses its power after the Nth I2C transaction
+//                           (N from 1; no-converter is one that never answers)
 //                           and answers nothing more; the bridge stays plugged in. A
 //                           later simulator over the same flash starts it again, as
 //                           switching the power back on would
