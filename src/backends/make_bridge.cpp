@@ -57,7 +57,9 @@ std::string defaultBridgeValue() {
 std::optional<UsbTarget> usbTargetOf(const BridgeChoice& choice, const Clock& clock) {
     if (choice.kind == BridgeKind::UsbSimulated) {
         auto chip = std::make_shared<sim::Ch341ChipModel>(choice.simulator, clock);
-        return UsbTarget{std::make_unique<sim::SimUsbHost>(chip, !choice.simulator.absent), std::nullopt};
+        auto host = std::make_unique<sim::SimUsbHost>(chip, !choice.simulator.absent);
+        host->presentEndpoints(choice.simulator.endpoints);
+        return UsbTarget{std::move(host), std::nullopt};
     }
     if (choice.kind == BridgeKind::Usb) return UsbTarget{makeLibusbHost(), choice.usbPort};
     return std::nullopt;

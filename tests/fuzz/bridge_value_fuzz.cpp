@@ -109,6 +109,24 @@ void checkSimulatorWords(const std::string& words) {
         }
         return;
     }
+    if (options.presentsClone()) {
+        // A clone's descriptors and version are the simulated CH341's: the
+        // in-process bridge refuses them, and the USB bridge opens a clone
+        // only when it presents what the CH341 does.
+        try {
+            cv1::parseBridgeChoice("sim:" + words);
+            FUZZ_CHECK(!"the in-process bridge took a clone's words");
+        } catch (const cv1::InputError& refused) {
+            FUZZ_CHECK(std::string_view(refused.what()).starts_with("simulator options 'chip-version='"));
+        }
+        if (namesAFile(options)) return;
+        cv1::SimulatedClock clock;
+        const std::unique_ptr<cv1::Bridge> overUsb = cv1::makeBridge(cv1::parseBridgeChoice("usb-sim:" + words), clock);
+        const Session session = runSession(*overUsb);
+        if (options.chipVersion < 0x20 || options.endpoints != cv1::usb::ch341Endpoints())
+            FUZZ_CHECK(!session.opened && session.version == 0);
+        return;
+    }
     FUZZ_CHECK(options.flippedBits.size() == wordsStartingWith(words, "flip="));
     for (const cv1::sim::FlippedBit& flip : options.flippedBits) FUZZ_CHECK(flip.address < 0x80000 && flip.bit <= 7);
     if (options.flashFile) FUZZ_CHECK(!options.flashFile->empty() && options.flashFile->find(',') == std::string::npos);
