@@ -1,10 +1,12 @@
 #include "sim_options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
 #include "bridge/vendor_api.h"
+#include "platform/utf8_path.h"
 
 namespace cv1::sim {
 
@@ -133,6 +135,15 @@ SimOptions parseSimOptions(const std::string& words) {
         }
     }
     return options;
+}
+
+std::string deviceFile(const std::string& file, std::size_t index) {
+    if (index == 0) return file;
+    const std::filesystem::path path = platform::pathFromUtf8(file);
+    std::filesystem::path own = path;
+    own.replace_filename(platform::pathFromUtf8(platform::utf8FromPath(path.stem()) + "-" + std::to_string(index)));
+    own += path.extension();
+    return platform::utf8FromPath(own);
 }
 
 }  // namespace cv1::sim

@@ -91,4 +91,10 @@ struct SimOptions {
 // unknown word or a malformed value.
 SimOptions parseSimOptions(const std::string& words);
 
+// A device's own file for a FILE word of the simulator's library: the file
+// itself for the first device, its index before the extension for the others
+// ("flash.bin" is "flash-1.bin" for device 1), so that no two devices share a
+// flash or a state.
+std::string deviceFile(const std::string& file, std::size_t index);
+
 }  // namespace cv1::sim

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backends/bridge_lock.h"
+#include "backends/held_bridge.h"
 #include "backends/tracing_bridge.h"
 #include "bridge/connection_monitor.h"
 #include "bridge/converter_session.h"
@@ -91,7 +93,12 @@ public:
             bridge = openOverUsb(std::move(*usb_));
             usb_.reset();
         } else {
-            bridge = makeBridge(choice, *clock_, {options_.traceFile});
+            try {
+                bridge = makeBridge(choice, *clock_, {options_.traceFile});
+            } catch (const BridgeInUse& held) {
+                fail(BridgeFound, held.what(), "end the program that has it open, then rerun");
+                return std::move(checks_);
+            }
         }
         if (!bridge) return std::move(checks_);
         // The checks reach the converter as every command does: through a
@@ -147,6 +154,13 @@ private:
                      "choose one with --bridge usb:" + bridges.front().path);
             return nullptr;
         }
+        std::unique_ptr<platform::ProcessLock> lock;
+        try {
+            lock = lockBridge(atUsbPort(options_.bridge, chosen->path), nullptr);
+        } catch (const BridgeInUse& held) {
+            fail(BridgeFound, held.what(), "end the program that has it open, then rerun");
+            return nullptr;
+        }
         pass(BridgeFound, "CH341 at USB port " + chosen->path + " (" + chosen->node + ")" +
                               (bridges.size() > 1 ? "; others at ports " + ports : ""));
 
@@ -178,7 +192,9 @@ private:
         if (!checkChip(opened, chosen->path)) return nullptr;
         opened.device.reset();
         usbChecked_ = true;
-        return traced(std::make_unique<usb::UsbBridge>(std::move(usb.host), chosen->path));
+        std::unique_ptr<Bridge> bridge = std::make_unique<usb::UsbBridge>(std::move(usb.host), chosen->path);
+        if (lock) bridge = std::make_unique<HeldBridge>(std::move(bridge), std::move(lock));
+        return traced(std::move(bridge));
     }
 
     // What the bridge checks as it opens a CH341, each with its own fix: the
