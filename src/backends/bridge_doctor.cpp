@@ -231,6 +231,7 @@ private:
         pass(BridgeFound, describeBackend(options_.bridge));
         notNeeded(Permission, "the bridge library opens the device itself");
         notNeeded(KernelDriver, "the bridge library owns the device");
+        notNeeded(Endpoints, "the bridge library speaks to the device itself");
         return true;
     }
 

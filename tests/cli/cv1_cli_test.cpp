@@ -137,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"MalformedUsbPort", "--bridge usb:0 status", 2, "usb:BUS-PORT"},
                       Refusal{"AbsentUsbBridge", "--bridge usb-sim:split,absent status", 1,
                               "no CH341 bridge (USB 1A86:5512) is plugged in"},
-                      Refusal{"UnwritableTrace", "--bridge sim:split --trace /nonexistent/dir/t.txt status", 1,
-                              "cannot write the trace file"},
+                      Refusal{"UnwritableTrace", "--bridge sim:split --trace /nonexistent/dir/t.txt status", 2,
+                              "cannot write /nonexistent/dir/t.txt: "},
+                      Refusal{"UnwritableFlashFile", "--bridge sim:split,flash=/nonexistent/dir/f.bin status", 2,
+                              "cannot write /nonexistent/dir/f.bin: "},
                       Refusal{"UnknownSimulatorWord", "--bridge sim:emulator,speed=9 status", 2,
                               "unknown simulator option 'speed=9'"},
                       Refusal{"UnknownOption", "--bridge sim:emulator status --yaml", 2, "--yaml"},
@@ -331,12 +333,15 @@ TEST_P(Cv1Doctor, NamesTheFailingCheckOnBothPaths) {
         }
         EXPECT_EQ(failed, passes ? std::vector<std::string>{} : std::vector<std::string>{GetParam().failingCheck});
         if (passes) {
-            EXPECT_EQ(checks.size(), 9u);
+            EXPECT_EQ(checks.size(), 10u);
         } else {
             EXPECT_EQ(checks.back()["check"], GetParam().failingCheck) << checks.dump();
         }
-        // Over USB a bridge that is not found is never opened, so it has no calls to trace.
-        if (GetParam().failingCheck != "bridge found" || kind == "sim:") {
+        // Over USB a bridge that is not found, or whose chip fails its own
+        // checks, is never opened as a bridge, so it has no calls to trace.
+        const bool checkedBeforeOpening =
+            GetParam().failingCheck == "bridge found" || GetParam().failingCheck == "the chip's version";
+        if (!checkedBeforeOpening || kind == "sim:") {
             EXPECT_GT(fs::file_size(trace), 0u);
         }
     }

@@ -72,7 +72,7 @@ TEST(Doctor, APortPicksOneOfTwoBridgesAndEveryCheckPasses) {
     host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
     const std::vector<DoctorCheck> checks = runDoctor({parseBridgeChoice("usb:1-1"), {}, 1}, std::move(clock),
                                                       UsbTarget{std::move(host), std::string(sim::SimUsbHost::DefaultPath)});
-    ASSERT_EQ(checks.size(), 9u);
+    ASSERT_EQ(checks.size(), 10u);
     EXPECT_TRUE(allPassed(checks));
     EXPECT_NE(checks.front().found.find("others at ports 3-2, 1-1"), std::string::npos) << checks.front().found;
     EXPECT_TRUE(chip->faults().empty()) << chip->faults().front();
