@@ -147,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NoCommand", "--bridge sim:emulator", 2, "subcommand"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+// Whatever bridge stays silent, its reason ends with the way on.
+TEST(Cv1Refusal, ASilentBridgeOnEitherPathPointsToTheDoctor) {
+    for (const char* bridge : {"sim:split,silent", "usb-sim:split,silent", "usb-sim:emulator,chip-version=0x14"}) {
+        SCOPED_TRACE(bridge);
+        const CommandResult result = cv1(std::string("--bridge ") + bridge + " status");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_TRUE(result.err.ends_with("; if it still does not answer, cv1 doctor checks it step by step\n"))
+            << result.err;
+    }
+}
+
+#if !defined(_WIN32)
+// A device that takes no byte is found by the output check, before the
+// flash is read: no progress, one line.
+TEST(Cv1Refusal, AFileThatTakesNothingIsRefusedBeforeTheFlashIsRead) {
+    const CommandResult result = cv1("--bridge sim:split firmware read -o /dev/full");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_EQ(result.err, "cv1: cannot write /dev/full: No space left on device; choose another file, or a folder you "
+                          "may write to\n");
+}
+#endif
+
+TEST(Cv1Version, IsTheBuildsOwn) {
+    const CommandResult result = cv1("--version");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, std::string("cv1 ") + CV1_TOOL_VERSION + "\n");
+}
+
 class Cv1FlashFile : public ::testing::Test {
 protected:
     ScratchFolder folder;
