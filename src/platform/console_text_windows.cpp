@@ -90,6 +90,7 @@ struct ConsoleTextOutput::Streams {
         std::ostream* stream = nullptr;
         std::streambuf* previous = nullptr;
         std::unique_ptr<ConsoleBuffer> buffer;
+        std::ios_base::fmtflags flags{};
     };
     Taken out;
     Taken err;
@@ -102,11 +103,16 @@ struct ConsoleTextOutput::Streams {
         taken.stream = &stream;
         taken.buffer = std::make_unique<ConsoleBuffer>(console);
         taken.previous = stream.rdbuf(taken.buffer.get());
+        // Written through at once, as the C runtime's streams are on a
+        // console, so that what goes to std::cout and std::cerr stays in
+        // the order it was written.
+        taken.flags = stream.setf(std::ios_base::unitbuf);
     }
     static void give(Taken& taken) {
         if (taken.stream == nullptr) return;
         taken.stream->flush();
         taken.stream->rdbuf(taken.previous);
+        taken.stream->flags(taken.flags);
     }
 };
 
