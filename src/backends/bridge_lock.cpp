@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "backends/make_bridge.h"
+#include "bridge/vendor_api.h"
+#include "platform/dynamic_library.h"
 #include "platform/utf8_path.h"
 
 namespace cv1 {
@@ -82,9 +84,14 @@ std::optional<std::string> bridgeLockName(const BridgeChoice& choice, usb::UsbHo
             if (const auto port = onlyCh341Port(*host)) return usbLockName(*port);
             return std::nullopt;
         case BridgeKind::Vendor:
-        case BridgeKind::Library:
-            if (keepsSimulatedTime(choice)) return simulatorLibraryLockName(choice.device());
+        case BridgeKind::Library: {
+            // A library that is not there, or that cannot open a device,
+            // reaches none: there is nothing to keep others off.
+            const platform::DynamicLibrary library = platform::DynamicLibrary::load(choice.library);
+            if (!library.loaded() || library.symbol("CH341OpenDevice") == nullptr) return std::nullopt;
+            if (library.symbol(vendor::FollowClockEntryPoint) != nullptr) return simulatorLibraryLockName(choice.device());
             return "cv1-bridge-vendor-" + std::to_string(choice.device()) + ".lock";
+        }
     }
     return std::nullopt;
 }

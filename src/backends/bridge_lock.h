@@ -21,7 +21,9 @@ public:
 // The name of the lock that keeps other programs off the bridge `choice`
 // reaches, or nothing where no other program can reach the same one:
 //   vendor:N, lib:PATH:N  device index N of a bridge library, whichever
-//                         library reaches it ("bridge-vendor-N")
+//                         library reaches it ("cv1-bridge-vendor-N.lock");
+//                         nothing for a library that is missing or cannot
+//                         open a device
 //   usb:PORT, usb         the CH341 at that port; for usb the only CH341 that
 //                         `host` lists (none or several: nothing to lock, as
 //                         the bridge will not open)

@@ -26,10 +26,14 @@ std::optional<std::string> lockOf(const std::string& value) {
 TEST(BridgeLock, EachBridgeIsLockedByWhatReachesItsDevice) {
     ScratchFolder folder;
     const std::string flash = (folder / "flash.bin").string();
-    EXPECT_EQ(lockOf("vendor:3"), "cv1-bridge-vendor-3.lock");
-    // However the device index is written, and whichever library reaches it.
-    EXPECT_EQ(lockOf("vendor"), lockOf("vendor:0,single"));
-    EXPECT_EQ(lockOf("lib:/nonexistent/other-bridge.so:2"), lockOf("vendor:2"));
+    // A library's device index, however it is written and whichever library
+    // reaches it; a library that reaches none (missing, or without its
+    // entry points) locks nothing.
+    const std::string library = std::string("lib:") + CV1_INDEXED_LIBRARY;
+    EXPECT_EQ(lockOf(library + ":3"), "cv1-bridge-vendor-3.lock");
+    EXPECT_EQ(lockOf(library), lockOf(library + ":0,single"));
+    EXPECT_EQ(lockOf("lib:/nonexistent/other-bridge.so:2"), std::nullopt);
+    EXPECT_EQ(lockOf(std::string("lib:") + CV1_PARTIAL_LIBRARY), std::nullopt);
     EXPECT_EQ(lockOf("usb:1-4.2"), "cv1-bridge-usb-1-4.2.lock");
     // A simulated converter is shared only through its flash file, by either bridge.
     EXPECT_EQ(lockOf("sim:split"), std::nullopt);
