@@ -18,7 +18,8 @@ std::optional<std::size_t> terminalColumns(std::FILE* stream);
 // terminal by its escape sequences; on a Windows console by the console's
 // own calls and wide characters, since consoles that accept the flag for
 // escape sequences do not all act on it (Wine's prints them as text) and
-// the bytes of a UTF-8 character written apart come out as garbage.
+// the bytes of a UTF-8 character written apart come out as garbage. A
+// stream without a console behind it gets the escape sequences there too.
 class TerminalLines {
 public:
     explicit TerminalLines(std::FILE* stream) : stream_(stream) {}

@@ -37,24 +37,38 @@ std::optional<std::size_t> terminalColumns(std::FILE* stream) {
     return static_cast<std::size_t>(columns);
 }
 
+// A stream with no console behind it (a terminal emulator's pipe, a file)
+// gets the escape sequences a terminal takes, as on Unix.
 void TerminalLines::startOfLine(std::size_t above) {
     std::fflush(stream_);
     const HANDLE console = consoleOf(stream_);
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(console, &info) == 0) return;
+    if (GetConsoleScreenBufferInfo(console, &info) == 0) {
+        if (above > 0) std::fprintf(stream_, "\x1b[%zuA", above);
+        std::fputc('\r', stream_);
+        return;
+    }
     const SHORT row = static_cast<SHORT>(std::max<long long>(0, info.dwCursorPosition.Y - static_cast<long long>(above)));
     SetConsoleCursorPosition(console, COORD{0, row});
 }
 
 void TerminalLines::put(std::string_view text) {
     std::fflush(stream_);
+    DWORD mode = 0;
+    if (GetConsoleMode(consoleOf(stream_), &mode) == 0) {
+        std::fwrite(text.data(), 1, text.size(), stream_);
+        return;
+    }
     writeToConsole(consoleOf(stream_), text);
 }
 
 void TerminalLines::clearRest() {
     const HANDLE console = consoleOf(stream_);
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(console, &info) == 0) return;
+    if (GetConsoleScreenBufferInfo(console, &info) == 0) {
+        std::fputs("\x1b[K", stream_);
+        return;
+    }
     const DWORD rest = static_cast<DWORD>(std::max(0, info.dwSize.X - info.dwCursorPosition.X));
     DWORD done = 0;
     FillConsoleOutputCharacterW(console, L' ', rest, info.dwCursorPosition, &done);
@@ -63,6 +77,6 @@ void TerminalLines::clearRest() {
 
 void TerminalLines::newLine() { put("\n"); }
 
-void TerminalLines::flush() {}
+void TerminalLines::flush() { std::fflush(stream_); }
 
 }  // namespace cv1::platform
