@@ -24,7 +24,8 @@ Ch341ChipModel::Ch341ChipModel(const SimOptions& options, const Clock& clock)
       noConverter_(options.noConverter),
       converter_(options),
       unplugAfter_(options.unplugAfter),
-      powerCutAfter_(options.powerCutAfter) {
+      powerCutAfter_(options.powerCutAfter),
+      version_(options.chipVersion) {
     if (options.staleAnswer) unread_.assign(std::begin(StaleAnswer), std::end(StaleAnswer));
 }
 
@@ -133,8 +134,8 @@ UsbResult Ch341ChipModel::controlIn(std::uint8_t request, std::span<std::uint8_t
         fault("unknown control request");
         return UsbResult::Stalled;
     }
-    data[0] = static_cast<std::uint8_t>(VersionAnswer);
-    data[1] = static_cast<std::uint8_t>(VersionAnswer >> 8);
+    data[0] = static_cast<std::uint8_t>(version_);
+    data[1] = static_cast<std::uint8_t>(version_ >> 8);
     return UsbResult::Ok;
 }
 

@@ -61,6 +61,7 @@ struct UsbTraffic {
 // with its pins as at power-on.
 class Ch341ChipModel final : private Ch341StreamTarget {
 public:
+    // The version a CH341 of today reports, unless chip-version= says another.
     static constexpr std::uint16_t VersionAnswer = 0x0030;
 
     // The converter's time is `clock`'s plus what the chip has spent on the
@@ -116,6 +117,7 @@ private:
     SimConverter converter_;
     std::optional<std::uint64_t> unplugAfter_;
     std::optional<std::uint64_t> powerCutAfter_;
+    const std::uint16_t version_;
     std::uint64_t transactions_ = 0;
     bool unplugDue_ = false;
     std::uint32_t pins_ = SimBridge::PowerOnPins;

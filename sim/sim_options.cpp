@@ -1,10 +1,12 @@
 #include "sim_options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
 #include "bridge/vendor_api.h"
+#include "platform/utf8_path.h"
 
 namespace cv1::sim {
 
@@ -12,7 +14,8 @@ namespace {
 
 constexpr std::string_view Usage =
     "expected split, emulator, flash=FILE, state=FILE, absent, silent, pins-refused, no-converter, stale-answer, "
-    "busy=MS, boot-ms=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong, raw-stream=refused or devices=N";
+    "busy=MS, boot-ms=MS, unplug-after=N, power-cut-after=N, blank-flash, flip=ADDR:BIT, raw-stream=wrong, "
+    "raw-stream=refused, devices=N, chip-version=N or endpoints=OUT:IN:SIZE";
 
 // A library has device indexes 0 to 15.
 constexpr std::uint64_t MostDevices = vendor::DeviceIndexes;
@@ -28,6 +31,22 @@ std::uint64_t parseNumber(std::string_view text, std::string_view word) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         throw std::invalid_argument("simulator option '" + std::string(word) + "' needs a number");
     return value;
+}
+
+// OUT:IN:SIZE, the bulk endpoints of a simulated clone of the CH341.
+std::vector<usb::UsbEndpoint> parseEndpoints(std::string_view value, std::string_view word) {
+    const auto first = value.find(':');
+    const auto second = first == std::string_view::npos ? first : value.find(':', first + 1);
+    if (second == std::string_view::npos)
+        throw std::invalid_argument("simulator option '" + std::string(word) + "' needs OUT:IN:SIZE");
+    const std::uint64_t out = parseNumber(value.substr(0, first), word);
+    const std::uint64_t in = parseNumber(value.substr(first + 1, second - first - 1), word);
+    const std::uint64_t size = parseNumber(value.substr(second + 1), word);
+    if (out > 0xFF || in > 0xFF || size > 0xFFFF)
+        throw std::invalid_argument("simulator option '" + std::string(word) +
+                                    "' needs endpoint addresses up to 0xFF and a packet size up to 65535");
+    return {{static_cast<std::uint8_t>(out), static_cast<std::uint16_t>(size), true},
+            {static_cast<std::uint8_t>(in), static_cast<std::uint16_t>(size), true}};
 }
 
 FlippedBit parseFlip(std::string_view value, std::string_view word) {
@@ -86,7 +105,13 @@ SimOptions parseSimOptions(const std::string& words) {
         } else if (key == "unplug-after" && hasValue) {
             options.unplugAfter = parseNumber(value, word);
         } else if (key == "power-cut-after" && hasValue) {
+            // Power cut before the first transaction is a converter that
+            // never answers, which no-converter already is.
             options.powerCutAfter = parseNumber(value, word);
+            if (*options.powerCutAfter == 0)
+                throw std::invalid_argument("simulator option '" + std::string(word) +
+                                            "' needs 1 or more transactions; for a converter that never answers, "
+                                            "give no-converter");
         } else if (key == "blank-flash" && !hasValue) {
             options.blankFlash = true;
         } else if (key == "raw-stream" && (value == "wrong" || value == "refused")) {
@@ -96,6 +121,12 @@ SimOptions parseSimOptions(const std::string& words) {
             if (devices == 0 || devices > MostDevices)
                 throw std::invalid_argument("simulator option '" + std::string(word) + "' needs 1 to " + std::to_string(MostDevices) + " devices");
             options.devices = static_cast<std::uint32_t>(devices);
+        } else if (key == "chip-version" && hasValue) {
+            const std::uint64_t version = parseNumber(value, word);
+            if (version > 0xFFFF) throw std::invalid_argument("simulator option '" + std::string(word) + "' needs a version up to 0xFFFF");
+            options.chipVersion = static_cast<std::uint16_t>(version);
+        } else if (key == "endpoints" && hasValue) {
+            options.endpoints = parseEndpoints(value, word);
         } else if (key == "flip" && hasValue) {
             options.flippedBits.push_back(parseFlip(value, word));
         } else {
@@ -104,6 +135,15 @@ SimOptions parseSimOptions(const std::string& words) {
         }
     }
     return options;
+}
+
+std::string deviceFile(const std::string& file, std::size_t index) {
+    if (index == 0) return file;
+    const std::filesystem::path path = platform::pathFromUtf8(file);
+    std::filesystem::path own = path;
+    own.replace_filename(platform::pathFromUtf8(platform::utf8FromPath(path.stem()) + "-" + std::to_string(index)));
+    own += path.extension();
+    return platform::utf8FromPath(own);
 }
 
 }  // namespace cv1::sim

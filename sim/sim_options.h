@@ -7,6 +7,7 @@
 
 #include "bridge/state_cells.h"
 #include "edid_sim_options.h"
+#include "usb/usb_device.h"
 
 namespace cv1::sim {
 
@@ -41,6 +42,7 @@ struct FlippedBit {
 //                           meanwhile the version registers read 0
 //   unplug-after=N          the bridge is unplugged after the Nth I2C transaction
 //   power-cut-after=N       the converter loses its power after the Nth I2C transaction
+//                           (N from 1; no-converter is one that never answers)
 //                           and answers nothing more; the bridge stays plugged in. A
 //                           later simulator over the same flash starts it again, as
 //                           switching the power back on would
@@ -52,6 +54,10 @@ struct FlippedBit {
 //   devices=N               the simulator's library has N devices (1 to 16, default 1)
 //                           at device indexes 0 to N-1, each its own bridge and
 //                           converter; the other indexes answer as no device does
+// and for the simulated CH341 on USB (usb-sim:) only, a clone of it:
+//   chip-version=N          the chip reports version N (0x30 without it)
+//   endpoints=OUT:IN:SIZE   its bulk endpoints are OUT and IN with packets of
+//                           SIZE bytes (0x02:0x82:32 without it)
 // and the EDID words of EdidSimOptions.
 // How the simulator's library answers the vendor's raw stream calls.
 enum class RawStreamAnswers { Right, Wrong, Refused };
@@ -73,11 +79,22 @@ struct SimOptions {
     std::vector<FlippedBit> flippedBits;
     RawStreamAnswers rawStream = RawStreamAnswers::Right;
     std::uint32_t devices = 1;
+    std::uint16_t chipVersion = 0x30;
+    std::vector<usb::UsbEndpoint> endpoints = usb::ch341Endpoints();
     EdidSimOptions edid;
+
+    // Whether words for the simulated CH341 on USB alone were given.
+    bool presentsClone() const { return chipVersion != 0x30 || endpoints != usb::ch341Endpoints(); }
 };
 
 // Throws std::invalid_argument with an operator-readable message for an
 // unknown word or a malformed value.
 SimOptions parseSimOptions(const std::string& words);
+
+// A device's own file for a FILE word of the simulator's library: the file
+// itself for the first device, its index before the extension for the others
+// ("flash.bin" is "flash-1.bin" for device 1), so that no two devices share a
+// flash or a state.
+std::string deviceFile(const std::string& file, std::size_t index);
 
 }  // namespace cv1::sim

@@ -72,6 +72,7 @@ usb::OpenResult SimUsbHost::open(const std::string& path) {
         return result;
     }
     result.device = std::make_unique<SimUsbDevice>(*this);
+    result.endpoints = endpoints_;
     return result;
 }
 

@@ -32,6 +32,9 @@ public:
     void unplug();
     bool plugged() const;
 
+    // A chip presenting other endpoints than the CH341's own, as a clone might.
+    void presentEndpoints(std::vector<usb::UsbEndpoint> endpoints) { endpoints_ = std::move(endpoints); }
+
     // Faults for the next open or transfer.
     void denyAccess(bool deny) { denyAccess_ = deny; }
     void vanishOnOpen() { vanishOnOpen_ = true; }
@@ -47,6 +50,7 @@ private:
     std::shared_ptr<Ch341ChipModel> chip_;
     std::string path_;
     std::vector<usb::UsbDeviceInfo> others_;
+    std::vector<usb::UsbEndpoint> endpoints_ = usb::ch341Endpoints();
     std::atomic<bool> plugged_;
     bool denyAccess_ = false;
     bool vanishOnOpen_ = false;

@@ -79,25 +79,13 @@ FollowedClock& deviceClock(std::size_t index) {
     return clocks[index];
 }
 
-// A device's own file for a FILE word: the file itself for the first device,
-// its index before the extension for the others ("flash.bin" is "flash-1.bin"
-// for device 1), so that no two devices share a flash or a state.
-std::string deviceFile(const std::string& file, std::size_t index) {
-    if (index == 0) return file;
-    const std::filesystem::path path = platform::pathFromUtf8(file);
-    std::filesystem::path own = path;
-    own.replace_filename(platform::pathFromUtf8(platform::utf8FromPath(path.stem()) + "-" + std::to_string(index)));
-    own += path.extension();
-    return platform::utf8FromPath(own);
-}
-
 // One device of this library image; its state goes to its state file when the
 // image is unloaded.
 class Device {
 public:
     Device(sim::SimOptions options, std::size_t index) {
-        if (options.flashFile) options.flashFile = deviceFile(*options.flashFile, index);
-        if (options.stateFile) options.stateFile = deviceFile(*options.stateFile, index);
+        if (options.flashFile) options.flashFile = sim::deviceFile(*options.flashFile, index);
+        if (options.stateFile) options.stateFile = sim::deviceFile(*options.stateFile, index);
         bridge_ = std::make_unique<sim::SimBridge>(options, deviceClock(index));
         stateFile_ = options.stateFile;
         std::error_code missing;

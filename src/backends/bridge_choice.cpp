@@ -97,6 +97,10 @@ BridgeChoice parseBridgeChoice(const std::string& text) {
     if (const auto words = textAfter(text, SimPrefix)) {
         choice.kind = BridgeKind::Simulated;
         choice.simulator = simulatorWords(*words);
+        // A clone's descriptors and chip version are the USB bridge's to check.
+        if (choice.simulator.presentsClone())
+            throw InputError("simulator options 'chip-version=' and 'endpoints=' are for the simulated CH341 on "
+                             "USB; give them to usb-sim:");
         return choice;
     }
     if (text == "usb") return choice;

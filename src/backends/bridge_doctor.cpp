@@ -7,10 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backends/bridge_lock.h"
+#include "backends/held_bridge.h"
 #include "backends/tracing_bridge.h"
 #include "bridge/connection_monitor.h"
 #include "bridge/converter_session.h"
 #include "bridge/firmware_version.h"
+#include "usb/ch341_requirements.h"
 #include "usb/usb_bridge.h"
 
 namespace cv1 {
@@ -23,6 +26,7 @@ constexpr char UdevRule[] = "60-cv1-ch341.rules";
 constexpr char BridgeFound[] = "bridge found";
 constexpr char Permission[] = "permission to open it";
 constexpr char KernelDriver[] = "kernel driver";
+constexpr char Endpoints[] = "the chip's endpoints";
 constexpr char ChipVersion[] = "the chip's version";
 constexpr char Acknowledge[] = "the converter acknowledges";
 constexpr char VersionRegisters[] = "the version registers";
@@ -89,7 +93,12 @@ public:
             bridge = openOverUsb(std::move(*usb_));
             usb_.reset();
         } else {
-            bridge = makeBridge(choice, *clock_, {options_.traceFile});
+            try {
+                bridge = makeBridge(choice, *clock_, {options_.traceFile});
+            } catch (const BridgeInUse& held) {
+                fail(BridgeFound, held.what(), "end the program that has it open, then rerun");
+                return std::move(checks_);
+            }
         }
         if (!bridge) return std::move(checks_);
         // The checks reach the converter as every command does: through a
@@ -145,6 +154,13 @@ private:
                      "choose one with --bridge usb:" + bridges.front().path);
             return nullptr;
         }
+        std::unique_ptr<platform::ProcessLock> lock;
+        try {
+            lock = lockBridge(atUsbPort(options_.bridge, chosen->path), nullptr);
+        } catch (const BridgeInUse& held) {
+            fail(BridgeFound, held.what(), "end the program that has it open, then rerun");
+            return nullptr;
+        }
         pass(BridgeFound, "CH341 at USB port " + chosen->path + " (" + chosen->node + ")" +
                               (bridges.size() > 1 ? "; others at ports " + ports : ""));
 
@@ -173,9 +189,36 @@ private:
         pass(KernelDriver, opened.kernelDriver.empty()
                                ? std::string("none bound")
                                : opened.kernelDriver + " was bound; set aside while in use, given back after");
+        if (!checkChip(opened, chosen->path)) return nullptr;
         opened.device.reset();
         usbChecked_ = true;
-        return traced(std::make_unique<usb::UsbBridge>(std::move(usb.host), chosen->path));
+        std::unique_ptr<Bridge> bridge = std::make_unique<usb::UsbBridge>(std::move(usb.host), chosen->path);
+        if (lock) bridge = std::make_unique<HeldBridge>(std::move(bridge), std::move(lock));
+        return traced(std::move(bridge));
+    }
+
+    // What the bridge checks as it opens a CH341, each with its own fix: the
+    // endpoints its stream needs and a chip version that takes that stream.
+    bool checkChip(usb::OpenResult& opened, const std::string& port) {
+        if (const std::string problem = usb::endpointProblem(opened.endpoints, port); !problem.empty())
+            return fail(Endpoints, problem,
+                        "use a CH341 bridge (USB 1A86:5512 with bulk endpoints 0x02 and 0x82 of 32 bytes); for a "
+                        "clone, try its vendor's own library with --bridge vendor or lib:PATH");
+        pass(Endpoints, "bulk OUT 0x02 and IN 0x82 of 32 bytes");
+        std::uint16_t version = 0;
+        if (const usb::UsbResult result = usb::readChipVersion(*opened.device, version); result != usb::UsbResult::Ok)
+            return fail(ChipVersion, std::string("the chip did not answer its version request (") +
+                                         usb::describe(result) + ")",
+                        "unplug the bridge and plug it in again; if it stays silent, try another USB port or cable");
+        char found[8];
+        std::snprintf(found, sizeof found, "0x%02X", version);
+        if (!usb::versionProblem(version, port).empty())
+            return fail(ChipVersion, std::string(found) + ", below 0x20",
+                        "use a CH341 whose chip reports version 0x20 or later: an older one does not take the I2C "
+                        "stream commands");
+        pass(ChipVersion, found);
+        chipVersionChecked_ = true;
+        return true;
     }
 
     // A library or the simulator: whether its device at the chosen index opened.
@@ -188,6 +231,7 @@ private:
         pass(BridgeFound, describeBackend(options_.bridge));
         notNeeded(Permission, "the bridge library opens the device itself");
         notNeeded(KernelDriver, "the bridge library owns the device");
+        notNeeded(Endpoints, "the bridge library speaks to the device itself");
         return true;
     }
 
@@ -205,9 +249,11 @@ private:
             checks_.push_back(silentBridgeCheck(bus.bridge().loadProblem()));
             return;
         }
-        char version[8];
-        std::snprintf(version, sizeof version, "0x%02X", session.cells().ChipVersion.load());
-        pass(ChipVersion, version);
+        if (!chipVersionChecked_) {
+            char version[8];
+            std::snprintf(version, sizeof version, "0x%02X", session.cells().ChipVersion.load());
+            pass(ChipVersion, version);
+        }
         if (!checkAcknowledge(bus)) return;
         checkVersionRegisters(bus);
         if (!checkResetLine(bus, session.clock())) return;
@@ -311,6 +357,7 @@ private:
     std::optional<UsbTarget> usb_;
     std::optional<ConverterSession> session_;
     bool usbChecked_ = false;  // the USB path found and opened the bridge itself
+    bool chipVersionChecked_ = false;  // and asked the chip for its version
     std::vector<DoctorCheck> checks_;
 };
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "backends/bridge_lock.h"
+#include "backends/held_bridge.h"
 #include "backends/tracing_bridge.h"
 #include "bridge/vendor_api.h"
 #include "bridge/vendor_library_bridge.h"
@@ -28,14 +30,24 @@ std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 #endif
 }
 
-std::unique_ptr<Bridge> makeBackend(const BridgeChoice& choice, const Clock& clock) {
+// The backend, and in `lock` the lock that keeps other programs off its
+// device, taken before the backend touches the device or its files.
+std::unique_ptr<Bridge> makeBackend(const BridgeChoice& choice, const Clock& clock,
+                                    std::unique_ptr<platform::ProcessLock>& lock) {
     switch (choice.kind) {
         case BridgeKind::Vendor:
-        case BridgeKind::Library: return std::make_unique<VendorLibraryBridge>(choice.library, !choice.single, &clock);
-        case BridgeKind::Simulated: return std::make_unique<sim::SimBridge>(choice.simulator, clock);
+        case BridgeKind::Library:
+            lock = lockBridge(choice, nullptr);
+            return std::make_unique<VendorLibraryBridge>(choice.library, !choice.single, &clock);
+        case BridgeKind::Simulated:
+            lock = lockBridge(choice, nullptr);
+            return std::make_unique<sim::SimBridge>(choice.simulator, clock);
         case BridgeKind::Usb:
         case BridgeKind::UsbSimulated: {
+            // A port is known only once the bus has been listed.
+            if (choice.kind == BridgeKind::UsbSimulated) lock = lockBridge(choice, nullptr);
             UsbTarget target = *usbTargetOf(choice, clock);
+            if (choice.kind == BridgeKind::Usb) lock = lockBridge(choice, target.host.get());
             return std::make_unique<usb::UsbBridge>(std::move(target.host), std::move(target.path));
         }
     }
@@ -57,7 +69,9 @@ std::string defaultBridgeValue() {
 std::optional<UsbTarget> usbTargetOf(const BridgeChoice& choice, const Clock& clock) {
     if (choice.kind == BridgeKind::UsbSimulated) {
         auto chip = std::make_shared<sim::Ch341ChipModel>(choice.simulator, clock);
-        return UsbTarget{std::make_unique<sim::SimUsbHost>(chip, !choice.simulator.absent), std::nullopt};
+        auto host = std::make_unique<sim::SimUsbHost>(chip, !choice.simulator.absent);
+        host->presentEndpoints(choice.simulator.endpoints);
+        return UsbTarget{std::move(host), std::nullopt};
     }
     if (choice.kind == BridgeKind::Usb) return UsbTarget{makeLibusbHost(), choice.usbPort};
     return std::nullopt;
@@ -75,7 +89,9 @@ std::unique_ptr<Clock> clockFor(const BridgeChoice& choice) {
 }
 
 std::unique_ptr<Bridge> makeBridge(const BridgeChoice& choice, const Clock& clock, const BridgeOptions& options) {
-    std::unique_ptr<Bridge> bridge = makeBackend(choice, clock);
+    std::unique_ptr<platform::ProcessLock> lock;
+    std::unique_ptr<Bridge> bridge = makeBackend(choice, clock, lock);
+    if (lock) bridge = std::make_unique<HeldBridge>(std::move(bridge), std::move(lock));
     if (options.traceFile.empty()) return bridge;
     return std::make_unique<TracingBridge>(std::move(bridge), options.traceFile);
 }

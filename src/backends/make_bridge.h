@@ -42,6 +42,9 @@ struct BridgeOptions {
 //   usb-sim:WORDS     the USB bridge talking to a simulated CH341 with the
 //                     simulated converter behind it (words as for sim:)
 // The bridge opens nothing yet: the session opens the choice's device index.
+// One program at a time opens a bridge: the bridge holds a lock on its
+// device (bridge_lock.h) for as long as it lives, and BridgeInUse, naming
+// the program that holds it, is thrown when another has it.
 // Throws InputError for a USB bridge in a build without libusb, and
 // std::runtime_error when a backend cannot set up (a bad flash file, libusb
 // failing to start, a trace file that cannot be written).

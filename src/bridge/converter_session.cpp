@@ -10,10 +10,9 @@ namespace {
 // plug it in would send them the wrong way.
 std::string noBridgeText(bool opened, const std::string& problem) {
     constexpr char Doctor[] = "; if it still does not answer, cv1 doctor checks it step by step";
-    if (!opened) {
-        return problem.empty() ? "no bridge answers; check that the USB-I2C bridge is plugged in"
-                               : "no bridge answers: " + problem;
-    }
+    // A reason from the bridge (a CH341 that stopped answering while it was
+    // opened, one that was refused) is worth the doctor's steps as well.
+    if (!opened && problem.empty()) return "no bridge answers; check that the USB-I2C bridge is plugged in";
     if (problem.empty())
         return std::string("no bridge answers: a bridge is plugged in but does not answer; unplug it and plug it in "
                            "again") +

@@ -87,8 +87,8 @@ void writeImage(const ImageOptions& options) {
 
 // The same question as the window's, answered on the terminal.
 bool confirmed() {
-    std::fprintf(stderr, "%s [y/N] ", ConfirmText);
-    std::fflush(stderr);
+    // Through std::cerr, which a Windows console shows in its own characters ("？").
+    std::cerr << ConfirmText << " [y/N] " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
     return answer == "y" || answer == "Y" || answer == "yes";

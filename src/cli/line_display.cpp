@@ -1,6 +1,6 @@
 #include "cli/line_display.h"
 
-#include "platform/terminal.h"
+#include "cli/terminal_columns.h"
 
 namespace cv1::cli {
 
@@ -27,12 +27,24 @@ std::string describe(const UnitRecord& record, std::int32_t percent) {
 
 std::string unitLine(const UnitRecord& record) { return describe(record, record.percent); }
 
+TerminalLineDisplay::TerminalLineDisplay(std::FILE* out)
+    : TerminalLineDisplay(out, [out] { return platform::terminalColumns(out); }) {}
+
+TerminalLineDisplay::TerminalLineDisplay(std::FILE* out, ColumnsNow columns)
+    : lines_(out), columns_(std::move(columns)) {}
+
 void TerminalLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t) {
+    const std::optional<std::size_t> columns = columns_();
     // Back to the first unit's line, then every line anew.
-    if (drawn_ > 0) std::fprintf(out_, "\x1b[%zuA", drawn_);
-    for (const UnitRecord& record : records) std::fprintf(out_, "\r\x1b[2K%s\n", unitLine(record).c_str());
+    lines_.startOfLine(drawn_);
+    for (const UnitRecord& record : records) {
+        const std::string line = unitLine(record);
+        lines_.put(columns ? fitToColumns(line, *columns > 1 ? *columns - 1 : 1) : line);
+        lines_.clearRest();
+        lines_.newLine();
+    }
     drawn_ = records.size();
-    std::fflush(out_);
+    lines_.flush();
 }
 
 void PlainLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t changed) {
@@ -45,9 +57,56 @@ void PlainLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t 
     shown_[changed] = std::move(line);
 }
 
+DrawingThread::DrawingThread(std::unique_ptr<LineDisplay> display, Redraw redraw, std::chrono::milliseconds interval)
+    : display_(std::move(display)), redraw_(redraw), interval_(interval),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
+
+DrawingThread::~DrawingThread() {
+    thread_.request_stop();
+    thread_.join();
+    drawWaiting();
+}
+
+void DrawingThread::show(const std::vector<UnitRecord>& records, std::size_t changed) {
+    {
+        std::lock_guard lock(mutex_);
+        if (redraw_ == Redraw::Latest) waiting_.clear();
+        waiting_.push_back({records, changed});
+    }
+    wake_.notify_one();
+}
+
+void DrawingThread::drawWaiting() {
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(mutex_);
+        changes.swap(waiting_);
+    }
+    for (const Change& change : changes) display_->show(change.records, change.changed);
+}
+
+void DrawingThread::run(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return !waiting_.empty(); })) return;
+        }
+        drawWaiting();
+        if (interval_.count() > 0) {
+            // Nothing but the end cuts the pause short: changes meanwhile
+            // wait for the next redraw.
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, stop, interval_, [] { return false; });
+        }
+    }
+}
+
 std::unique_ptr<LineDisplay> makeLineDisplay(std::FILE* out) {
-    if (platform::acceptsCursorMoves(out)) return std::make_unique<TerminalLineDisplay>(out);
-    return std::make_unique<PlainLineDisplay>(out);
+    if (platform::isTerminal(out))
+        return std::make_unique<DrawingThread>(std::make_unique<TerminalLineDisplay>(out), DrawingThread::Redraw::Latest,
+                                               TerminalRedrawInterval);
+    return std::make_unique<DrawingThread>(std::make_unique<PlainLineDisplay>(out), DrawingThread::Redraw::Every,
+                                           std::chrono::milliseconds(0));
 }
 
 }  // namespace cv1::cli

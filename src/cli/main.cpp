@@ -11,13 +11,33 @@
 #include "cli/command_exit.h"
 #include "cli/commands.h"
 #include "cli/operation_recorder.h"
+#include "cli/output_file_check.h"
 #include "platform/command_line.h"
+#include "platform/console_text.h"
 #include "vocabulary/input_error.h"
 
+namespace {
+
+// The files a bridge writes as it runs, tried before anything else happens,
+// so that they are refused as every other file the program cannot write.
+void requireWritableBridgeFiles(const cv1::cli::GlobalOptions& options) {
+    if (!options.traceFile.empty()) cv1::cli::requireWritableOutput(options.traceFile);
+    for (const cv1::BridgeChoice& bridge : options.bridges) {
+        if (!bridge.simulated()) continue;
+        if (bridge.simulator.flashFile) cv1::cli::requireWritableOutput(*bridge.simulator.flashFile);
+        if (bridge.simulator.stateFile) cv1::cli::requireWritableOutput(*bridge.simulator.stateFile);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // A Windows console shows every text in its own characters.
+    const cv1::platform::ConsoleTextOutput consoleText;
     CLI::App app{"cv1: service tool for the DP Split and DP Emulator converters"};
     app.footer("Exit codes: 0 done, 1 no bridge answers or the device work failed, 2 wrong arguments or input, 3 the "
                "operator declined.");
+    app.set_version_flag("--version", std::string("cv1 ") + CV1_TOOL_VERSION, "Print the program's version and end");
     app.require_subcommand(1);
     // --bridge and --trace are taken after the command too ("cv1 status
     // --bridge usb"), as other flashing tools have them; every command
@@ -57,6 +77,7 @@ int main(int argc, char** argv) {
             throw cv1::InputError("--unit is given " + std::to_string(options.unitLabels.size()) +
                                   " times for " + std::to_string(options.bridgeValues.size()) +
                                   " --bridge; give one --unit for each --bridge, in the same order");
+        requireWritableBridgeFiles(options);
     });
     app.add_option("--trace", options.traceFile,
                    "Write every bridge call, with a timestamp, its arguments and result, into FILE");
@@ -86,6 +107,8 @@ int main(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         std::cerr << "cv1: " << error.what() << " (see cv1 --help)\n";
         return cv1::cli::ExitUsage;

@@ -1,6 +1,6 @@
 #include "cli/progress_line.h"
 
-#include "platform/terminal.h"
+#include "cli/terminal_columns.h"
 
 namespace cv1::cli {
 
@@ -8,7 +8,12 @@ namespace {
 constexpr int ProgressLineBarWidth = 20;
 }
 
-ProgressLine::ProgressLine(std::FILE* out) : out_(out), terminal_(platform::isTerminal(out)) {}
+ProgressLine::ProgressLine(std::FILE* out)
+    : ProgressLine(out, platform::isTerminal(out), [out] { return platform::terminalColumns(out); },
+                   [] { return std::chrono::steady_clock::now(); }) {}
+
+ProgressLine::ProgressLine(std::FILE* out, bool terminal, ColumnsNow columns, Now now)
+    : out_(out), terminal_(terminal), columns_(std::move(columns)), now_(std::move(now)), lines_(out) {}
 
 ProgressLine::~ProgressLine() { finish(); }
 
@@ -31,17 +36,35 @@ void ProgressLine::ShowProgress(const std::string& caption, std::int32_t percent
         std::fflush(out_);
         return;
     }
+    const auto now = now_();
+    if (lineOpen_ && percent != 100 && now - drawnAt_ < RedrawInterval) {
+        waiting_ = percent;
+        return;
+    }
+    drawnAt_ = now;
+    draw(percent);
+}
+
+void ProgressLine::draw(std::int32_t percent) {
+    waiting_.reset();
     const int filled = percent * ProgressLineBarWidth / 100;
-    std::fprintf(out_, "\r%s %3d%% [%s%s]", caption_.c_str(), percent, std::string(filled, '#').c_str(),
-                 std::string(ProgressLineBarWidth - filled, ' ').c_str());
-    std::fflush(out_);
+    char share[8];
+    std::snprintf(share, sizeof share, "%3d%%", percent);
+    const std::string line = caption_ + " " + share + " [" + std::string(filled, '#') +
+                             std::string(ProgressLineBarWidth - filled, ' ') + "]";
+    const std::optional<std::size_t> columns = columns_();
+    lines_.startOfLine(0);
+    lines_.put(columns ? fitToColumns(line, *columns > 1 ? *columns - 1 : 1) : line);
+    lines_.clearRest();
+    lines_.flush();
     lineOpen_ = true;
 }
 
 void ProgressLine::finish() {
     if (!lineOpen_) return;
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    if (waiting_) draw(*waiting_);
+    lines_.newLine();
+    lines_.flush();
     lineOpen_ = false;
 }
 

@@ -51,6 +51,11 @@ std::string utf8FromConsoleOutput(std::string_view bytes) {
     return text;
 }
 
+// A terminal here takes UTF-8 as it is.
+struct ConsoleTextOutput::Streams {};
+ConsoleTextOutput::ConsoleTextOutput() = default;
+ConsoleTextOutput::~ConsoleTextOutput() = default;
+
 std::string consoleTextFromUtf8(std::string_view text) { return std::string(text); }
 
 int openForReadingCause(const std::filesystem::path& file) {

@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace cv1::platform {
 
@@ -13,6 +18,16 @@ std::FILE* openFile(const std::filesystem::path& path, bool append) {
     return _wfopen(path.c_str(), append ? L"ab" : L"wb");
 #else
     return std::fopen(path.c_str(), append ? "ab" : "wb");
+#endif
+}
+
+// Whether the file takes a write at all: a write of nothing changes no file,
+// but a device that takes nothing (Linux's /dev/full) refuses even that.
+int emptyWriteCause(std::FILE* file) {
+#if defined(_WIN32)
+    return _write(_fileno(file), "", 0) < 0 ? errno : 0;
+#else
+    return ::write(fileno(file), "", 0) < 0 ? errno : 0;
 #endif
 }
 
@@ -31,8 +46,10 @@ std::optional<std::string> outputFileProblem(const std::filesystem::path& path) 
     errno = 0;
     std::FILE* file = openFile(path, true);
     if (file == nullptr) return systemReason(errno);
+    const int refused = emptyWriteCause(file);
     std::fclose(file);
     if (!existed) std::filesystem::remove(path, ignored);
+    if (refused != 0) return systemReason(refused);
     return std::nullopt;
 }
 

@@ -1,15 +1,42 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace cv1::platform {
 
 // Whether `stream` is a terminal a person is looking at (not a pipe or file).
 bool isTerminal(std::FILE* stream);
 
-// Whether `stream` is a terminal that takes the escape sequences moving the
-// cursor up and clearing a line (turning them on where a console has them
-// off by default).
-bool acceptsCursorMoves(std::FILE* stream);
+// How many columns the terminal `stream` shows, or nothing when it is no
+// terminal or does not say.
+std::optional<std::size_t> terminalColumns(std::FILE* stream);
+
+// Lines of a terminal rewritten in place, with UTF-8 text. On a Unix
+// terminal by its escape sequences; on a Windows console by the console's
+// own calls and wide characters, since consoles that accept the flag for
+// escape sequences do not all act on it (Wine's prints them as text) and
+// the bytes of a UTF-8 character written apart come out as garbage. A
+// stream without a console behind it gets the escape sequences there too.
+class TerminalLines {
+public:
+    explicit TerminalLines(std::FILE* stream) : stream_(stream) {}
+
+    // To the start of the line `above` lines up from the cursor's (0: the
+    // start of the cursor's own line).
+    void startOfLine(std::size_t above);
+    // `text` (no line ends in it) from the cursor on.
+    void put(std::string_view text);
+    // Blanks from the cursor to the end of its line, so that a shorter line
+    // leaves nothing of a longer one drawn before.
+    void clearRest();
+    void newLine();
+    void flush();
+
+private:
+    std::FILE* stream_;
+};
 
 }  // namespace cv1::platform

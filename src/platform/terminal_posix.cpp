@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/terminal.h"
@@ -6,6 +7,23 @@ namespace cv1::platform {
 
 bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
-bool acceptsCursorMoves(std::FILE* stream) { return isTerminal(stream); }
+std::optional<std::size_t> terminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (!isTerminal(stream) || ioctl(fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+    return size.ws_col;
+}
+
+void TerminalLines::startOfLine(std::size_t above) {
+    if (above > 0) std::fprintf(stream_, "\x1b[%zuA", above);
+    std::fputc('\r', stream_);
+}
+
+void TerminalLines::put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream_); }
+
+void TerminalLines::clearRest() { std::fputs("\x1b[K", stream_); }
+
+void TerminalLines::newLine() { std::fputc('\n', stream_); }
+
+void TerminalLines::flush() { std::fflush(stream_); }
 
 }  // namespace cv1::platform

@@ -19,8 +19,8 @@ namespace cv1::usb {
 
 namespace {
 
-constexpr unsigned char BulkOut = 0x02;
-constexpr unsigned char BulkIn = 0x82;
+constexpr unsigned char BulkOut = Ch341BulkOut;
+constexpr unsigned char BulkIn = Ch341BulkIn;
 constexpr int Interface = 0;
 constexpr unsigned ControlTimeoutMs = 1000;
 constexpr std::uint8_t VendorRead = static_cast<std::uint8_t>(LIBUSB_ENDPOINT_IN) |
@@ -54,6 +54,23 @@ UsbDeviceInfo describeDevice(libusb_device* device) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
     return {portPath(device), nodeOf(device), descriptor.idVendor, descriptor.idProduct};
+}
+
+// The endpoints of the chip's interface in its active configuration.
+std::vector<UsbEndpoint> interfaceEndpoints(libusb_device* device) {
+    std::vector<UsbEndpoint> endpoints;
+    libusb_config_descriptor* config = nullptr;
+    if (libusb_get_active_config_descriptor(device, &config) != 0 || config == nullptr) return endpoints;
+    if (config->bNumInterfaces > Interface && config->interface[Interface].num_altsetting > 0) {
+        const libusb_interface_descriptor& setting = config->interface[Interface].altsetting[0];
+        for (int i = 0; i < setting.bNumEndpoints; ++i) {
+            const libusb_endpoint_descriptor& endpoint = setting.endpoint[i];
+            endpoints.push_back({endpoint.bEndpointAddress, endpoint.wMaxPacketSize,
+                                 (endpoint.bmAttributes & 0x03) == LIBUSB_TRANSFER_TYPE_BULK});
+        }
+    }
+    libusb_free_config_descriptor(config);
+    return endpoints;
 }
 
 UsbResult fromTransferStatus(libusb_transfer_status status) {
@@ -341,6 +358,7 @@ OpenResult LibusbHost::open(const std::string& path) {
         return result;
     }
     const std::string node = nodeOf(chosen);
+    result.endpoints = interfaceEndpoints(chosen);
     libusb_device_handle* handle = nullptr;
     const int opened = libusb_open(chosen, &handle);
     libusb_free_device_list(list, 1);

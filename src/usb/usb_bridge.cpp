@@ -8,6 +8,7 @@
 
 #include "bridge/state_cells.h"
 #include "ch341/ch341_commands.h"
+#include "usb/ch341_requirements.h"
 
 namespace cv1::usb {
 
@@ -129,6 +130,22 @@ bool UsbBridge::CH341OpenDevice(std::uint32_t) {
     OpenResult opened = host_->open(chosen->path);
     if (!opened.device) {
         problem_ = opened.problem;
+        return false;
+    }
+    // A chip that would take the stream in other packets, or not at all, is
+    // refused here with its reason rather than left to time out later.
+    if (std::string problem = endpointProblem(opened.endpoints, chosen->path); !problem.empty()) {
+        problem_ = problem + "; use a CH341 bridge, or the clone's own vendor library (--bridge vendor or lib:PATH)";
+        return false;
+    }
+    std::uint16_t version = 0;
+    if (const UsbResult result = readChipVersion(*opened.device, version); result != UsbResult::Ok) {
+        problem_ = "the CH341 bridge at port " + chosen->path + " stopped answering (" + describe(result) +
+                   "); unplug it and plug it in again";
+        return false;
+    }
+    if (std::string problem = versionProblem(version, chosen->path); !problem.empty()) {
+        problem_ = std::move(problem);
         return false;
     }
     device_ = std::move(opened.device);

@@ -28,6 +28,10 @@ namespace cv1::usb {
 // still goes out and its read leaves the destination as it was); one that was
 // only queued is counted for takeUnansweredQueued once it has been sent.
 //
+// Opening checks the chip first: its bulk endpoints and their packet size,
+// and a chip version that takes the stream commands; a chip that fails
+// either is not opened, and loadProblem says why.
+//
 // Opening starts clean: a session killed in the middle of an exchange can
 // leave a transaction open on the bus and an answer waiting in the chip,
 // which would otherwise be taken as the answer to this session's first read.

@@ -7,11 +7,33 @@
 #include <string>
 #include <vector>
 
+#include "ch341/ch341_commands.h"
+
 namespace cv1::usb {
 
 // The USB vendor and product of the CH341 in its I2C/SPI mode.
 inline constexpr std::uint16_t Ch341Vendor = 0x1A86;
 inline constexpr std::uint16_t Ch341Product = 0x5512;
+
+// The CH341's bulk endpoints in its I2C/SPI mode and their packet size: the
+// chip's command stream is cut into packets of this size, one answer packet
+// for each command packet.
+inline constexpr std::uint8_t Ch341BulkOut = 0x02;
+inline constexpr std::uint8_t Ch341BulkIn = 0x82;
+inline constexpr auto Ch341PacketSize = static_cast<std::uint16_t>(ch341::PacketSize);
+
+// One endpoint of the interface the bridge claims, as its descriptor gives it.
+struct UsbEndpoint {
+    std::uint8_t address = 0;  // bit 7 set: IN
+    std::uint16_t maxPacketSize = 0;
+    bool bulk = true;
+    bool operator==(const UsbEndpoint&) const = default;
+};
+
+// The endpoints of a CH341 as the chip's own descriptors give them.
+inline std::vector<UsbEndpoint> ch341Endpoints() {
+    return {{Ch341BulkOut, Ch341PacketSize, true}, {Ch341BulkIn, Ch341PacketSize, true}};
+}
 
 enum class UsbResult {
     Ok,
@@ -58,6 +80,8 @@ struct OpenResult {
     enum class Failure { None, Gone, NoPermission, DriverKept, Other };
 
     std::unique_ptr<UsbDevice> device;
+    // The endpoints of the claimed interface, from its descriptors.
+    std::vector<UsbEndpoint> endpoints;
     std::string problem;  // why it could not be opened, for the operator
     Failure failure = Failure::None;
     // The kernel driver that was bound to the chip and is set aside while it

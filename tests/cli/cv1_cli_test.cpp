@@ -137,13 +137,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"MalformedUsbPort", "--bridge usb:0 status", 2, "usb:BUS-PORT"},
                       Refusal{"AbsentUsbBridge", "--bridge usb-sim:split,absent status", 1,
                               "no CH341 bridge (USB 1A86:5512) is plugged in"},
-                      Refusal{"UnwritableTrace", "--bridge sim:split --trace /nonexistent/dir/t.txt status", 1,
-                              "cannot write the trace file"},
+                      Refusal{"UnwritableTrace", "--bridge sim:split --trace /nonexistent/dir/t.txt status", 2,
+                              "cannot write /nonexistent/dir/t.txt: "},
+                      Refusal{"UnwritableFlashFile", "--bridge sim:split,flash=/nonexistent/dir/f.bin status", 2,
+                              "cannot write /nonexistent/dir/f.bin: "},
                       Refusal{"UnknownSimulatorWord", "--bridge sim:emulator,speed=9 status", 2,
                               "unknown simulator option 'speed=9'"},
                       Refusal{"UnknownOption", "--bridge sim:emulator status --yaml", 2, "--yaml"},
                       Refusal{"NoCommand", "--bridge sim:emulator", 2, "subcommand"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Whatever bridge stays silent, its reason ends with the way on.
+TEST(Cv1Refusal, ASilentBridgeOnEitherPathPointsToTheDoctor) {
+    for (const char* bridge : {"sim:split,silent", "usb-sim:split,silent", "usb-sim:emulator,chip-version=0x14"}) {
+        SCOPED_TRACE(bridge);
+        const CommandResult result = cv1(std::string("--bridge ") + bridge + " status");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_TRUE(result.err.ends_with("; if it still does not answer, cv1 doctor checks it step by step\n"))
+            << result.err;
+    }
+}
+
+#if !defined(_WIN32)
+// A device that takes no byte is found by the output check, before the
+// flash is read: no progress, one line.
+TEST(Cv1Refusal, AFileThatTakesNothingIsRefusedBeforeTheFlashIsRead) {
+    const CommandResult result = cv1("--bridge sim:split firmware read -o /dev/full");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_EQ(result.err, "cv1: cannot write /dev/full: No space left on device; choose another file, or a folder you "
+                          "may write to\n");
+}
+#endif
+
+TEST(Cv1Version, IsTheBuildsOwn) {
+    const CommandResult result = cv1("--version");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, std::string("cv1 ") + CV1_TOOL_VERSION + "\n");
+}
 
 class Cv1FlashFile : public ::testing::Test {
 protected:
@@ -331,12 +363,15 @@ TEST_P(Cv1Doctor, NamesTheFailingCheckOnBothPaths) {
         }
         EXPECT_EQ(failed, passes ? std::vector<std::string>{} : std::vector<std::string>{GetParam().failingCheck});
         if (passes) {
-            EXPECT_EQ(checks.size(), 9u);
+            EXPECT_EQ(checks.size(), 10u);
         } else {
             EXPECT_EQ(checks.back()["check"], GetParam().failingCheck) << checks.dump();
         }
-        // Over USB a bridge that is not found is never opened, so it has no calls to trace.
-        if (GetParam().failingCheck != "bridge found" || kind == "sim:") {
+        // Over USB a bridge that is not found, or whose chip fails its own
+        // checks, is never opened as a bridge, so it has no calls to trace.
+        const bool checkedBeforeOpening =
+            GetParam().failingCheck == "bridge found" || GetParam().failingCheck == "the chip's version";
+        if (!checkedBeforeOpening || kind == "sim:") {
             EXPECT_GT(fs::file_size(trace), 0u);
         }
     }

@@ -10,7 +10,7 @@
 // message; accepted words come out as they were given, and empty words
 // between commas change nothing. Words that name no file build both
 // simulated bridges, which must answer a short session alike, as a present
-// converter, a silent one or an absent one. A USB port is taken exactly when it is a bus
+// converter, a silent one, an absent one or one whose power is cut. A USB port is taken exactly when it is a bus
 // number, a dash and dot-separated port numbers of up to three digits each;
 // any other is refused with the operator's message before any USB access.
 // Only the simulated bridges run on the simulated clock.
@@ -109,6 +109,24 @@ void checkSimulatorWords(const std::string& words) {
         }
         return;
     }
+    if (options.presentsClone()) {
+        // A clone's descriptors and version are the simulated CH341's: the
+        // in-process bridge refuses them, and the USB bridge opens a clone
+        // only when it presents what the CH341 does.
+        try {
+            cv1::parseBridgeChoice("sim:" + words);
+            FUZZ_CHECK(!"the in-process bridge took a clone's words");
+        } catch (const cv1::InputError& refused) {
+            FUZZ_CHECK(std::string_view(refused.what()).starts_with("simulator options 'chip-version='"));
+        }
+        if (namesAFile(options)) return;
+        cv1::SimulatedClock clock;
+        const std::unique_ptr<cv1::Bridge> overUsb = cv1::makeBridge(cv1::parseBridgeChoice("usb-sim:" + words), clock);
+        const Session session = runSession(*overUsb);
+        if (options.chipVersion < 0x20 || options.endpoints != cv1::usb::ch341Endpoints())
+            FUZZ_CHECK(!session.opened && session.version == 0);
+        return;
+    }
     FUZZ_CHECK(options.flippedBits.size() == wordsStartingWith(words, "flip="));
     for (const cv1::sim::FlippedBit& flip : options.flippedBits) FUZZ_CHECK(flip.address < 0x80000 && flip.bit <= 7);
     if (options.flashFile) FUZZ_CHECK(!options.flashFile->empty() && options.flashFile->find(',') == std::string::npos);
@@ -119,7 +137,8 @@ void checkSimulatorWords(const std::string& words) {
                padded.silent == options.silent && padded.pinsRefused == options.pinsRefused &&
                padded.noConverter == options.noConverter && padded.staleAnswer == options.staleAnswer &&
                padded.eraseBusyMs == options.eraseBusyMs &&
-               padded.unplugAfter == options.unplugAfter && padded.flippedBits.size() == options.flippedBits.size() &&
+               padded.unplugAfter == options.unplugAfter && padded.powerCutAfter == options.powerCutAfter &&
+               padded.flippedBits.size() == options.flippedBits.size() &&
                padded.edid.sinkFiles == options.edid.sinkFiles && padded.edid.latePages == options.edid.latePages);
 
     if (words.empty() || namesAFile(options)) return;
@@ -160,6 +179,13 @@ void checkSimulatorWords(const std::string& words) {
         FUZZ_CHECK(inProcessSession.opened && inProcessSession.version == 0x30);
         FUZZ_CHECK(std::none_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),
                                 [](bool ack) { return ack; }));
+    } else if (options.powerCutAfter && *options.powerCutAfter < 4) {
+        // Power is cut at a transaction of its own (there is no 0th): those
+        // before it are acknowledged, none after.
+        FUZZ_CHECK(*options.powerCutAfter > 0);
+        if (!options.unplugAfter || *options.unplugAfter > 4)
+            for (std::size_t i = 0; i < inProcessSession.acknowledged.size(); ++i)
+                FUZZ_CHECK(inProcessSession.acknowledged[i] == (i < *options.powerCutAfter));
     } else if (!options.unplugAfter || *options.unplugAfter > 4) {
         FUZZ_CHECK(inProcessSession.opened && inProcessSession.version == 0x30);
         FUZZ_CHECK(std::all_of(inProcessSession.acknowledged.begin(), inProcessSession.acknowledged.end(),

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <condition_variable>
 #include <filesystem>
@@ -24,6 +26,8 @@
 #include "cli/line_command.h"
 #include "cli/line_display.h"
 #include "cli/line_report.h"
+#include "cli/progress_line.h"
+#include "cli/terminal_columns.h"
 #include "cli/update_unit.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
@@ -341,12 +345,159 @@ std::string written(std::FILE* file) {
 
 TEST(LineDisplay, TerminalRedrawsEveryUnitInPlace) {
     std::FILE* out = std::tmpfile();
-    cli::TerminalLineDisplay display(out);
+    cli::TerminalLineDisplay display(out, [] { return std::optional<std::size_t>(); });
     display.show({record("usb:1-1", "Upgrade by", 5), record("usb:1-2", "Connecting", -1)}, 0);
     display.show({record("usb:1-1", "Upgrade by", 6), record("usb:1-2", "Connecting", -1)}, 0);
     EXPECT_EQ(written(out),
-              "\r\x1b[2Kusb:1-1  DP Split  V105  Upgrade by 5%\n\r\x1b[2Kusb:1-2  DP Split  V105  Connecting\n"
-              "\x1b[2A\r\x1b[2Kusb:1-1  DP Split  V105  Upgrade by 6%\n\r\x1b[2Kusb:1-2  DP Split  V105  Connecting\n");
+              "\rusb:1-1  DP Split  V105  Upgrade by 5%\x1b[K\nusb:1-2  DP Split  V105  Connecting\x1b[K\n"
+              "\x1b[2A\rusb:1-1  DP Split  V105  Upgrade by 6%\x1b[K\nusb:1-2  DP Split  V105  Connecting\x1b[K\n");
+    std::fclose(out);
+}
+
+// A row wider than the terminal would wrap onto a second line, and going
+// back up by one line a row would land below the first row: every row is
+// cut short of the width, whole characters only, whatever the width.
+TEST(LineDisplay, RowsAreCutShortOfTheTerminalsWidthSoTheRedrawStaysInPlace) {
+    for (const std::size_t columns : {80u, 30u, 12u, 1u}) {
+        SCOPED_TRACE(columns);
+        std::FILE* out = std::tmpfile();
+        cli::TerminalLineDisplay display(out, [columns] { return std::optional<std::size_t>(columns); });
+        cli::UnitRecord failed = record("sim:split,flash=/a/long/path/to/flash0.bin", "Verifying", 100);
+        failed.ended = true;
+        failed.result = Outcome::Failed;
+        failed.message = "固件 Upgrade failed！！！ and a long reason that runs far past any terminal's width";
+        for (int redraw = 0; redraw < 3; ++redraw)
+            display.show({failed, record("usb:1-2", "Connecting", -1), record("usb:1-3", "Erasing", 40)}, 0);
+        const std::string text = written(out);
+        // Each redraw goes back up exactly the three rows it drew.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9);
+        std::size_t ups = 0;
+        for (std::size_t at = text.find("\x1b[3A"); at != std::string::npos; at = text.find("\x1b[3A", at + 1)) ++ups;
+        EXPECT_EQ(ups, 2u);
+        std::istringstream rows(text);
+        for (std::string row; std::getline(rows, row);) {
+            for (const char* control : {"\x1b[3A", "\x1b[K", "\r"})
+                for (std::size_t at; (at = row.find(control)) != std::string::npos;) row.erase(at, std::strlen(control));
+            EXPECT_LE(cli::columnsOf(row), std::max<std::size_t>(columns - 1, 1)) << row;
+        }
+        std::fclose(out);
+    }
+}
+
+TEST(TerminalColumns, WideCharactersTakeTwoAndNoneIsCutInHalf) {
+    struct Case {
+        std::string text;
+        std::size_t columns;
+        std::string fitted;
+        std::size_t columnsOfText;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Upgrade failed", 7, "Upgrade", 14},
+             {"Prüfung", 3, "Prü", 7},           // two bytes, one column
+             {"固件 ok", 3, "固", 7},            // a wide character that would stick out stays out
+             {"固件 ok", 4, "固件", 7},
+             {"failed！！！", 8, "failed！", 12},  // full-width marks
+             {"e\u0301x", 1, "e\u0301", 2},    // a combining mark goes with its letter
+             {"\xFF\xFE" "ab", 3, "\xFF\xFE" "a", 4},  // bytes that are not UTF-8 count one each
+             {"short", 80, "short", 5},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cli::fitToColumns(c.text, c.columns), c.fitted);
+        EXPECT_EQ(cli::columnsOf(c.text), c.columnsOfText);
+    }
+}
+
+// What a display that holds its first drawing until it is let go, as a slow
+// console would, has drawn; it outlives the display, which the drawing
+// thread owns.
+class SlowDrawings {
+public:
+    void draw(const std::vector<cli::UnitRecord>& records) {
+        std::unique_lock lock(mutex_);
+        drawn_.push_back(records.front().percent);
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    void waitForDrawings(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return drawn_.size() >= count; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<std::int32_t> drawn() {
+        std::lock_guard lock(mutex_);
+        return drawn_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    std::vector<std::int32_t> drawn_;
+};
+
+class SlowDisplay final : public cli::LineDisplay {
+public:
+    explicit SlowDisplay(SlowDrawings& drawings) : drawings_(drawings) {}
+    void show(const std::vector<cli::UnitRecord>& records, std::size_t) override { drawings_.draw(records); }
+
+private:
+    SlowDrawings& drawings_;
+};
+
+// The units never wait for their output: while the drawing is held, every
+// change is taken at once; on a terminal only the newest is drawn next, in a
+// log every one of them in order, and the end draws what is still waiting.
+TEST(DrawingThread, UnitsDoNotWaitForASlowDisplayAndTheLastChangeIsDrawn) {
+    using Redraw = cli::DrawingThread::Redraw;
+    for (const Redraw redraw : {Redraw::Latest, Redraw::Every}) {
+        SlowDrawings display;
+        {
+            cli::DrawingThread thread(std::make_unique<SlowDisplay>(display), redraw, std::chrono::milliseconds(0));
+            thread.show({record("usb:1-1", "Upgrade by", 1)}, 0);
+            display.waitForDrawings(1);
+            // The first drawing is held: these return all the same.
+            for (std::int32_t percent = 2; percent <= 50; ++percent)
+                thread.show({record("usb:1-1", "Upgrade by", percent)}, 0);
+            display.release();
+        }
+        const std::vector<std::int32_t> drawn = display.drawn();
+        if (redraw == Redraw::Latest) {
+            EXPECT_EQ(drawn, (std::vector<std::int32_t>{1, 50}));
+        } else {
+            ASSERT_EQ(drawn.size(), 50u);
+            for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], static_cast<std::int32_t>(i + 1));
+        }
+    }
+}
+
+// A single converter's line on a terminal is drawn on the worker's thread:
+// at most once an interval, but a new caption, the end of the way and the
+// share last given before the line ends are always drawn.
+TEST(ProgressLine, RedrawsAtMostOnceAnIntervalAndNeverLosesTheLastShare) {
+    std::FILE* out = std::tmpfile();
+    auto now = std::chrono::steady_clock::time_point{};
+    {
+        cli::ProgressLine line(out, true, [] { return std::optional<std::size_t>(); }, [&now] { return now; });
+        for (std::int32_t percent = 0; percent <= 49; ++percent) line.ShowProgress("Upgrade by", percent);
+        now += cli::ProgressLine::RedrawInterval;
+        for (std::int32_t percent = 50; percent <= 98; ++percent) line.ShowProgress("Upgrade by", percent);
+        line.ShowProgress("Upgrade by", 100);
+        line.ShowProgress("Verifying", 3);
+        line.ShowProgress("Verifying", 7);
+    }
+    const std::string text = written(out);
+    std::vector<std::string> drawn;
+    for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1))
+        drawn.push_back(text.substr(at + 1, text.find("\x1b[K", at) - at - 1));
+    const std::vector<std::string> expected{"Upgrade by   0%", "Upgrade by  50%", "Upgrade by 100%", "Verifying   3%",
+                                            "Verifying   7%"};
+    ASSERT_EQ(drawn.size(), expected.size()) << text;
+    for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i].substr(0, expected[i].size()), expected[i]);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "one line per caption";
     std::fclose(out);
 }
 

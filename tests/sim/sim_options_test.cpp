@@ -22,11 +22,22 @@ TEST(SimOptions, ReadsEveryWord) {
     EXPECT_TRUE(parseSimOptions("split,silent").silent);
     EXPECT_FALSE(options.silent);
     EXPECT_EQ(parseSimOptions("").model, Model::Emulator);
+    EXPECT_EQ(parseSimOptions("power-cut-after=1").powerCutAfter, 1u);
+    // A clone of the CH341 for the USB bridge, and the chip as it is without one.
+    const SimOptions clone = parseSimOptions("chip-version=0x14,endpoints=0x01:0x81:64");
+    EXPECT_EQ(clone.chipVersion, 0x14);
+    EXPECT_EQ(clone.endpoints, (std::vector<usb::UsbEndpoint>{{0x01, 64, true}, {0x81, 64, true}}));
+    EXPECT_TRUE(clone.presentsClone());
+    EXPECT_FALSE(options.presentsClone());
+    EXPECT_FALSE(parseSimOptions("chip-version=0x30,endpoints=0x02:0x82:32").presentsClone());
 }
 
 TEST(SimOptions, RefusesWhatItDoesNotKnow) {
     for (const char* words : {"splitter", "emulator,flash=", "state=", "busy=x", "busy=0x100000000", "busy=-1", "flip=0x80000:1", "flip=4:8",
-                              "flip=12", "unplug-after=", "split=1", "absent=yes", "silent=1"}) {
+                              "flip=12", "unplug-after=", "split=1", "absent=yes", "silent=1",
+                              // Power cut before the first transaction is no-converter's word.
+                              "power-cut-after=0", "chip-version=0x10000", "endpoints=2:0x82", "endpoints=0x102:0x82:32",
+                              "endpoints=2:0x82:0x10000"}) {
         EXPECT_THROW(parseSimOptions(words), std::invalid_argument) << words;
     }
 }

@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, "bridge found", "several CH341 bridges are plugged in, at ports 3-2, 1-1",
                   "--bridge usb:3-2"},
         HostFault{"NoBridgeAtThePort", [](sim::SimUsbHost&) {}, "2-7", "bridge found",
-                  "no CH341 bridge at USB port 2-7; CH341 bridges at ports 1-1", "--bridge usb:PORT"}),
+                  "no CH341 bridge at USB port 2-7; CH341 bridges at ports 1-1", "--bridge usb:PORT"},
+        HostFault{"CloneWithOtherEndpoints",
+                  [](sim::SimUsbHost& host) { host.presentEndpoints({{0x01, 64, true}, {0x81, 64, true}}); },
+                  std::nullopt, "the chip's endpoints", "but OUT 0x01 of 64 bytes, IN 0x81 of 64 bytes",
+                  "bulk endpoints 0x02 and 0x82 of 32 bytes"}),
     [](const ::testing::TestParamInfo<HostFault>& info) { return std::string(info.param.name); });
 
 // With a port named, the other bridge is listed but the chosen one is checked
@@ -72,7 +76,7 @@ TEST(Doctor, APortPicksOneOfTwoBridgesAndEveryCheckPasses) {
     host->addDevice({"3-2", "/dev/bus/usb/003/004", 0x1A86, 0x5512});
     const std::vector<DoctorCheck> checks = runDoctor({parseBridgeChoice("usb:1-1"), {}, 1}, std::move(clock),
                                                       UsbTarget{std::move(host), std::string(sim::SimUsbHost::DefaultPath)});
-    ASSERT_EQ(checks.size(), 9u);
+    ASSERT_EQ(checks.size(), 10u);
     EXPECT_TRUE(allPassed(checks));
     EXPECT_NE(checks.front().found.find("others at ports 3-2, 1-1"), std::string::npos) << checks.front().found;
     EXPECT_TRUE(chip->faults().empty()) << chip->faults().front();

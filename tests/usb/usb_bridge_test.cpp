@@ -338,8 +338,43 @@ INSTANTIATE_TEST_SUITE_P(
         OpenProblem{"GoneBetweenListingAndOpening", [](sim::SimUsbHost& host) { host.vanishOnOpen(); }, std::nullopt,
                     "went away while it was being opened"},
         OpenProblem{"NoneAtAll", [](sim::SimUsbHost& host) { host.unplug(); }, std::nullopt,
-                    "no CH341 bridge (USB 1A86:5512) is plugged in"}),
+                    "no CH341 bridge (USB 1A86:5512) is plugged in"},
+        // Clones whose stream would go out in other packets or to other
+        // endpoints: refused before anything is sent.
+        OpenProblem{"CloneWith64BytePackets",
+                    [](sim::SimUsbHost& host) { host.presentEndpoints({{0x02, 64, true}, {0x82, 64, true}}); },
+                    std::nullopt, "but OUT 0x02 of 64 bytes, IN 0x82 of 64 bytes: a clone with other descriptors"},
+        OpenProblem{"CloneWithOtherAddresses",
+                    [](sim::SimUsbHost& host) { host.presentEndpoints({{0x01, 32, true}, {0x81, 32, true}}); },
+                    std::nullopt, "but OUT 0x01 of 32 bytes, IN 0x81 of 32 bytes"},
+        OpenProblem{"CloneWithInterruptEndpoints",
+                    [](sim::SimUsbHost& host) { host.presentEndpoints({{0x02, 32, false}, {0x82, 32, false}}); },
+                    std::nullopt, "OUT 0x02 (not bulk) of 32 bytes"},
+        OpenProblem{"NoEndpoints", [](sim::SimUsbHost& host) { host.presentEndpoints({}); }, std::nullopt,
+                    "IN 0x82 of 32 bytes) but none"}),
     [](const ::testing::TestParamInfo<OpenProblem>& info) { return std::string(info.param.name); });
+
+// The stream commands need chip version 0x20 or later: below it the chip is
+// refused when opened, and nothing is sent to it on the bulk endpoints.
+TEST(UsbBridge, OpensAChipOfVersion0x20OrLaterOnly) {
+    for (const std::uint16_t version : {0x00, 0x14, 0x1F, 0x20, 0x30}) {
+        SCOPED_TRACE(version);
+        VirtualClock clock;
+        sim::SimOptions options;
+        options.chipVersion = version;
+        auto chip = std::make_shared<sim::Ch341ChipModel>(options, clock);
+        usb::UsbBridge bridge(std::make_unique<sim::SimUsbHost>(chip, true), std::nullopt);
+        const bool usable = version >= 0x20;
+        EXPECT_EQ(bridge.CH341OpenDevice(0), usable);
+        EXPECT_EQ(bridge.CH341GetVerIC(0), usable ? version : 0u);
+        if (usable) {
+            EXPECT_EQ(bridge.loadProblem(), "");
+        } else {
+            EXPECT_NE(bridge.loadProblem().find("need version 0x20 or later"), std::string::npos) << bridge.loadProblem();
+            EXPECT_EQ(chip->traffic().streamBytes, 0u);
+        }
+    }
+}
 
 TEST(UsbBridge, PortPicksOneOfTwoBridgesAndTheOtherOnesEventsPassBy) {
     VirtualClock clock;
