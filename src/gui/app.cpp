@@ -123,7 +123,13 @@ int CZorvanCV1App::OnRun() {
             bridgeName = nameAmongOthers(options_.bridge, *clock);
         } catch (const std::exception& error) {
             bridge.reset();
-            problem = "The bridge " + options_.bridge.text + " cannot be used: " + error.what();
+            // A reason that names the bridge itself (it is in use by another
+            // program) is said as it is.
+            problem = error.what();
+            if (problem.find(options_.bridge.text) == std::string::npos)
+                problem = "The bridge " + options_.bridge.text + " cannot be used: " + problem;
+            else if (!problem.empty() && problem.front() >= 'a' && problem.front() <= 'z')
+                problem.front() = static_cast<char>(problem.front() - 'a' + 'A');
         }
     }
     // A bridge that cannot be used leaves the window without a converter:
