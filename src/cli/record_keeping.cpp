@@ -39,12 +39,6 @@ private:
     std::vector<std::string> lost_;
 };
 
-class NoRecordKeeping final : public RecordKeeping {
-public:
-    void keep(const records::OperationRecord&) override {}
-    bool finish() override { return true; }
-};
-
 }  // namespace
 
 std::unique_ptr<RecordKeeping> openRecordKeeping(const GlobalOptions& options) {

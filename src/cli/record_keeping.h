@@ -24,6 +24,13 @@ public:
     virtual bool finish() = 0;
 };
 
+// Keeps nothing: --no-records, or a build without the database libraries.
+class NoRecordKeeping final : public RecordKeeping {
+public:
+    void keep(const records::OperationRecord&) override {}
+    bool finish() override { return true; }
+};
+
 // Opens the store the options name; throws InputError for a store that
 // cannot be opened, as for an output file that cannot be written.
 std::unique_ptr<RecordKeeping> openRecordKeeping(const GlobalOptions& options);
