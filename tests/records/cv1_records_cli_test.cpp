@@ -116,6 +116,56 @@ TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
     EXPECT_EQ(total, 6u);
 }
 
+// Every operation on every kind of bridge, both models: exactly one record
+// each, with its unit, its file's hash and its result.
+TEST(Cv1Records, EachOperationOnEachBridgeLeavesExactlyOneRecord) {
+    NEEDS_A_POSIX_SHELL();
+    const ScratchFolder folder;
+    const std::string store = "sqlite:" + (folder / "records.sqlite").string();
+    const std::string edid = (folder / "edid.bin").string();
+    ASSERT_EQ(cv1("edid generate 1280x720@60 -o " + quoted(edid)).exitCode, 0);
+    const std::vector<std::pair<std::string, std::string>> operations = {
+        {"status", "status"},
+        {"reset", "reset"},
+        {"firmware update", "firmware update {hex} --yes"},
+        {"firmware read", "firmware read -o {out} --length 0x1000"},
+        {"edid set", "edid set 1920x1080@60"},
+        {"edid write", "edid write " + quoted(edid)},
+        {"edid export", "edid export -o {out}"},
+        {"edid study", "edid study -o {out}"}};
+    std::map<std::string, std::pair<std::string, std::string>> expected;  // unit: operation, file hash
+    int n = 0;
+    for (const std::string model : {"split", "emulator"}) {
+        const std::string hex = demoHex(folder, model);
+        const std::vector<std::pair<std::string, std::string>> bridges = {
+            {"", "sim:" + model}, {"", "usb-sim:" + model}, {"CV1_SIM=" + model + " ", "lib:" + std::string(CV1_SIM_LIBRARY)}};
+        for (const auto& [environment, bridge] : bridges) {
+            for (const auto& [operation, words] : operations) {
+                const std::string unit = "M-" + std::to_string(++n);
+                std::string command = std::regex_replace(words, std::regex("\\{hex\\}"), quoted(hex));
+                command = std::regex_replace(command, std::regex("\\{out\\}"), quoted((folder / (unit + ".bin")).string()));
+                const CommandResult run = cv1::test::runCommand(environment + quoted(CV1_EXECUTABLE) + " --records " +
+                                                                quoted(store) + " --bridge " + quoted(bridge) +
+                                                                " --unit " + unit + " " + command);
+                ASSERT_EQ(run.exitCode, 0) << bridge << " " << command << ": " << run.err;
+                expected[unit] = {operation, operation == "firmware update" ? sha256Of(hex) : ""};
+            }
+        }
+    }
+    const nlohmann::json records = listed(store);
+    ASSERT_EQ(records.size(), expected.size());
+    std::map<std::string, int> seen;
+    for (const auto& record : records) {
+        const std::string unit = record["unit"];
+        ++seen[unit];
+        ASSERT_TRUE(expected.contains(unit)) << unit;
+        EXPECT_EQ(record["operation"], expected[unit].first) << unit;
+        EXPECT_EQ(record["input_sha256"], expected[unit].second) << unit;
+        EXPECT_EQ(record["result"], "done") << unit;
+    }
+    for (const auto& [unit, count] : seen) EXPECT_EQ(count, 1) << unit;
+}
+
 TEST(Cv1Records, EightProcessesAtOnceLoseNone) {
     NEEDS_A_POSIX_SHELL();
     const ScratchFolder folder;
