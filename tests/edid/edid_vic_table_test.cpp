@@ -43,9 +43,9 @@ std::string describe(const VicTiming& t) {
 bool same(const VicTiming& a, const VicTiming& b) {
     return a.hActive == b.hActive && a.vActive == b.vActive && a.interlaced == b.interlaced &&
            std::abs(a.clockMHz - b.clockMHz) < 1e-6 && std::abs(a.refreshHz - b.refreshHz) < 1e-5 &&
-           std::abs(a.lineKHz - b.lineKHz) < 1e-3 && a.hFront == b.hFront && a.hSync == b.hSync &&
-           a.hBack == b.hBack && a.vFront == b.vFront && a.vSync == b.vSync && a.vBack == b.vBack &&
-           a.hPolarity == b.hPolarity && a.vPolarity == b.vPolarity;
+           std::abs(a.lineKHz - b.lineKHz) < 1e-3 && a.hFront == b.hFront && a.hSync == b.hSync && a.hBack == b.hBack &&
+           a.vFront == b.vFront && a.vSync == b.vSync && a.vBack == b.vBack && a.hPolarity == b.hPolarity &&
+           a.vPolarity == b.vPolarity;
 }
 
 Bytes everyVic() {
@@ -67,9 +67,9 @@ std::map<int, VicTiming> reportVics(const EdidReport& report) {
     std::map<int, VicTiming> vics;
     for (const EdidTiming& t : report.timings) {
         if (t.kind != TimingKind::Vic) continue;
-        vics[std::stoi(t.label.substr(4))] = {t.hActive, t.vActive,  t.interlaced, t.pixelClockMHz,
-                                               t.refreshHz(), t.lineRateKHz(), t.hFront, t.hSync,
-                                               t.hBack,  t.vFront,   t.vSync,  t.vBack, t.hPolarity, t.vPolarity};
+        vics[std::stoi(t.label.substr(4))] = {t.hActive,       t.vActive, t.interlaced, t.pixelClockMHz, t.refreshHz(),
+                                              t.lineRateKHz(), t.hFront,  t.hSync,      t.hBack,         t.vFront,
+                                              t.vSync,         t.vBack,   t.hPolarity,  t.vPolarity};
     }
     return vics;
 }
@@ -77,7 +77,8 @@ std::map<int, VicTiming> reportVics(const EdidReport& report) {
 // "VIC  39:  1920x1080i  50.000000 Hz  16:9  31.250 kHz  72.000000 MHz",
 // then its horizontal and vertical lines (--long-timings).
 std::map<int, VicTiming> decoderVics(const std::string& output) {
-    static const std::regex head(R"(^\s+VIC\s+(\d+):\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz\s+\S+\s+([\d.]+) kHz\s+([\d.]+) MHz)");
+    static const std::regex head(
+        R"(^\s+VIC\s+(\d+):\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz\s+\S+\s+([\d.]+) kHz\s+([\d.]+) MHz)");
     static const std::regex porches(R"(^\s+([HV])front\s+(-?\d+) [HV]sync\s+(\d+) [HV]back\s+(-?\d+) [HV]pol ([PN]))");
     std::map<int, VicTiming> vics;
     std::stringstream lines(output);
@@ -94,15 +95,14 @@ std::map<int, VicTiming> decoderVics(const std::string& output) {
             current->lineKHz = std::stod(m[6]);
             current->clockMHz = std::stod(m[7]);
         } else if (current && std::regex_search(line, m, porches)) {
-            // An interlaced format's second vertical line is its other field.
-            if (m[1] == "H") {
-                current->hFront = std::stoi(m[2]), current->hSync = std::stoi(m[3]), current->hBack = std::stoi(m[4]);
-                current->hPolarity = m[5].str()[0];
-            } else {
-                current->vFront = std::stoi(m[2]), current->vSync = std::stoi(m[3]), current->vBack = std::stoi(m[4]);
-                current->vPolarity = m[5].str()[0];
-                current = nullptr;
-            }
+            // The horizontal line, then the vertical one; an interlaced
+            // format's second vertical line, its other field, is left out.
+            const bool horizontal = m[1] == "H";
+            (horizontal ? current->hFront : current->vFront) = std::stoi(m[2]);
+            (horizontal ? current->hSync : current->vSync) = std::stoi(m[3]);
+            (horizontal ? current->hBack : current->vBack) = std::stoi(m[4]);
+            (horizontal ? current->hPolarity : current->vPolarity) = m[5].str()[0];
+            if (!horizontal) current = nullptr;
         }
     }
     return vics;
@@ -115,8 +115,8 @@ TEST(VicTable, EveryVicIsTheTimingEdidDecodeGives) {
     const Bytes edid = everyVic();
     cv1::test::ScratchFolder folder;
     const auto path = folder / "every-vic.bin";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(edid.data()),
-                                                static_cast<std::streamsize>(edid.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(edid.data()), static_cast<std::streamsize>(edid.size()));
 
     const std::map<int, VicTiming> ours = reportVics(BuildEdidReport(edid));
     const std::map<int, VicTiming> theirs =

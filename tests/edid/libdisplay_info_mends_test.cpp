@@ -42,7 +42,8 @@ std::vector<const di_displayid_data_block*> displayIdBlocks(const di_info& info,
     const di_edid_ext* e = extension(info, ext);
     const di_displayid* displayid = e ? di_edid_ext_get_displayid(e) : nullptr;
     if (!displayid) return found;
-    for (const di_displayid_data_block* const* b = di_displayid_get_data_blocks(displayid); *b; ++b) found.push_back(*b);
+    for (const di_displayid_data_block* const* b = di_displayid_get_data_blocks(displayid); *b; ++b)
+        found.push_back(*b);
     return found;
 }
 
@@ -111,7 +112,8 @@ TEST(LibdisplayInfoMends, VicsPastTheTableAreUnknown) {
     ASSERT_NE(di_cta_video_format_from_vic(219), nullptr);
     EXPECT_EQ(di_cta_video_format_from_vic(219)->vic, 219);
     // 220 was let through and read the entry after the table's end.
-    for (int vic = 220; vic <= 255; ++vic) EXPECT_EQ(di_cta_video_format_from_vic(static_cast<std::uint8_t>(vic)), nullptr) << vic;
+    for (int vic = 220; vic <= 255; ++vic)
+        EXPECT_EQ(di_cta_video_format_from_vic(static_cast<std::uint8_t>(vic)), nullptr) << vic;
 }
 
 TEST(LibdisplayInfoMends, AMalformedCtaDataBlockIsLeftOutNotTheEdid) {

@@ -6,17 +6,17 @@
 // monitor's EDID read as zeros), never more than the buffers hold; it is a
 // success exactly when the EDID passes its check; the text shown reads back
 // as the same bytes.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "bridge/converter_bus.h"
 #include "edid/edid_checksums.h"
