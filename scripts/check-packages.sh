@@ -60,7 +60,7 @@ check_deb() {
   fi
   local exec program
   for program in "$scratch/usr/bin/ZorvanC_V1" "$scratch/usr/bin/cv1"; do
-    if ldd "$program" 2>/dev/null | grep -q libdisplay-info; then
+    if ldd "$program" 2>/dev/null | grep libdisplay-info >/dev/null; then
       fail "$(basename "$program") of $name loads a shared libdisplay-info"
     fi
   done

@@ -36,20 +36,22 @@ check_instrumented_libdisplay_info() {
     echo "FAILED: build-asan names no libdisplay-info archive it links (${library:-none})"
     return 1
   fi
-  if ! nm "$library" 2>/dev/null | grep -q ' U __asan_report_load'; then
+  # grep reads to the end (no -q): under pipefail a reader that stops early
+  # would make nm's broken pipe look like a missing match.
+  if ! nm "$library" 2>/dev/null | grep ' U __asan_report_load' >/dev/null; then
     echo "FAILED: $library is not built with AddressSanitizer"
     problems=1
   fi
   while IFS= read -r line; do
     if grep -q -- '-ldisplay-info' <<<"$line" ||
-      grep -o '[^ ]*libdisplay-info[^ ]*\.\(a\|so[.0-9]*\)' <<<"$line" | grep -qvxF "$library"; then
+      grep -o '[^ ]*libdisplay-info[^ ]*\.\(a\|so[.0-9]*\)' <<<"$line" | grep -vxF "$library" >/dev/null; then
       echo "FAILED: a link line of build-asan takes another libdisplay-info than $library"
       problems=1
       break
     fi
   done < <(grep -E '^ *LINK_(LIBRARIES|FLAGS) = ' build-asan/build.ninja)
   while IFS= read -r program; do
-    if ldd "$program" 2>/dev/null | grep -q 'libdisplay-info'; then
+    if ldd "$program" 2>/dev/null | grep 'libdisplay-info' >/dev/null; then
       echo "FAILED: $program loads a shared libdisplay-info: $(ldd "$program" | grep libdisplay-info)"
       problems=1
     fi
