@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -35,9 +37,13 @@
 
 namespace {
 
-// The simulator reads the monitor's EDID from a file, as the operator gives it.
+// The simulator reads the monitor's EDID from a file, as the operator gives
+// it; one file a process, removed when the run ends.
 const std::string& monitorFile() {
     static const std::string path = "/tmp/cv1-edid-study-fuzz-" + std::to_string(getpid()) + ".bin";
+    // Registered after the name exists, so it runs before the name goes.
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
