@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
 # Builds libdisplay-info 0.2.0 as a static library with meson, from Debian's
-# libdisplay-info source package, into a cache folder outside the clone, so
-# that every later build and every clone on this machine reuses it: for
-# Windows with the MinGW-w64 cross compiler, and for the sanitizer build with
-# clang and the same sanitizers as our code, so that a read past the data
-# inside the library is caught too (Debian's package is not instrumented).
+# libdisplay-info source package with our own patches (patches/libdisplay-info,
+# applied in name order), into a cache folder outside the clone, so that every
+# later build and every clone on this machine reuses it: for Linux with the
+# system's C compiler, for Windows with the MinGW-w64 cross compiler, and for
+# the sanitizer build with clang and the same sanitizers as our code, so that
+# a read past the data inside the library is caught too. Every build of ours
+# links one of these, never a shared libdisplay-info of the system, so the
+# faults mended by the patches stay mended wherever the program runs.
 # Its PNP id table is made from Debian's hwdata package
-# (/usr/share/hwdata/pnp.ids), as on Linux.
+# (/usr/share/hwdata/pnp.ids).
 #
 # Usage: build-libdisplay-info.sh [--print-prefix] [TARGET]
-#   TARGET           x86_64-w64-mingw32 (default), i686-w64-mingw32 or asan
+#   TARGET           linux, asan, x86_64-w64-mingw32 (default) or
+#                    i686-w64-mingw32
 #   --print-prefix   only print where the finished build for TARGET lives,
 #                    without building (exit 1 when there is none)
 #
-# The Windows CMake build finds it with pkg-config: point PKG_CONFIG_LIBDIR at
+# PREFIX/lib/libdisplay-info.a is the library, PREFIX/include its headers.
+# The Linux CMake builds (src/edid/CMakeLists.txt) take those two directly;
+# the Windows one finds them with pkg-config: point PKG_CONFIG_LIBDIR at
 # PREFIX/lib/pkgconfig (PKG_CONFIG_LIBDIR, not PKG_CONFIG_PATH, so that the
-# build machine's own libdisplay-info.pc is not taken instead). The sanitizer
-# build puts PREFIX/lib/pkgconfig first in PKG_CONFIG_PATH.
+# build machine's own libdisplay-info.pc is not taken instead).
 #
 # The folder is $CV1_LIBDISPLAY_INFO_CACHE, else
 # $XDG_CACHE_HOME/cv1-libdisplay-info, else ~/.cache/cv1-libdisplay-info;
-# in it one folder per source release, target, compiler version and build
-# options. A folder holds a finished build only: it is moved into place after
-# "meson install" succeeded. Delete it to build again.
+# in it one folder per source release, target, compiler version, build
+# options and patches. A folder holds a finished build only: it is moved into
+# place after "meson install" succeeded. Delete it to build again.
 set -euo pipefail
 . "$(dirname "$0")/debian-sources.sh"
 
@@ -36,15 +41,21 @@ cpu=""
 case $triplet in
   x86_64-w64-mingw32) cpu=x86_64 ;;
   i686-w64-mingw32) cpu=x86 ;;
-  asan) ;;
+  linux | asan) ;;
   *)
-    echo "build-libdisplay-info.sh: unknown target '$triplet' (use x86_64-w64-mingw32, i686-w64-mingw32 or asan)" >&2
+    echo "build-libdisplay-info.sh: unknown target '$triplet' (use linux, asan, x86_64-w64-mingw32 or i686-w64-mingw32)" >&2
     exit 2
     ;;
 esac
 version=0.2.0
+patches_dir=$(cd "$(dirname "$0")/.." && pwd)/patches/libdisplay-info
+patches=("$patches_dir"/*.patch)
+[ -e "${patches[0]}" ] || patches=()
 
-if [ "$triplet" = asan ]; then
+if [ "$triplet" = linux ]; then
+  cc=$(command -v gcc || true)
+  [ -n "$cc" ] || { echo "build-libdisplay-info.sh: gcc is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+elif [ "$triplet" = asan ]; then
   # The sanitizer preset's compiler and flags (CMakePresets.json, "asan").
   cc=$(command -v clang || true)
   [ -n "$cc" ] || { echo "build-libdisplay-info.sh: clang is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -66,13 +77,22 @@ if [ -n "$compiler_package" ]; then
 else
   compiler_version=$("$cc" -dumpfullversion)
 fi
+# Debian's epoch ("1:" of clang's version) would make a colon in the folder's
+# name, which breaks search paths.
+compiler_version=${compiler_version//:/_}
 
-meson_options=(--buildtype=release -Ddefault_library=static --wrap-mode=nodownload)
+# lib, not meson's lib/<multiarch triplet> of a native Debian build, so that
+# every target's library is found in the same place. A static library is
+# position independent by meson's default (b_staticpic), as the shared
+# simulator library it goes into needs.
+meson_options=(--buildtype=release -Ddefault_library=static --wrap-mode=nodownload --libdir=lib)
 if [ "$triplet" = asan ]; then
-  meson_options=(--buildtype=plain -Ddefault_library=static --wrap-mode=nodownload
+  meson_options=(--buildtype=plain -Ddefault_library=static --wrap-mode=nodownload --libdir=lib
     "-Dc_args=-O1 -gline-tables-only -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer")
 fi
-options_hash=$( (printf '%s\n' "${meson_options[@]}"; sha256sum "$0" | cut -c1-16) | sha256sum | cut -c1-8)
+# A new patch, a changed one or a changed build script makes a new folder.
+options_hash=$( (printf '%s\n' "${meson_options[@]}"; sha256sum "$0" | cut -c1-16
+  for patch in "${patches[@]}"; do basename "$patch"; sha256sum <"$patch"; done) | sha256sum | cut -c1-8)
 cache_root=${CV1_LIBDISPLAY_INFO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-libdisplay-info}
 prefix=$cache_root/libdisplay-info-${version}_${triplet}_cc-${compiler_version}_${options_hash}
 
@@ -118,6 +138,12 @@ if [ -z "$orig" ]; then
 fi
 mkdir -p "$work/src"
 tar -xf "$orig" -C "$work/src" --strip-components=1
+
+# Our mends, each explained at its top.
+for patch in "${patches[@]}"; do
+  patch -d "$work/src" -p1 --quiet --forward <"$patch" >"$work/patch.log" 2>&1 ||
+    { cat "$work/patch.log" >&2; echo "build-libdisplay-info.sh: $(basename "$patch") does not apply to libdisplay-info $version" >&2; exit 1; }
+done
 
 # The library alone: its decoder program and tests are not needed here (and
 # the program does not build with MinGW's warnings).

@@ -41,6 +41,11 @@ check_deb() {
     *libwx*) ;;
     *) fail "$name does not depend on the wxWidgets libraries (Depends: $depends)" ;;
   esac
+  # libdisplay-info is linked in, with our patches: a dependency on Debian's
+  # shared one would mean the program runs without the mends.
+  case $depends in
+    *libdisplay-info*) fail "$name depends on Debian's libdisplay-info (Depends: $depends)" ;;
+  esac
 
   # From where the package puts them: cv1 through the simulator library, and
   # each command line of the menu entry names an installed program.
@@ -54,6 +59,11 @@ check_deb() {
     fail "the packaged cv1 did not reach the packaged simulator library: $output"
   fi
   local exec program
+  for program in "$scratch/usr/bin/ZorvanC_V1" "$scratch/usr/bin/cv1"; do
+    if ldd "$program" 2>/dev/null | grep libdisplay-info >/dev/null; then
+      fail "$(basename "$program") of $name loads a shared libdisplay-info"
+    fi
+  done
   while IFS= read -r exec; do
     program=${exec%% *}
     [ -x "$scratch/usr/bin/$program" ] || fail "the menu entry starts $program, which the package does not install"

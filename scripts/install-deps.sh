@@ -9,14 +9,15 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev libusb-1.0-0-dev xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xdotool xz-utils python3
-  edid-decode hwdata meson
+  edid-decode hwdata meson patch
   wixl msitools
   libsqlite3-dev libpq-dev postgresql tcl bzip2
 )
-# The EDID report decodes with libdisplay-info 0.2.0, which Debian 12 has only
-# in its backports suite. That suite is enabled for this one package: backports
-# keep a low priority, so nothing else is taken from it.
-backports_packages=(libdisplay-info-dev)
+# The EDID report decodes with libdisplay-info 0.2.0 with our patches, built
+# from Debian's source package by scripts/build-libdisplay-info.sh; Debian 12
+# has that release only in its backports suite, whose sources are enabled
+# for it (backports keep a low priority, so no package is taken from it).
+# Debian's own libdisplay-info packages are not needed.
 backports_list=/etc/apt/sources.list.d/bookworm-backports.sources
 
 installed() {
@@ -26,24 +27,17 @@ missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
-missing_backports=()
-for package in "${backports_packages[@]}"; do
-  installed "$package" || missing_backports+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && [ ${#missing_backports[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ -e "$backports_list" ] && exit 0
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-if [ ${#missing_backports[@]} -ne 0 ] && [ ! -e "$backports_list" ]; then
+if [ ! -e "$backports_list" ]; then
+  echo "Enabling bookworm-backports for the libdisplay-info source"
   printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
     'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
     $sudo tee "$backports_list" >/dev/null
 fi
-echo "Installing: ${missing[*]} ${missing_backports[*]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-if [ ${#missing[@]} -ne 0 ]; then
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-if [ ${#missing_backports[@]} -ne 0 ]; then
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -t bookworm-backports "${missing_backports[@]}" >/dev/null
-fi
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -23,14 +23,51 @@ stage_started=0
 begin() { stage_started=$SECONDS; echo "== $1"; }
 finish() { echo "== $1 took $((SECONDS - stage_started)) s"; }
 
+# The asan build must link libdisplay-info built with the sanitizers and no
+# other copy: an uninstrumented one would let a read past the data inside the
+# library go unseen. The configure step builds it (or takes it from the
+# cache) and names the archive it links; that archive must carry the
+# sanitizer's checks, every link line must name it and no other, and no
+# program may load a shared libdisplay-info.
+check_instrumented_libdisplay_info() {
+  local library line program problems=0
+  library=$(sed -n 's/^CV1_LIBDISPLAY_INFO_LIBRARY:INTERNAL=//p' build-asan/CMakeCache.txt)
+  if [ -z "$library" ] || [ ! -f "$library" ]; then
+    echo "FAILED: build-asan names no libdisplay-info archive it links (${library:-none})"
+    return 1
+  fi
+  # grep reads to the end (no -q): under pipefail a reader that stops early
+  # would make nm's broken pipe look like a missing match.
+  if ! nm "$library" 2>/dev/null | grep ' U __asan_report_load' >/dev/null; then
+    echo "FAILED: $library is not built with AddressSanitizer"
+    problems=1
+  fi
+  while IFS= read -r line; do
+    if grep -q -- '-ldisplay-info' <<<"$line" ||
+      grep -o '[^ ]*libdisplay-info[^ ]*\.\(a\|so[.0-9]*\)' <<<"$line" | grep -vxF "$library" >/dev/null; then
+      echo "FAILED: a link line of build-asan takes another libdisplay-info than $library"
+      problems=1
+      break
+    fi
+  done < <(grep -E '^ *LINK_(LIBRARIES|FLAGS) = ' build-asan/build.ninja)
+  while IFS= read -r program; do
+    if ldd "$program" 2>/dev/null | grep 'libdisplay-info' >/dev/null; then
+      echo "FAILED: $program loads a shared libdisplay-info: $(ldd "$program" | grep libdisplay-info)"
+      problems=1
+    fi
+  done < <(find build-asan -type f \( -perm -u+x -o -name '*.so*' \) -not -path '*/CMakeFiles/*' \
+    -exec sh -c '[ "$(head -c 4 "$1" | tail -c 3)" = ELF ]' _ {} \; -print)
+  [ $problems -eq 0 ] && echo "ok: build-asan links only the instrumented libdisplay-info ($library)"
+  return $problems
+}
+
 if wanted asan; then
   begin "asan build"
-  # libdisplay-info built with the same sanitizers, found before Debian's
-  # uninstrumented one.
-  bash scripts/build-libdisplay-info.sh asan
-  PKG_CONFIG_PATH="$(bash scripts/build-libdisplay-info.sh --print-prefix asan)/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" \
-    cmake --preset asan >/dev/null
+  # The preset asks for the instrumented libdisplay-info
+  # (CV1_LIBDISPLAY_INFO_TARGET=asan); the configure step builds it.
+  cmake --preset asan >/dev/null
   cmake --build --preset asan
+  check_instrumented_libdisplay_info
   finish "asan build"
   begin "asan tests"
   ctest --preset asan -j "$(nproc)"

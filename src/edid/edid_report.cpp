@@ -14,8 +14,8 @@ double EdidTiming::refreshHz() const {
     if (!hasBlanking() || pixelClockMHz <= 0) return refreshGivenHz;
     const int vBlank = 2 * vBorder + vFront + vSync + vBack;
     // An interlaced frame is sent as two fields, each of half the lines plus
-    // the blanking, half a line apart.
-    const double lines = interlaced ? vActive / 2.0 + vBlank + 0.5 : static_cast<double>(vTotal());
+    // the blanking, half a line apart (but for VIC 39's alike fields).
+    const double lines = interlaced ? vActive / 2.0 + vBlank + (evenFields ? 0.0 : 0.5) : static_cast<double>(vTotal());
     return pixelClockMHz * 1e6 / (static_cast<double>(hTotal()) * lines);
 }
 

@@ -45,6 +45,7 @@ struct EdidTiming {
     double refreshGivenHz = 0;               // for timings without blanking
     int imageWidthMm = 0, imageHeightMm = 0;  // detailed timings only
     bool native = false;                      // VICs: the native mark
+    bool evenFields = false;                  // an interlaced VIC whose fields have the same lines (VIC 39)
     bool ycbcr420Only = false;                // VICs from the 4:2:0 video data block
     std::string pictureAspect;                // VICs: the picture's shape, whatever the pixels'
 

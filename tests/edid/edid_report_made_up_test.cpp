@@ -43,10 +43,13 @@ std::string notDecoded(const EdidReport& report) {
     return text;
 }
 
-TEST(EdidReportMadeUp, ADataBlockTheLibraryRefusesCostsOnlyItself) {
+TEST(EdidReportMadeUp, AMalformedDataBlockCostsOnlyItself) {
+    // An empty speaker allocation block, as a real monitor sends: the
+    // library as we build it leaves the block out with a failure (unmended,
+    // it refused the whole EDID; see patches/libdisplay-info).
     const Bytes bytes =
         withExtensions(baseBlock(), {ctaBlock({VideoData, EmptySpeakerAllocation, HdmiVendor, VideoCapability})});
-    ASSERT_TRUE(libraryRefuses(bytes)) << "the case no longer shows the fault";
+    ASSERT_FALSE(libraryRefuses(bytes));
 
     const EdidReport report = BuildEdidReport(bytes);
     EXPECT_TRUE(hasTiming(report, TimingKind::Detailed, "DTD 1"));
@@ -55,10 +58,10 @@ TEST(EdidReportMadeUp, ADataBlockTheLibraryRefusesCostsOnlyItself) {
     EXPECT_EQ(report.field("Range limits", "Vertical"), "50-76 Hz");
     EXPECT_EQ(report.field("CTA-861", "HDMI source physical address"), "3.0.0.0");
     EXPECT_NE(report.field("CTA-861", "Video capability"), "");
-    const std::vector<std::string> refusal = findingsWith(report, "Speaker Allocation Data Block at 0x08");
-    ASSERT_EQ(refusal.size(), 1u);
-    EXPECT_NE(refusal[0].find("failure, block 1: libdisplay-info cannot read"), std::string::npos) << refusal[0];
-    EXPECT_NE(refusal[0].find("it holds 0 bytes, fewer than the 3"), std::string::npos) << refusal[0];
+    const std::vector<std::string> failure = findingsWith(report, "Speaker Allocation Data Block");
+    ASSERT_EQ(failure.size(), 1u);
+    EXPECT_NE(failure[0].find("failure, block 1"), std::string::npos) << failure[0];
+    EXPECT_NE(failure[0].find("length 0"), std::string::npos) << failure[0];
     EXPECT_EQ(notDecoded(report), "block 1: Speaker Allocation Data Block at 0x08\n");
 }
 

@@ -75,7 +75,8 @@ void firstDetailedAgainstFirstVic(const DecodedFacts& facts, EdidReport& report)
         // detailed timing is the 60 Hz VIC's at the clock's 1000/1001).
         const double vicRefresh = static_cast<double>(first->pixel_clock_hz) /
                                   ((first->h_active + first->h_front + first->h_sync + first->h_back) *
-                                   (first->interlaced ? first->v_active / 2.0 + first->v_front + first->v_sync + first->v_back + 0.5
+                                   (first->interlaced ? first->v_active / 2.0 + first->v_front + first->v_sync + first->v_back +
+                                                            (first->even_v_total ? 0.0 : 0.5)
                                                       : first->v_active + first->v_front + first->v_sync + first->v_back));
         const double vicClockMHz = static_cast<double>(first->pixel_clock_hz) / 1e6;
         const bool same = d.hActive == first->h_active && d.vActive == first->v_active &&

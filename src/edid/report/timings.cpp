@@ -134,6 +134,7 @@ EdidTiming FromVic(const di_cta_video_format& f, int block, bool native, bool on
     t.hActive = f.h_active;
     t.vActive = f.v_active;
     t.interlaced = f.interlaced;
+    t.evenFields = f.even_v_total;
     t.pixelClockMHz = static_cast<double>(f.pixel_clock_hz) / 1e6;
     t.hFront = f.h_front;
     t.hSync = f.h_sync;
