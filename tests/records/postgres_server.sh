@@ -26,7 +26,12 @@ port=$((20000 + $(printf '%s' "$folder" | cksum | cut -d' ' -f1) % 20000))
 case $verb in
   init)
     mkdir -p "$folder"
-    [ "$(id -u)" -eq 0 ] && chown nobody "$folder"
+    if [ "$(id -u)" -eq 0 ]; then
+      chown nobody "$folder"
+      # The test's own folder around it, made under any umask, must let the
+      # server's user through.
+      chmod o+x "$(dirname "$folder")"
+    fi
     as_owner "$bin/initdb" -D "$folder/data" -U cv1 --auth=trust -E UTF8 --no-sync >/dev/null
     ;;
   start)
