@@ -167,49 +167,31 @@ EdidTiming FromStandard(const di_edid_standard_timing& s, int block, bool edid14
     t.hActive = s.horiz_video;
     t.vActive = di_edid_standard_timing_get_vert_video(&s);
     t.refreshGivenHz = s.refresh_rate_hz;
-    if (edid14) {
-        t.label = "CVT";
-        di_cvt_options options{};
-        options.red_blank_ver = DI_CVT_REDUCED_BLANKING_NONE;
-        options.h_pixels = t.hActive;
-        options.v_lines = t.vActive;
-        options.ip_freq_rqd = s.refresh_rate_hz;
-        di_cvt_timing c{};
-        di_cvt_compute(&c, &options);
-        t.pixelClockMHz = c.act_pixel_freq;
-        t.hFront = static_cast<int>(c.h_front_porch);
-        t.hSync = static_cast<int>(c.h_sync);
-        t.hBack = static_cast<int>(c.h_back_porch);
-        t.vFront = static_cast<int>(c.v_front_porch);
-        t.vSync = static_cast<int>(c.v_sync);
-        t.vBack = static_cast<int>(c.v_back_porch);
-        t.hPolarity = 'N';
-        t.vPolarity = 'P';
-    } else {
-        t.label = "GTF";
-        di_gtf_options options{};
-        options.h_pixels = t.hActive;
-        options.v_lines = t.vActive;
-        options.ip_param = DI_GTF_IP_PARAM_V_FRAME_RATE;
-        options.ip_freq_rqd = s.refresh_rate_hz;
-        options.m = DI_GTF_DEFAULT_M;
-        options.c = DI_GTF_DEFAULT_C;
-        options.k = DI_GTF_DEFAULT_K;
-        options.j = DI_GTF_DEFAULT_J;
-        di_gtf_timing g{};
-        di_gtf_compute(&g, &options);
-        t.pixelClockMHz = g.pixel_freq_mhz;
-        t.hFront = g.h_front_porch;
-        t.hSync = g.h_sync;
-        t.hBack = g.h_back_porch;
-        t.vFront = g.v_front_porch;
-        t.vSync = g.v_sync;
-        t.vBack = g.v_back_porch;
-        t.hPolarity = 'N';
-        t.vPolarity = 'P';
-    }
+    if (edid14)
+        return FromCvt(t.hActive, t.vActive, s.refresh_rate_hz, DI_CVT_REDUCED_BLANKING_NONE, TimingKind::Standard, block);
+    t.label = "GTF";
+    di_gtf_options options{};
+    options.h_pixels = t.hActive;
+    options.v_lines = t.vActive;
+    options.ip_param = DI_GTF_IP_PARAM_V_FRAME_RATE;
+    options.ip_freq_rqd = s.refresh_rate_hz;
+    options.m = DI_GTF_DEFAULT_M;
+    options.c = DI_GTF_DEFAULT_C;
+    options.k = DI_GTF_DEFAULT_K;
+    options.j = DI_GTF_DEFAULT_J;
+    di_gtf_timing g{};
+    di_gtf_compute(&g, &options);
+    t.pixelClockMHz = g.pixel_freq_mhz;
+    t.hFront = g.h_front_porch;
+    t.hSync = g.h_sync;
+    t.hBack = g.h_back_porch;
+    t.vFront = g.v_front_porch;
+    t.vSync = g.v_sync;
+    t.vBack = g.v_back_porch;
+    t.hPolarity = 'N';
+    t.vPolarity = 'P';
     if (!(t.pixelClockMHz > 0) || t.hTotal() <= 0 || t.vTotal() <= 0) {
-        // A code the formulas cannot work with: keep size and rate only.
+        // A code the formula cannot work with: keep size and rate only.
         t.pixelClockMHz = 0;
         t.hFront = t.hSync = t.hBack = t.vFront = t.vSync = t.vBack = 0;
     }
