@@ -22,7 +22,7 @@ public:
     void connected(const ConnectionChange& found) override;
     void phase(const std::string& caption, std::int32_t percent = -1) override;
     void output(const std::string& text) override;
-    void ended(ConverterSession&) override {}
+    std::optional<std::string> ended(ConverterSession&) override { return std::nullopt; }
 
     ProgressDisplay& phaseShares() override { return progressLine_; }
     void ShowProgress(const std::string& text, std::int32_t percent) override { console_.ShowProgress(text, percent); }

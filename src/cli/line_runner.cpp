@@ -60,10 +60,11 @@ void LineUnitProgress::connected(const ConnectionChange& found) {
     });
 }
 
-void LineUnitProgress::ended(ConverterSession& session) {
-    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived) return;
+std::optional<std::string> LineUnitProgress::ended(ConverterSession& session) {
+    if (session.cells().DeviceNotifyState.load() != DeviceEvent::Arrived) return std::nullopt;
     const std::string version = VersionWord(ReadConverter(session.bus(), BaseCaptionText));
     board_.update(index_, [&](UnitRecord& record) { record.versionAfter = version; });
+    return version;
 }
 
 void LineUnitProgress::phase(const std::string& caption, std::int32_t percent) {

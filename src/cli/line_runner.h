@@ -49,7 +49,7 @@ public:
     void output(const std::string&) override {}
     // The firmware version its converter reports now (while the bridge is
     // there), for the table's "after".
-    void ended(ConverterSession& session) override;
+    std::optional<std::string> ended(ConverterSession& session) override;
 
     ProgressDisplay& phaseShares() override { return phaseShares_; }
     void ShowProgress(const std::string& text, std::int32_t percent) override;

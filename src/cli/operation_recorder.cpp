@@ -27,11 +27,14 @@ public:
     void phase(const std::string& caption, std::int32_t percent) override { inner_.phase(caption, percent); }
     ProgressDisplay& phaseShares() override { return inner_.phaseShares(); }
     void output(const std::string& text) override { inner_.output(text); }
-    void ended(ConverterSession& session) override {
-        if (session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived) {
-            record_.versionAfter = VersionWord(ReadConverter(session.bus(), BaseCaptionText));
-        }
-        inner_.ended(session);
+    // The version the unit read at its end (a line's does, for its table),
+    // else one read for the record.
+    std::optional<std::string> ended(ConverterSession& session) override {
+        std::optional<std::string> version = inner_.ended(session);
+        if (!version && session.cells().DeviceNotifyState.load() == DeviceEvent::Arrived)
+            version = VersionWord(ReadConverter(session.bus(), BaseCaptionText));
+        if (version) record_.versionAfter = *version;
+        return version;
     }
     void sending(const SentContent& content) override {
         records::noteImage(record_, content.firmwareImage);

@@ -45,8 +45,9 @@ public:
     // or a script (its status, an EDID as hex text). A line has its table and
     // report for that and keeps none of it.
     virtual void output(const std::string& text) = 0;
-    // The work has ended; its converter is still connected.
-    virtual void ended(ConverterSession& session) = 0;
+    // The work has ended; its converter is still connected. The firmware
+    // version word it read from the converter then, if it read one.
+    virtual std::optional<std::string> ended(ConverterSession& session) = 0;
     // What the work is about to send the converter, for the unit's record:
     // the firmware image it programs, the EDID it writes.
     virtual void sending(const SentContent&) {}
