@@ -41,9 +41,12 @@ private:
 
 }  // namespace
 
+records::RecordTarget recordTargetOf(const GlobalOptions& options) {
+    return records::chooseRecordTarget(options.records, options.noRecords, std::getenv("CV1_RECORDS"));
+}
+
 std::unique_ptr<RecordKeeping> openRecordKeeping(const GlobalOptions& options) {
-    const records::RecordTarget target =
-        records::chooseRecordTarget(options.records, options.noRecords, std::getenv("CV1_RECORDS"));
+    const records::RecordTarget target = recordTargetOf(options);
     if (target.kind == records::RecordTarget::Kind::None) return std::make_unique<NoRecordKeeping>();
     try {
         return std::make_unique<KeeperRecordKeeping>(target);

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "records/operation_record.h"
+#include "records/record_target.h"
 
 namespace cv1::cli {
 
@@ -30,6 +31,10 @@ public:
     void keep(const records::OperationRecord&) override {}
     bool finish() override { return true; }
 };
+
+// Where the options send the records: --no-records, --records, CV1_RECORDS,
+// else the default file. Throws InputError for a value that names none.
+records::RecordTarget recordTargetOf(const GlobalOptions& options);
 
 // Opens the store the options name; throws InputError for a store that
 // cannot be opened, as for an output file that cannot be written.

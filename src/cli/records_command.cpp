@@ -2,11 +2,11 @@
 // summed up per day, station and operation, and sent to the records server.
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <iostream>
 #include <regex>
 
 #include "cli/commands.h"
+#include "cli/record_keeping.h"
 #include "cli/records_output.h"
 #include "records/record_keeper.h"
 #include "records/record_store.h"
@@ -43,8 +43,7 @@ records::RecordFilter filterOf(const ListingOptions& options) {
 }
 
 records::RecordKeeper openKeeper(const GlobalOptions& global) {
-    const records::RecordTarget target =
-        records::chooseRecordTarget(global.records, global.noRecords, std::getenv("CV1_RECORDS"));
+    const records::RecordTarget target = recordTargetOf(global);
     if (target.kind == records::RecordTarget::Kind::None) throw InputError("--no-records leaves no records to show");
     try {
         return records::RecordKeeper(target, records::RecordKeeper::Waiting::Leave);
@@ -76,12 +75,9 @@ void addRecordsCommand(CLI::App& app, const GlobalOptions& global) {
         if (!records->get_subcommands().empty()) return;
         const records::RecordFilter filter = filterOf(*options);
         records::RecordKeeper keeper = openKeeper(global);
-        std::vector<records::StoredRecord> found;
-        try {
-            found = keeper.list(filter);
-        } catch (const records::RecordStoreError& error) {
-            throw std::runtime_error(error.what());
-        }
+        // A store that fails now (a server gone) ends cv1 with exit 1, as
+        // device work that fails does.
+        const std::vector<records::StoredRecord> found = keeper.list(filter);
         if (options->json)
             printRecordsJson(std::cout, found);
         else if (options->csv)
@@ -97,12 +93,7 @@ void addRecordsCommand(CLI::App& app, const GlobalOptions& global) {
         records::RecordFilter filter = filterOf(*options);
         filter.limit = 0;
         records::RecordKeeper keeper = openKeeper(global);
-        std::vector<records::YieldRow> rows;
-        try {
-            rows = records::summarize(keeper.list(filter));
-        } catch (const records::RecordStoreError& error) {
-            throw std::runtime_error(error.what());
-        }
+        const std::vector<records::YieldRow> rows = records::summarize(keeper.list(filter));
         if (options->json)
             printSummaryJson(std::cout, rows);
         else
@@ -113,12 +104,7 @@ void addRecordsCommand(CLI::App& app, const GlobalOptions& global) {
         "sync", "Send the records kept on this station while the records server could not be reached");
     sync->callback([&global] {
         records::RecordKeeper keeper = openKeeper(global);
-        std::size_t sent = 0;
-        try {
-            sent = keeper.sync();
-        } catch (const records::RecordStoreError& error) {
-            throw std::runtime_error(error.what());
-        }
+        const std::size_t sent = keeper.sync();
         for (const std::string& notice : keeper.takeNotices()) std::cerr << "cv1: " << notice << '\n';
         std::cout << sent << " record(s) sent to " << keeper.describe() << '\n';
     });

@@ -8,7 +8,6 @@
 #include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "records/record_target.h"
-#include "vocabulary/input_error.h"
 #include "vocabulary/model.h"
 
 namespace cv1::gui {

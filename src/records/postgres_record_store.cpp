@@ -65,11 +65,10 @@ PostgresRecordStore::PostgresRecordStore(const std::string& connection) : shown_
     // answer is given up after a few seconds rather than libpq's unlimited wait.
     const std::array<const char*, 3> keywords = {"connect_timeout", "dbname", nullptr};
     const std::array<const char*, 3> values = {"5", connection.c_str(), nullptr};
-    connection_ = PQconnectdbParams(keywords.data(), values.data(), 1);
-    handle_.reset(connection_);
-    if (!connection_ || PQstatus(connection_) != CONNECTION_OK) fail("cannot be reached");
+    handle_.reset(PQconnectdbParams(keywords.data(), values.data(), 1));
+    if (!server() || PQstatus(server()) != CONNECTION_OK) fail("cannot be reached");
     // The schema's "already exists" notices are no news for the operator.
-    PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(server(), [](void*, const char*) {}, nullptr);
     execute("SET TIME ZONE 'UTC'");
     prepareSchema();
 }
@@ -79,12 +78,12 @@ PostgresRecordStore::~PostgresRecordStore() = default;
 void PostgresRecordStore::Closer::operator()(pg_conn* connection) const { PQfinish(connection); }
 
 void PostgresRecordStore::fail(const std::string& doing) const {
-    const std::string reason = connection_ ? firstLine(PQerrorMessage(connection_)) : "out of memory";
+    const std::string reason = server() ? firstLine(PQerrorMessage(server())) : "out of memory";
     throw RecordStoreError("the records server (" + shown_ + ") " + doing + (reason.empty() ? "" : ": " + reason));
 }
 
 void PostgresRecordStore::execute(const char* sql) {
-    const Result result(PQexec(connection_, sql));
+    const Result result(PQexec(server(), sql));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail("refused the records' statements");
 }
@@ -93,7 +92,7 @@ void PostgresRecordStore::prepareSchema() {
     execute("BEGIN");
     execute((std::string("SELECT pg_advisory_xact_lock(") + SchemaLockKey + ")").c_str());
     execute("CREATE TABLE IF NOT EXISTS cv1_schema (version integer NOT NULL)");
-    const Result found(PQexec(connection_, "SELECT max(version) FROM cv1_schema"));
+    const Result found(PQexec(server(), "SELECT max(version) FROM cv1_schema"));
     if (PQresultStatus(found.get()) != PGRES_TUPLES_OK) fail("refused the records' statements");
     const int version = PQgetisnull(found.get(), 0, 0) ? 0 : std::atoi(PQgetvalue(found.get(), 0, 0));
     if (version > SchemaVersion) {
@@ -125,7 +124,7 @@ void PostgresRecordStore::insert(const OperationRecord& record) {
     const RecordValues values = recordValues(record);
     std::array<const char*, RecordColumns.size()> parameters{};
     for (std::size_t i = 0; i < values.size(); ++i) parameters[i] = values[i].c_str();
-    const Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(parameters.size()), nullptr,
+    const Result result(PQexecParams(server(), sql.c_str(), static_cast<int>(parameters.size()), nullptr,
                                      parameters.data(), nullptr, nullptr, 0));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) fail("did not take the record");
 }
@@ -137,7 +136,7 @@ void PostgresRecordStore::addAll(const std::vector<OperationRecord>& records) {
     try {
         for (const OperationRecord& record : records) insert(record);
     } catch (...) {
-        const Result rolledBack(PQexec(connection_, "ROLLBACK"));
+        const Result rolledBack(PQexec(server(), "ROLLBACK"));
         throw;
     }
     execute("COMMIT");
@@ -161,7 +160,7 @@ std::vector<StoredRecord> PostgresRecordStore::list(const RecordFilter& filter) 
     const std::string result = filter.result ? resultWord(*filter.result) : "";
     const std::array<const char*, 6> parameters = {filter.since.c_str(), filter.unit.c_str(), filter.station.c_str(),
                                                    result.c_str(), filter.operation.c_str(), limit.c_str()};
-    const Result rows(PQexecParams(connection_, sql.c_str(), filter.limit ? 6 : 5, nullptr, parameters.data(),
+    const Result rows(PQexecParams(server(), sql.c_str(), filter.limit ? 6 : 5, nullptr, parameters.data(),
                                    nullptr, nullptr, 0));
     if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) fail("cannot list the records");
     std::vector<StoredRecord> records;

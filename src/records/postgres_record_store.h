@@ -42,8 +42,9 @@ private:
     struct Closer {
         void operator()(pg_conn* connection) const;
     };
+    pg_conn* server() const { return handle_.get(); }
+
     std::unique_ptr<pg_conn, Closer> handle_;  // closed also when connecting throws
-    pg_conn* connection_ = nullptr;
 };
 
 // `connection` as the operator may read it: its words without the password.

@@ -77,10 +77,11 @@ SqliteRecordStore::SqliteRecordStore(std::string path) : path_(std::move(path)) 
     const std::filesystem::path file = platform::pathFromUtf8(path_);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    const int opened = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    handle_.reset(db_);
+    sqlite3* opening = nullptr;
+    const int opened = sqlite3_open_v2(path_.c_str(), &opening, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    handle_.reset(opening);
     if (opened != SQLITE_OK) fail("cannot be opened");
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    sqlite3_busy_timeout(db(), BusyTimeoutMs);
     prepareSchema();
 }
 
@@ -89,13 +90,13 @@ SqliteRecordStore::~SqliteRecordStore() = default;
 void SqliteRecordStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
 
 void SqliteRecordStore::fail(const std::string& doing) const {
-    const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    const std::string reason = db() ? sqlite3_errmsg(db()) : "out of memory";
     throw RecordStoreError("the records file " + path_ + " " + doing + " (" + reason +
                            "); name another with --records sqlite:PATH, or --no-records to keep none");
 }
 
 void SqliteRecordStore::execute(const std::string& sql) {
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot be used");
+    if (sqlite3_exec(db(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot be used");
 }
 
 void SqliteRecordStore::prepareSchema() {
@@ -106,8 +107,8 @@ void SqliteRecordStore::prepareSchema() {
     // timeout, while another process creates the file or switches it itself;
     // it is asked again until that is done.
     for (int waited = 0;; waited += BusyRetryMs) {
-        Statement mode(db_, "PRAGMA journal_mode=WAL");
-        const int status = mode.ok() ? mode.step() : sqlite3_errcode(db_);
+        Statement mode(db(), "PRAGMA journal_mode=WAL");
+        const int status = mode.ok() ? mode.step() : sqlite3_errcode(db());
         if (status == SQLITE_ROW) break;
         const bool busy = status == SQLITE_BUSY || status == SQLITE_LOCKED;
         if (!busy) fail("is not a records file");
@@ -120,12 +121,12 @@ void SqliteRecordStore::prepareSchema() {
     long long version = 0;
     bool empty = false;
     {
-        Statement idQuery(db_, "PRAGMA application_id");
-        Statement versionQuery(db_, "PRAGMA user_version");
-        Statement tableQuery(db_, "SELECT count(*) FROM sqlite_master");
+        Statement idQuery(db(), "PRAGMA application_id");
+        Statement versionQuery(db(), "PRAGMA user_version");
+        Statement tableQuery(db(), "SELECT count(*) FROM sqlite_master");
         if (!idQuery.ok() || !versionQuery.ok() || !tableQuery.ok() || idQuery.step() != SQLITE_ROW ||
             versionQuery.step() != SQLITE_ROW || tableQuery.step() != SQLITE_ROW) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
             fail("is not a records file");
         }
         id = idQuery.integer(0);
@@ -133,12 +134,12 @@ void SqliteRecordStore::prepareSchema() {
         empty = tableQuery.integer(0) == 0;
     }
     if (id != ApplicationId && !(id == 0 && empty)) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw RecordStoreError("the records file " + path_ +
                                " is a database of another program; name another with --records sqlite:PATH");
     }
     if (version > SchemaVersion) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw RecordStoreError("the records file " + path_ + " was written by a newer cv1 (schema " +
                                std::to_string(version) + "); use that cv1, or name another file with --records");
     }
@@ -154,7 +155,7 @@ void SqliteRecordStore::prepareSchema() {
 }
 
 void SqliteRecordStore::add(const OperationRecord& record) {
-    Statement insert(db_, "INSERT INTO records (" + columnList() + ") VALUES (" +
+    Statement insert(db(), "INSERT INTO records (" + columnList() + ") VALUES (" +
                               placeholders(RecordColumns.size()) + ")");
     if (!insert.ok()) fail("cannot take a record");
     bindRecord(insert, record, 1);
@@ -162,7 +163,7 @@ void SqliteRecordStore::add(const OperationRecord& record) {
 }
 
 std::vector<StoredRecord> SqliteRecordStore::list(const RecordFilter& filter) {
-    Statement query(db_, "SELECT id, " + columnList() +
+    Statement query(db(), "SELECT id, " + columnList() +
                              " FROM records WHERE (?1 = '' OR started >= ?1) AND (?2 = '' OR unit = ?2)"
                              " AND (?3 = '' OR station = ?3) AND (?4 = '' OR result = ?4)"
                              " AND (?5 = '' OR operation = ?5) ORDER BY started DESC, id DESC LIMIT ?6");
@@ -181,7 +182,7 @@ std::vector<StoredRecord> SqliteRecordStore::list(const RecordFilter& filter) {
 }
 
 void SqliteRecordStore::keepForServer(const std::string& target, const OperationRecord& record) {
-    Statement insert(db_, "INSERT INTO outbox (target, " + columnList() + ") VALUES (?1, " +
+    Statement insert(db(), "INSERT INTO outbox (target, " + columnList() + ") VALUES (?1, " +
                               placeholders(RecordColumns.size(), 2) + ")");
     if (!insert.ok()) fail("cannot keep a record");
     insert.bind(1, target);
@@ -190,7 +191,7 @@ void SqliteRecordStore::keepForServer(const std::string& target, const Operation
 }
 
 std::vector<StoredRecord> SqliteRecordStore::waitingFor(const std::string& target) {
-    Statement query(db_, "SELECT id, " + columnList() + " FROM outbox WHERE target = ?1 ORDER BY id");
+    Statement query(db(), "SELECT id, " + columnList() + " FROM outbox WHERE target = ?1 ORDER BY id");
     if (!query.ok()) fail("cannot be read");
     query.bind(1, target);
     std::vector<StoredRecord> records;
@@ -201,7 +202,7 @@ std::vector<StoredRecord> SqliteRecordStore::waitingFor(const std::string& targe
 }
 
 void SqliteRecordStore::sent(long long id) {
-    Statement remove(db_, "DELETE FROM outbox WHERE id = ?1");
+    Statement remove(db(), "DELETE FROM outbox WHERE id = ?1");
     if (!remove.ok()) fail("cannot be written");
     remove.bind(1, id);
     if (remove.step() != SQLITE_DONE) fail("cannot be written");

@@ -46,8 +46,9 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
+    sqlite3* db() const { return handle_.get(); }
+
     std::unique_ptr<sqlite3, Closer> handle_;  // closed also when opening throws
-    sqlite3* db_ = nullptr;
 };
 
 }  // namespace cv1::records
