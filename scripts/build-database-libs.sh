@@ -50,12 +50,7 @@ ar=$(command -v "$triplet-gcc-ar-posix" || command -v "$triplet-ar")
 for tool in tclsh make gcc bzip2; do
   command -v "$tool" >/dev/null || { echo "build-database-libs.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
-compiler_package=$(dpkg-query -S "$(readlink -f "$cc")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
-if [ -n "$compiler_package" ]; then
-  compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_package")
-else
-  compiler_version=$("$cc" -dumpfullversion)
-fi
+compiler_version=$(debian_compiler_version "$cc")
 script_hash=$(sha256sum "$0" | cut -c1-8)
 cache_root=${CV1_DATABASE_LIBS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv1-database-libs}
 prefix=$cache_root/sqlite-${sqlite_version}_libpq-${postgresql_version}_${triplet}_cc-${compiler_version}_${script_hash}

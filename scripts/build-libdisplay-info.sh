@@ -71,12 +71,7 @@ for tool in meson ninja python3; do
   command -v "$tool" >/dev/null || { echo "build-libdisplay-info.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 [ -f /usr/share/hwdata/pnp.ids ] || { echo "build-libdisplay-info.sh: /usr/share/hwdata/pnp.ids is missing (Debian package hwdata)" >&2; exit 1; }
-compiler_package=$(dpkg-query -S "$(readlink -f "$cc")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
-if [ -n "$compiler_package" ]; then
-  compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_package")
-else
-  compiler_version=$("$cc" -dumpfullversion)
-fi
+compiler_version=$(debian_compiler_version "$cc")
 # Debian's epoch ("1:" of clang's version) would make a colon in the folder's
 # name, which breaks search paths.
 compiler_version=${compiler_version//:/_}

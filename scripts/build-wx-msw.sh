@@ -42,14 +42,7 @@ if [ -z "$cc" ] || [ -z "$cxx" ]; then
   echo "build-wx-msw.sh: the MinGW-w64 compiler for $triplet is missing (Debian package g++-mingw-w64-${triplet%%-*})" | sed 's/x86_64/x86-64/' >&2
   exit 1
 fi
-# "gcc --version" says only "12-posix" on Debian, so the compiler package's
-# version tells compiler releases apart.
-compiler_package=$(dpkg-query -S "$(readlink -f "$cxx")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
-if [ -n "$compiler_package" ]; then
-  compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_package")
-else
-  compiler_version=$("$cxx" -dumpfullversion)
-fi
+compiler_version=$(debian_compiler_version "$cxx")
 
 configure_options=(
   --host="$triplet" --build="$(gcc -dumpmachine)"

@@ -1,5 +1,20 @@
 # Sourced by the scripts that build a library from Debian's source package.
 #
+# debian_compiler_version COMPILER
+#   Prints the version of the Debian package COMPILER comes from ("gcc
+#   --version" says only "12-posix" for MinGW's, so the package's version is
+#   what tells compiler releases apart), or the compiler's own version where
+#   no package owns it. The build scripts name their cache folders with it.
+debian_compiler_version() {
+  local package
+  package=$(dpkg-query -S "$(readlink -f "$1")" 2>/dev/null | cut -d: -f1 | head -n1 || true)
+  if [ -n "$package" ]; then
+    dpkg-query -W -f='${Version}' "$package"
+  else
+    "$1" -dumpfullversion
+  fi
+}
+#
 # private_source_apt FOLDER NAME
 #   Sets up a private apt configuration in FOLDER/apt: the machine's own "deb"
 #   entries turned into "deb-src" ones, with package lists of their own, so a
