@@ -166,7 +166,6 @@ void CZorvanCV1Dlg::OnConnectionTick() {
     // Work that ended since the last round is recorded with what this one found.
     KeepEndedRecords(change.acted ? std::optional(lastVersionWord_) : std::nullopt);
     if (!change.acted) return;
-    reportedModel_ = change.model;
     if (change.indicator) {
         auto* indicator = control<wxButton>(MainId::Indicator);
         indicator->SetLabel(Utf8(change.indicator->caption));

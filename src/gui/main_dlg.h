@@ -157,9 +157,6 @@ private:
 
     AppState& state_;
     Operator& op_;
-    // The model the converter's firmware version showed at its last
-    // connection; none while no converter running firmware is connected.
-    std::optional<Model> reportedModel_;
     // The version word the converter reported last, for a record's "before".
     std::string lastVersionWord_;
     WindowRecords records_;

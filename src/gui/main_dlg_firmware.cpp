@@ -68,16 +68,17 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
     // the converter can run. A converter running no firmware reports none,
     // and the MODEL box decides.
     const Model chosen = state_.cells.ModelFlag.load();
+    const std::optional<Model> reported = state_.cells.ReportedModel.load();
     if (state_.FirmwarePath.empty() && state_.cells.DeviceNotifyState.load() == DeviceEvent::Arrived) {
         op_.showMessage(warning(std::string(firmware::FileErrorText) + "\n" + NoFileLoadedText));
         return;
     }
     firmware::PreparedUpdate update(state_.FileText, state_.FileSize, {chosen, modelName(chosen), false});
     const auto targetNow = [&] {
-        return update.targetFor(state_.cells.DeviceNotifyState.load(), reportedModel_, chosen);
+        return update.targetFor(state_.cells.DeviceNotifyState.load(), reported, chosen);
     };
-    if (reportedModel_ && refusedForTheModel(targetNow())) {
-        const Message question{firmware::ModelMismatchQuestion(*reportedModel_, chosen), firmware::ConfirmTitle,
+    if (reported && refusedForTheModel(targetNow())) {
+        const Message question{firmware::ModelMismatchQuestion(*reported, chosen), firmware::ConfirmTitle,
                                MessageButtons::YesNo, MessageIcon::Warning};
         if (op_.showMessage(question) != Answer::Yes) return;
         update.confirmModel();
