@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/converter_bus.h"
-#include "bridge/state_cells.h"
+#include "converter/converter_bus.h"
+#include "converter/state_cells.h"
 
 namespace cv1::bench {
 

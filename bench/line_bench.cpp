@@ -21,7 +21,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 #include "cli/line_runner.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "backends/make_bridge.h"
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 #include "demo_hex.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_images.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 #include "ch341_chip_model.h"
 #include "converter_workloads.h"
 #include "sim_usb_host.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 #include "bridge/vendor_library_bridge.h"
 #include "converter_workloads.h"
 #include "sim_vendor_calls.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "flash_memory.h"
 
 namespace cv1::sim {

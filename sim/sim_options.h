@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "edid_sim_options.h"
 #include "usb/usb_device.h"
 

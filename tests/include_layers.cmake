@@ -12,6 +12,7 @@ set(layers
   "ch341 edid"
   "records"
   "bridge"
+  "converter"
   "usb operator"
   "firmware transfer hubtool"
   "sim"

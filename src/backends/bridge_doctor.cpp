@@ -10,9 +10,9 @@
 #include "backends/bridge_lock.h"
 #include "backends/held_bridge.h"
 #include "backends/tracing_bridge.h"
-#include "bridge/connection_monitor.h"
-#include "bridge/converter_session.h"
-#include "bridge/firmware_version.h"
+#include "converter/connection_monitor.h"
+#include "converter/converter_session.h"
+#include "converter/firmware_version.h"
 #include "usb/ch341_requirements.h"
 #include "usb/usb_bridge.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "backends/bridge_choice.h"
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 
 namespace cv1::cli {
 

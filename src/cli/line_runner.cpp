@@ -4,7 +4,7 @@
 #include <exception>
 #include <thread>
 
-#include "bridge/firmware_version.h"
+#include "converter/firmware_version.h"
 
 namespace cv1::cli {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bridge/firmware_version.h"
+#include "converter/firmware_version.h"
 #include "cli/command_exit.h"
 #include "platform/station_identity.h"
 #include "records/sent_content.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "bridge/connection_monitor.h"
-#include "bridge/converter_session.h"
+#include "converter/connection_monitor.h"
+#include "converter/converter_session.h"
 #include "cli/line_units.h"
 #include "operator/operator.h"
 #include "vocabulary/device_result.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/firmware_version.h"
+#include "converter/firmware_version.h"
 #include "firmware/flash_programming.h"
 #include "firmware/phase_progress.h"
 

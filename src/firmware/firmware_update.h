@@ -5,7 +5,7 @@
 #include <stop_token>
 #include <string>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "firmware/firmware_images.h"
 #include "operator/operator.h"
 #include "vocabulary/device_result.h"

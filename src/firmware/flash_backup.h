@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "vocabulary/device_result.h"
 #include "vocabulary/progress_sink.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "firmware/firmware_images.h"
 
 namespace cv1::firmware {

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "vocabulary/progress_sink.h"
 
 namespace cv1::firmware {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "operator/operator.h"
 #include "vocabulary/device_result.h"
 #include "vocabulary/progress_mark.h"

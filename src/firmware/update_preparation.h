@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "firmware/firmware_images.h"
 
 namespace cv1::firmware {

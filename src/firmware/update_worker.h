@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "bridge/converter_arbiter.h"
+#include "converter/converter_arbiter.h"
 #include "firmware/firmware_update.h"
 
 namespace cv1::firmware {

@@ -7,7 +7,7 @@
 
 #include "backends/bridge_choice.h"
 #include "bridge/bridge.h"
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 #include "edid/edid_editor.h"
 #include "edid/edid_fields.h"
 #include "firmware/update_worker.h"

@@ -12,8 +12,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "bridge/connection_monitor.h"
-#include "bridge/converter_arbiter.h"
+#include "converter/connection_monitor.h"
+#include "converter/converter_arbiter.h"
 #include "gui/app_state.h"
 #include "gui/dialog_progress.h"
 #include "gui/edid_editor_dlg.h"

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "bridge/converter_bus.h"
-#include "bridge/state_cells.h"
+#include "converter/converter_bus.h"
+#include "converter/state_cells.h"
 #include "operator/operator.h"
 
 namespace cv1 {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 
 namespace cv1::transfer {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "platform/clock.h"
 
 namespace cv1::transfer {

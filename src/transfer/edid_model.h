@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/converter_bus.h"
-#include "bridge/state_cells.h"
+#include "converter/converter_bus.h"
+#include "converter/state_cells.h"
 #include "operator/model_check.h"
 
 namespace cv1::transfer {

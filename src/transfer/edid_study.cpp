@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
 #include "transfer/edid_command_window.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "edid/edid_image.h"
 #include "transfer/edid_after_failed_write.h"
 #include "transfer/edid_command_window.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::transfer {

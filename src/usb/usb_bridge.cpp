@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "ch341/ch341_commands.h"
 #include "usb/ch341_requirements.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 
 namespace cv1::test {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "backends/make_bridge.h"
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "bus_fixture.h"
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_fields.h"
 #include "edid/edid_files.h"

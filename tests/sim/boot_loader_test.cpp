@@ -9,7 +9,7 @@
 #include <array>
 
 #include "boot_loader.h"
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "bus_fixture.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_images.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "bus_fixture.h"
 #include "scratch_folder.h"
 

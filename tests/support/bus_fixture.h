@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "sim_bridge.h"
 #include "virtual_clock.h"
 

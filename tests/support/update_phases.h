@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 #include "sim_bridge.h"
 
 namespace cv1::test {

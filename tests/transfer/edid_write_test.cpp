@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "transfer/edid_write.h"
 #include "transfer_fixture.h"
 

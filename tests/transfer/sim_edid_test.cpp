@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "bridge/firmware_version.h"
+#include "converter/firmware_version.h"
 #include "default_monitors.h"
 #include "edid_command_window.h"
 #include "edid/edid_checksums.h"

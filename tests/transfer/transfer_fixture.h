@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 #include "operator/operation.h"
 #include "operator/scripted_operator.h"
 #include "sim_bridge.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/connection_monitor.h"
-#include "bridge/converter_bus.h"
-#include "bridge/register_tables.h"
+#include "converter/connection_monitor.h"
+#include "converter/converter_bus.h"
+#include "converter/register_map.h"
 #include "ch341_chip_model.h"
 #include "firmware/firmware_update.h"
 #include "firmware/state_cells_progress.h"

@@ -1,4 +1,4 @@
-#include "bridge/flash_pacing.h"
+#include "converter/flash_pacing.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "bridge/firmware_version.h"
+#include "converter/firmware_version.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <span>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 
 namespace cv1 {
 

@@ -1,11 +1,11 @@
-#include "bridge/transport_proof.h"
+#include "converter/transport_proof.h"
 
 #include <array>
 #include <cstdio>
 #include <span>
 
-#include "bridge/firmware_version.h"
-#include "bridge/register_tables.h"
+#include "converter/firmware_version.h"
+#include "converter/register_map.h"
 
 namespace cv1 {
 

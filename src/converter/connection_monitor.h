@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "bridge/converter_bus.h"
-#include "bridge/firmware_version.h"
+#include "converter/converter_bus.h"
+#include "converter/firmware_version.h"
 
 namespace cv1 {
 

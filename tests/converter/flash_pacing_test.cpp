@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/flash_pacing.h"
+#include "converter/flash_pacing.h"
 
 namespace cv1::test {
 namespace {

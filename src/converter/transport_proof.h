@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 
 namespace cv1 {
 

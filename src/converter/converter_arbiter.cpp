@@ -1,4 +1,4 @@
-#include "bridge/converter_arbiter.h"
+#include "converter/converter_arbiter.h"
 
 #include <algorithm>
 #include <utility>

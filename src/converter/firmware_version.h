@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 
 namespace cv1 {
 

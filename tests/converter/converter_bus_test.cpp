@@ -7,7 +7,7 @@
 #include <numeric>
 #include <thread>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 #include "bus_fixture.h"
 
 namespace cv1::test {

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "bridge/firmware_version.h"
+#include "converter/firmware_version.h"
 #include "bus_fixture.h"
 
 namespace cv1::test {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "bridge/connection_monitor.h"
-#include "bridge/converter_arbiter.h"
-#include "bridge/converter_bus.h"
-#include "bridge/state_cells.h"
+#include "converter/connection_monitor.h"
+#include "converter/converter_arbiter.h"
+#include "converter/converter_bus.h"
+#include "converter/state_cells.h"
 #include "platform/clock.h"
 #include "vocabulary/device_result.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bridge/connection_monitor.h"
+#include "converter/connection_monitor.h"
 #include "bus_fixture.h"
 
 namespace cv1::test {

@@ -1,4 +1,4 @@
-#include "bridge/state_cells.h"
+#include "converter/state_cells.h"
 
 namespace cv1 {
 

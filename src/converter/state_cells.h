@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/converter_found.h"
+#include "converter/converter_found.h"
 #include "vocabulary/model.h"
 #include "vocabulary/progress_mark.h"
 

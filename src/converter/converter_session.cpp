@@ -1,4 +1,4 @@
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/converter_session.h"
+#include "converter/converter_session.h"
 #include "sim_bridge.h"
 #include "virtual_clock.h"
 

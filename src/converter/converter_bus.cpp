@@ -1,11 +1,11 @@
-#include "bridge/converter_bus.h"
+#include "converter/converter_bus.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <vector>
 
-#include "bridge/register_tables.h"
+#include "converter/register_map.h"
 
 namespace cv1 {
 

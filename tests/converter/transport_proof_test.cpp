@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "bridge/connection_monitor.h"
-#include "bridge/firmware_version.h"
-#include "bridge/transport_proof.h"
+#include "converter/connection_monitor.h"
+#include "converter/firmware_version.h"
+#include "converter/transport_proof.h"
 #include "bridge/vendor_library_bridge.h"
 #include "environment.h"
 #include "virtual_clock.h"
@@ -64,7 +64,9 @@ TEST_P(TransportProofTest, TheConnectionRoundCarriesTheRefusalToTheOperator) {
     ConnectionMonitor monitor(bus, BaseCaptionText);
     const ConnectionChange change = monitor.tick(1);
     ASSERT_EQ(change.notice.has_value(), GetParam().told);
-    if (change.notice) EXPECT_NE(change.notice->find("one call per access"), std::string::npos) << *change.notice;
+    if (change.notice) {
+        EXPECT_NE(change.notice->find("one call per access"), std::string::npos) << *change.notice;
+    }
 }
 
 using Outcome = TransportProof::Outcome;

@@ -1,8 +1,8 @@
-#include "bridge/connection_monitor.h"
+#include "converter/connection_monitor.h"
 
 #include <utility>
 
-#include "bridge/transport_proof.h"
+#include "converter/transport_proof.h"
 
 namespace cv1 {
 

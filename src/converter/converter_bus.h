@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "bridge/bridge.h"
-#include "bridge/flash_pacing.h"
-#include "bridge/state_cells.h"
+#include "converter/flash_pacing.h"
+#include "converter/state_cells.h"
 #include "platform/clock.h"
 #include "vocabulary/progress_sink.h"
 

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vocabulary/model.h"
+
+namespace cv1 {
+
+// How the host learns that a block erase has ended.
+enum class EraseWait : std::uint8_t {
+    PollStatus,       // a short settle, then the flash status until it clears
+    FixedThenStatus,  // a fixed wait, then one status read that must show it ended
+};
+
+// How the image is sent once the erase has ended.
+enum class ProgrammingUnit : std::uint8_t {
+    SequentialPage,  // 256-byte pages through the data port, the controller keeps the address
+    ChunkAtAddress,  // 32-byte chunks, each committed at its own address
+};
+
+// How an EDID reaches the converter's store, and how the monitor's EDID is
+// read from it.
+enum class EdidProtocol : std::uint8_t {
+    FlashArea,      // the host programs the EDID area and reads the sink window
+    FirmwareWindow, // the firmware's EDID command window does both
+};
+
+// What one model of converter is, as far as the host's protocol goes. The
+// operations ask this instead of asking which model they talk to.
+struct ModelDescription {
+    Model model;
+    // Flash the firmware image goes into, from address 0; a backup reads all of it.
+    std::uint32_t flashBytes;
+    // The erase before programming: `eraseBlocks` blocks of `eraseBlockBytes`
+    // from address 0, each waited for as `eraseWait` says.
+    std::uint32_t eraseBlockBytes;
+    std::uint32_t eraseBlocks;
+    EraseWait eraseWait;
+    std::uint32_t eraseWaitMs;
+    ProgrammingUnit programmingUnit;
+    std::size_t programmingUnitBytes;
+    // Whether the flash beyond the image is sampled after the verify: an
+    // image shorter than the erased area leaves old firmware there where an
+    // erase did not take.
+    bool blankCheckBeyondImage;
+    // The EDID the converter presents: where its flash keeps it and how many
+    // bytes that area holds.
+    std::uint32_t edidAddress;
+    std::size_t edidAreaBytes;
+    EdidProtocol edidProtocol;
+    // Whether the monitor's EDID can be read only after a preparation that a
+    // reset undoes, and whether the converter takes up its work after an EDID
+    // export only through a reset.
+    bool studyPreparedAfterReset;
+    bool resetAfterExport;
+};
+
+inline constexpr ModelDescription SplitDescription{
+    .model = Model::Split,
+    .flashBytes = 0x40000,
+    .eraseBlockBytes = 0x8000,
+    .eraseBlocks = 8,
+    .eraseWait = EraseWait::PollStatus,
+    .eraseWaitMs = 100,
+    .programmingUnit = ProgrammingUnit::SequentialPage,
+    .programmingUnitBytes = 256,
+    .blankCheckBeyondImage = true,
+    .edidAddress = 0x3FC00,
+    .edidAreaBytes = 256,
+    .edidProtocol = EdidProtocol::FlashArea,
+    .studyPreparedAfterReset = true,
+    .resetAfterExport = true,
+};
+
+inline constexpr ModelDescription EmulatorDescription{
+    .model = Model::Emulator,
+    .flashBytes = 0x10000,
+    .eraseBlockBytes = 0x8000,
+    .eraseBlocks = 2,
+    .eraseWait = EraseWait::FixedThenStatus,
+    .eraseWaitMs = 500,
+    .programmingUnit = ProgrammingUnit::ChunkAtAddress,
+    .programmingUnitBytes = 32,
+    .blankCheckBeyondImage = false,
+    .edidAddress = 0x70000,
+    .edidAreaBytes = 512,
+    .edidProtocol = EdidProtocol::FirmwareWindow,
+    .studyPreparedAfterReset = false,
+    .resetAfterExport = false,
+};
+
+// The one description of `model`.
+constexpr const ModelDescription& Describe(Model model) {
+    return model == Model::Split ? SplitDescription : EmulatorDescription;
+}
+
+}  // namespace cv1
