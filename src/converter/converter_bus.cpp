@@ -61,6 +61,8 @@ void ConverterBus::WaitClock::sleepMs(std::uint32_t milliseconds) {
         bus_.collectUnanswered();
         bus_.pacer_.waited(milliseconds);
     }
+    // A trace shows the protocol's waits among the calls they separate.
+    bus_.bridge_.note("wait " + std::to_string(milliseconds) + " ms");
     bus_.clock_.sleepMs(milliseconds);
 }
 

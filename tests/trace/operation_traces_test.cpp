@@ -1,6 +1,7 @@
-// Every converter operation's bridge calls, held against the calls recorded
-// when they were last known good: a change meant to move code must leave every
-// call of every operation as it was. Each case runs cv1 on a fresh simulated
+// Every converter operation's bridge calls and the protocol's waits among
+// them, held against those recorded when they were last known good: a change
+// meant to move code must leave every call and wait of every operation as it
+// was. Each case runs cv1 on a fresh simulated
 // converter with --trace; the trace without its timestamps is kept as its
 // line count and SHA-256 in operation_traces.txt beside this file.
 //
