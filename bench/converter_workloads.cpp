@@ -1,8 +1,10 @@
 #include "converter_workloads.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"
@@ -36,8 +38,18 @@ public:
     void ShowProgress(const std::string&, std::int32_t) override {}
 };
 
+// Made-up firmware the converter's boot loader starts: the 64 KiB code bank
+// at its start closes with the CRC-8 of the rest, as every real image does.
+// An update ends only once the converter runs what it was given.
+firmware::FirmwareImage madeUpFirmware(std::size_t imageBytes) {
+    constexpr std::size_t CodeBankCheckByte = 0xFFFF;
+    firmware::FirmwareImage image = madeUpBytes(imageBytes, 7);
+    image[CodeBankCheckByte] = firmware::Crc8(std::span(image).first(CodeBankCheckByte));
+    return image;
+}
+
 bool updateFirmware(ConverterBus& bus, Model model, std::size_t imageBytes) {
-    const firmware::FirmwareImage image = madeUpBytes(imageBytes, 7);
+    const firmware::FirmwareImage image = madeUpFirmware(imageBytes);
     QuietReport report;
     return firmware::RunFirmwareUpdate(bus, model, image, report).succeeded();
 }
