@@ -139,7 +139,7 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     if (options.mend) bytes = mendedOrRefused(bytes, std::cout).bytes;
     // What no converter takes is refused before connecting; what the
     // converter's model does not take, once the model is known.
-    if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
+    if (const auto refusal = transfer::EdidWriteRefusal(bytes)) throw InputError(*refusal);
     checkEdidBeforeWrite(bytes, options.strict);
     onConverter(global, options, "edid write", [&](OperationContext& context, UnitProgress& progress, const std::string&) {
         if (auto refused = modelRefusal(context.cells, options)) return *refused;

@@ -14,6 +14,7 @@
 #include "cli/converter_hold.h"
 #include "cli/output_file_check.h"
 #include "cli/update_unit.h"
+#include "converter/model_description.h"
 #include "vocabulary/device_result.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_file.h"
@@ -79,7 +80,7 @@ void writeImage(const ImageOptions& options) {
     const Model model = modelFromWord(options.model);
     const FirmwareImage image = buildImage(options.input, file.text, model);
     writeOutput(options.output, image);
-    if (model == Model::Emulator)
+    if (Describe(model).firmwareImage == FirmwareImageForm::PackedWithCrc)
         std::fprintf(stderr, "%s image: %zu bytes, CRC-8 0x%02X\n", modelName(model), image.size(), image.back());
     else
         std::fprintf(stderr, "%s image: %zu bytes\n", modelName(model), image.size());

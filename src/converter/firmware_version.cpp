@@ -10,6 +10,8 @@ namespace cv1 {
 
 namespace {
 constexpr std::uint8_t SplitVersionRegister = 0x81;
+// Version registers 0x89..0x8D the "DP Emulator" firmware fills at the least.
+constexpr std::ptrdiff_t EmulatorVersionBytesFilled = 2;
 }  // namespace
 
 void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
@@ -19,6 +21,12 @@ void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
         bus.ReadRegisters(static_cast<std::uint8_t>(FirstVersionRegister + i), std::span(bytes).subspan(i, 1));
 }
 
+Model ModelShownByVersion(const FirmwareVersionBytes& bytes) {
+    const auto filled = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
+                                      [](std::uint8_t b) { return b != 0; });
+    return filled >= EmulatorVersionBytesFilled ? Model::Emulator : Model::Split;
+}
+
 VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCaption, FirmwareVersionBytes& bytes) {
     std::string version = "V";
     for (std::size_t i = 0; i < VersionRegisterCount; ++i) {
@@ -26,9 +34,8 @@ VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCap
         std::snprintf(digits, sizeof digits, "%02X.", bytes[i]);
         version += digits;
     }
-    const auto nonZero = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
-                                       [](std::uint8_t b) { return b != 0; });
-    if (nonZero >= 2) return {baseCaption + "   <" + version + ">", Model::Emulator, version};
+    if (ModelShownByVersion(bytes) == Model::Emulator)
+        return {baseCaption + "   <" + version + ">", Model::Emulator, version};
 
     auto lock = bus.exclusive();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);

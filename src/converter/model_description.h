@@ -26,6 +26,12 @@ enum class EdidProtocol : std::uint8_t {
     FirmwareWindow, // the firmware's EDID command window does both
 };
 
+// What the firmware file becomes before it is programmed.
+enum class FirmwareImageForm : std::uint8_t {
+    PlacedByAddress,  // each record's data at its address over erased bytes, as long as the data reaches
+    PackedWithCrc,    // the records' data in file order, filling the flash, a CRC-8 in its last byte
+};
+
 // What one model of converter is, as far as the host's protocol goes. The
 // operations ask this instead of asking which model they talk to.
 struct ModelDescription {
@@ -40,6 +46,7 @@ struct ModelDescription {
     std::uint32_t eraseWaitMs;
     ProgrammingUnit programmingUnit;
     std::size_t programmingUnitBytes;
+    FirmwareImageForm firmwareImage;
     // Whether the flash beyond the image is sampled after the verify: an
     // image shorter than the erased area leaves old firmware there where an
     // erase did not take.
@@ -49,6 +56,9 @@ struct ModelDescription {
     std::uint32_t edidAddress;
     std::size_t edidAreaBytes;
     EdidProtocol edidProtocol;
+    // The outputs a monitor can be on; a study reads the EDID of the one
+    // chosen, a converter with a single output that one whatever is chosen.
+    int monitorOutputs;
     // Whether the monitor's EDID can be read only after a preparation that a
     // reset undoes, and whether the converter takes up its work after an EDID
     // export only through a reset.
@@ -65,10 +75,12 @@ inline constexpr ModelDescription SplitDescription{
     .eraseWaitMs = 100,
     .programmingUnit = ProgrammingUnit::SequentialPage,
     .programmingUnitBytes = 256,
+    .firmwareImage = FirmwareImageForm::PlacedByAddress,
     .blankCheckBeyondImage = true,
     .edidAddress = 0x3FC00,
     .edidAreaBytes = 256,
     .edidProtocol = EdidProtocol::FlashArea,
+    .monitorOutputs = 2,
     .studyPreparedAfterReset = true,
     .resetAfterExport = true,
 };
@@ -82,10 +94,12 @@ inline constexpr ModelDescription EmulatorDescription{
     .eraseWaitMs = 500,
     .programmingUnit = ProgrammingUnit::ChunkAtAddress,
     .programmingUnitBytes = 32,
+    .firmwareImage = FirmwareImageForm::PackedWithCrc,
     .blankCheckBeyondImage = false,
     .edidAddress = 0x70000,
     .edidAreaBytes = 512,
     .edidProtocol = EdidProtocol::FirmwareWindow,
+    .monitorOutputs = 1,
     .studyPreparedAfterReset = false,
     .resetAfterExport = false,
 };
