@@ -10,8 +10,6 @@ namespace cv1 {
 
 namespace {
 constexpr std::uint8_t SplitVersionRegister = 0x81;
-// Version registers 0x89..0x8D the "DP Emulator" firmware fills at the least.
-constexpr std::ptrdiff_t EmulatorVersionBytesFilled = 2;
 }  // namespace
 
 void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
@@ -22,6 +20,8 @@ void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
 }
 
 Model ModelShownByVersion(const FirmwareVersionBytes& bytes) {
+    // The "DP Emulator" firmware fills this many at the least.
+    constexpr std::ptrdiff_t EmulatorVersionBytesFilled = 2;
     const auto filled = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
                                       [](std::uint8_t b) { return b != 0; });
     return filled >= EmulatorVersionBytesFilled ? Model::Emulator : Model::Split;

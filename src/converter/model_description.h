@@ -38,6 +38,8 @@ struct ModelDescription {
     Model model;
     // Flash the firmware image goes into, from address 0; a backup reads all of it.
     std::uint32_t flashBytes;
+    // What a firmware file is made into for that flash.
+    FirmwareImageForm firmwareImage;
     // The erase before programming: `eraseBlocks` blocks of `eraseBlockBytes`
     // from address 0, each waited for as `eraseWait` says.
     std::uint32_t eraseBlockBytes;
@@ -46,7 +48,6 @@ struct ModelDescription {
     std::uint32_t eraseWaitMs;
     ProgrammingUnit programmingUnit;
     std::size_t programmingUnitBytes;
-    FirmwareImageForm firmwareImage;
     // Whether the flash beyond the image is sampled after the verify: an
     // image shorter than the erased area leaves old firmware there where an
     // erase did not take.
@@ -69,13 +70,13 @@ struct ModelDescription {
 inline constexpr ModelDescription SplitDescription{
     .model = Model::Split,
     .flashBytes = 0x40000,
+    .firmwareImage = FirmwareImageForm::PlacedByAddress,
     .eraseBlockBytes = 0x8000,
     .eraseBlocks = 8,
     .eraseWait = EraseWait::PollStatus,
     .eraseWaitMs = 100,
     .programmingUnit = ProgrammingUnit::SequentialPage,
     .programmingUnitBytes = 256,
-    .firmwareImage = FirmwareImageForm::PlacedByAddress,
     .blankCheckBeyondImage = true,
     .edidAddress = 0x3FC00,
     .edidAreaBytes = 256,
@@ -88,13 +89,13 @@ inline constexpr ModelDescription SplitDescription{
 inline constexpr ModelDescription EmulatorDescription{
     .model = Model::Emulator,
     .flashBytes = 0x10000,
+    .firmwareImage = FirmwareImageForm::PackedWithCrc,
     .eraseBlockBytes = 0x8000,
     .eraseBlocks = 2,
     .eraseWait = EraseWait::FixedThenStatus,
     .eraseWaitMs = 500,
     .programmingUnit = ProgrammingUnit::ChunkAtAddress,
     .programmingUnitBytes = 32,
-    .firmwareImage = FirmwareImageForm::PackedWithCrc,
     .blankCheckBeyondImage = false,
     .edidAddress = 0x70000,
     .edidAreaBytes = 512,
