@@ -171,9 +171,9 @@ std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, 
     const ModelDescription& described = Describe(model);
     if (data.size() <= described.edidAreaBytes) return std::nullopt;
     const std::size_t blocks = described.edidAreaBytes / edid::EdidBlockSize;
-    return EdidHoldsText(data) + ", but a \"" + modelName(model) +
-           "\" keeps " + std::to_string(described.edidAreaBytes) + " bytes (" + Counted(blocks, "block") +
-           "). Write an EDID of at most " + Counted(blocks, "block") + ", with byte 126 announcing at most " +
+    return EdidHoldsText(data) + ", but a \"" + modelName(model) + "\" keeps " +
+           std::to_string(described.edidAreaBytes) + " bytes (" + Counted(blocks, "block") + "). Write an EDID of " +
+           "at most " + Counted(blocks, "block") + ", with byte 126 announcing at most " +
            Counted(blocks - 1, "extension") + ".";
 }
 
@@ -267,10 +267,10 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
     const bool intoFlashArea = Describe(chosen).edidProtocol == EdidProtocol::FlashArea;
     const std::uint32_t address = Describe(ReadBackModel(context.cells)).edidAddress;
     // With no bridge every access is skipped, so nothing goes out at all, and
-    // a firmware not seen connected is given up at once. Otherwise what the
-    // area holds is read first: a converter that does not answer that gets
-    // nothing written, and once pages went out, a failure can tell whether
-    // the converter still holds its old EDID.
+    // a write through a firmware not seen connected is given up at once.
+    // Otherwise what the area holds is read first: a converter that does not
+    // answer that gets nothing written, and once pages went out, a failure
+    // can tell whether the converter still holds its old EDID.
     const bool bridgeThere = context.bus.bridgePresent();
     std::vector<std::uint8_t> before;
     if (bridgeThere && (intoFlashArea || context.cells.ConverterConnected.load() != 0)) {
