@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/edid_input.h"
+#include "cli/model_word.h"
 #include "edid/edid_build.h"
 #include "edid/edid_files.h"
 #include "edid/edid_text.h"
@@ -44,7 +45,7 @@ void build(const BuildOptions& options) {
     request.rgbOnly = options.rgbOnly;
     request.audio = options.audio;
     request.hdr = options.hdr;
-    request.model = options.model == "split" ? Model::Split : Model::Emulator;
+    request.model = ModelFromWord(options.model);
 
     const BuiltEdidBlocks built = BuildEdidFromRequest(request);
     reportingFileErrors([&] {

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/model_description.h"
 #include "edid/edid_preset_names.h"
+#include "vocabulary/count_word.h"
 #include "vocabulary/input_error.h"
 
 namespace cv1::cli {
@@ -59,9 +61,16 @@ edid::EdidChoice edidChoiceFromArguments(const std::string& entry, const std::ve
 }
 
 void requireOutputOfModel(Model model, int out) {
-    if (model == Model::Emulator && out != 1)
-        throw InputError(std::string("a ") + modelName(model) + " has one output: leave out --out " +
-                         std::to_string(out) + " (only a " + modelName(Model::Split) + " has two)");
+    const auto outputsOf = [](Model m) { return Describe(m).monitorOutputs; };
+    if (out <= outputsOf(model)) return;
+    std::string text = std::string("a ") + modelName(model) + " has " +
+                       Counted(static_cast<std::size_t>(outputsOf(model)), "output") + ": leave out --out " +
+                       std::to_string(out);
+    const auto other = std::find_if(AllModels.begin(), AllModels.end(), [&](Model m) { return outputsOf(m) >= out; });
+    if (other != AllModels.end())
+        text += std::string(" (only a ") + modelName(*other) + " has " +
+                CountWord(static_cast<std::size_t>(outputsOf(*other))) + ")";
+    throw InputError(text);
 }
 
 }  // namespace cv1::cli

@@ -16,7 +16,7 @@ edid::EdidChoice edidChoiceFromArguments(const std::string& entry, const std::ve
                                          bool down);
 
 // Throws InputError unless `model` has the output `out` (1 or 2) that an EDID
-// study is to read: a "DP Emulator" has one.
+// study is to read: a "DP Emulator" has one. The text names a model that has it.
 void requireOutputOfModel(Model model, int out);
 
 }  // namespace cv1::cli

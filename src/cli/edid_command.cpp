@@ -13,6 +13,7 @@
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
 #include "cli/edid_mend_output.h"
+#include "cli/model_word.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_fields.h"
 #include "edid/edid_files.h"
@@ -59,7 +60,7 @@ const char* formName(EdidForm form) {
 
 void generate(const GenerateOptions& options) {
     const EdidChoice choice = edidChoiceFromArguments(options.choice, options.custom,
-                                                      options.model == "split" ? Model::Split : Model::Emulator,
+                                                      ModelFromWord(options.model),
                                                       options.down);
     BuiltEdid built = BuildEdidImage(choice);
     if (options.mend) {

@@ -14,6 +14,7 @@
 #include "cli/edid_input.h"
 #include "cli/edid_mend_output.h"
 #include "cli/edid_report_output.h"
+#include "cli/model_word.h"
 #include "cli/output_file_check.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
@@ -54,7 +55,7 @@ struct TransferOptions {
 
 void applyModelChoice(ConverterSession& session, const TransferOptions& options) {
     if (!options.model.empty())
-        session.cells().ModelFlag.store(options.model == "split" ? Model::Split : Model::Emulator);
+        session.cells().ModelFlag.store(ModelFromWord(options.model));
 }
 
 // Connects as the main window does, applies a --model choice as the MODEL
@@ -139,7 +140,7 @@ void write(const GlobalOptions& global, const TransferOptions& options) {
     if (options.mend) bytes = mendedOrRefused(bytes, std::cout).bytes;
     // What no converter takes is refused before connecting; what the
     // converter's model does not take, once the model is known.
-    if (const auto refusal = transfer::EdidWriteRefusal(bytes, Model::Emulator)) throw InputError(*refusal);
+    if (const auto refusal = transfer::EdidWriteRefusal(bytes)) throw InputError(*refusal);
     checkEdidBeforeWrite(bytes, options.strict);
     onConverter(global, options, "edid write", [&](OperationContext& context, UnitProgress& progress, const std::string&) {
         if (auto refused = modelRefusal(context.cells, options)) return *refused;

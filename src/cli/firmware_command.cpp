@@ -12,8 +12,10 @@
 #include "cli/commands.h"
 #include "cli/converter_command.h"
 #include "cli/converter_hold.h"
+#include "cli/model_word.h"
 #include "cli/output_file_check.h"
 #include "cli/update_unit.h"
+#include "converter/model_description.h"
 #include "vocabulary/device_result.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_file.h"
@@ -52,8 +54,6 @@ struct ReadOptions {
     std::string length;
 };
 
-Model modelFromWord(const std::string& word) { return word == "split" ? Model::Split : Model::Emulator; }
-
 FirmwareFile readInput(const std::string& path) {
     try {
         return ReadFirmwareFile(path);
@@ -76,10 +76,10 @@ FirmwareImage buildImage(const std::string& path, const std::string& text, Model
 
 void writeImage(const ImageOptions& options) {
     const FirmwareFile file = readInput(options.input);
-    const Model model = modelFromWord(options.model);
+    const Model model = ModelFromWord(options.model);
     const FirmwareImage image = buildImage(options.input, file.text, model);
     writeOutput(options.output, image);
-    if (model == Model::Emulator)
+    if (Describe(model).firmwareImage == FirmwareImageForm::PackedWithCrc)
         std::fprintf(stderr, "%s image: %zu bytes, CRC-8 0x%02X\n", modelName(model), image.size(), image.back());
     else
         std::fprintf(stderr, "%s image: %zu bytes\n", modelName(model), image.size());
@@ -95,7 +95,7 @@ bool confirmed() {
 }
 
 UpdateChoice updateChoice(const UpdateOptions& options) {
-    return {options.model.empty() ? std::nullopt : std::optional(modelFromWord(options.model)), options.model,
+    return {options.model.empty() ? std::nullopt : std::optional(ModelFromWord(options.model)), options.model,
             options.force};
 }
 
@@ -169,6 +169,17 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     });
 }
 
+// The --length help, with each model's whole flash as its default.
+std::string lengthHelp() {
+    std::string defaults;
+    for (const Model model : AllModels) {
+        char bytes[16];
+        std::snprintf(bytes, sizeof bytes, "0x%X", static_cast<unsigned>(Describe(model).flashBytes));
+        defaults += (defaults.empty() ? "" : ", ") + std::string(bytes) + " for " + modelName(model);
+    }
+    return "Bytes to read (default " + defaults + ")";
+}
+
 }  // namespace
 
 void addFirmwareCommand(CLI::App& app, const GlobalOptions& global) {
@@ -196,8 +207,7 @@ void addFirmwareCommand(CLI::App& app, const GlobalOptions& global) {
     auto readOptions = std::make_shared<ReadOptions>();
     auto* read = firmware->add_subcommand("read", "Read the converter's flash from address 0 into a file (a backup)");
     read->add_option("-o,--output", readOptions->output, "Where to write the flash content")->required();
-    read->add_option("--length", readOptions->length,
-                     "Bytes to read (default 0x40000 for DP Split, 0x10000 for DP Emulator)");
+    read->add_option("--length", readOptions->length, lengthHelp());
     read->callback([&global, readOptions] { readFlash(global, *readOptions); });
 }
 

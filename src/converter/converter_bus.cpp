@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "converter/model_description.h"
 #include "converter/register_map.h"
 
 namespace cv1 {
@@ -210,7 +211,7 @@ bool ConverterBus::ResetPulse(Model model) {
     const bool lowered = SetResetLine(0);
     clock().sleepMs(ResetPulseMs);
     const bool raised = SetResetLine(1);
-    if (model == Model::Split) cells_.StudyPrepPending.store(1);
+    if (Describe(model).studyPreparedAfterReset) cells_.StudyPrepPending.store(1);
     return lowered && raised;
 }
 

@@ -110,8 +110,8 @@ public:
     // False when the bridge refused to read or set its pins.
     // Refused once the bridge went away during the hold.
     bool SetResetLine(int level);
-    // Low, 10 ms, high. A "DP Split" converter needs its EDID study
-    // preparation again after a reset, so this marks it pending for that model.
+    // Low, 10 ms, high. A converter of `model` whose monitor EDID study needs
+    // a preparation that a reset undoes has it marked pending again.
     // False when the bridge refused either pin change.
     bool ResetPulse(Model model);
 

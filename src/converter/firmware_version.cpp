@@ -19,6 +19,14 @@ void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
         bus.ReadRegisters(static_cast<std::uint8_t>(FirstVersionRegister + i), std::span(bytes).subspan(i, 1));
 }
 
+Model ModelShownByVersion(const FirmwareVersionBytes& bytes) {
+    // The "DP Emulator" firmware fills this many at the least.
+    constexpr std::ptrdiff_t EmulatorVersionBytesFilled = 2;
+    const auto filled = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
+                                      [](std::uint8_t b) { return b != 0; });
+    return filled >= EmulatorVersionBytesFilled ? Model::Emulator : Model::Split;
+}
+
 VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCaption, FirmwareVersionBytes& bytes) {
     std::string version = "V";
     for (std::size_t i = 0; i < VersionRegisterCount; ++i) {
@@ -26,9 +34,8 @@ VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCap
         std::snprintf(digits, sizeof digits, "%02X.", bytes[i]);
         version += digits;
     }
-    const auto nonZero = std::count_if(bytes.begin(), bytes.begin() + VersionRegisterCount,
-                                       [](std::uint8_t b) { return b != 0; });
-    if (nonZero >= 2) return {baseCaption + "   <" + version + ">", Model::Emulator, version};
+    if (ModelShownByVersion(bytes) == Model::Emulator)
+        return {baseCaption + "   <" + version + ">", Model::Emulator, version};
 
     auto lock = bus.exclusive();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);

@@ -23,6 +23,11 @@ using FirmwareVersionBytes = std::array<std::uint8_t, 8>;
 // the bytes first.
 void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes);
 
+// What tells the models apart in a version read: the "DP Emulator" firmware
+// shows its version in at least two of registers 0x89..0x8D; the "DP Split"
+// firmware fills one of them at most and shows its version in 0x81..0x83.
+Model ModelShownByVersion(const FirmwareVersionBytes& bytes);
+
 // The version text put into the main window's caption, and the model the
 // version reveals.
 struct VersionCaption {

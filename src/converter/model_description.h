@@ -26,12 +26,20 @@ enum class EdidProtocol : std::uint8_t {
     FirmwareWindow, // the firmware's EDID command window does both
 };
 
+// What the firmware file becomes before it is programmed.
+enum class FirmwareImageForm : std::uint8_t {
+    PlacedByAddress,  // each record's data at its address over erased bytes, as long as the data reaches
+    PackedWithCrc,    // the records' data in file order, filling the flash, a CRC-8 in its last byte
+};
+
 // What one model of converter is, as far as the host's protocol goes. The
 // operations ask this instead of asking which model they talk to.
 struct ModelDescription {
     Model model;
     // Flash the firmware image goes into, from address 0; a backup reads all of it.
     std::uint32_t flashBytes;
+    // What a firmware file is made into for that flash.
+    FirmwareImageForm firmwareImage;
     // The erase before programming: `eraseBlocks` blocks of `eraseBlockBytes`
     // from address 0, each waited for as `eraseWait` says.
     std::uint32_t eraseBlockBytes;
@@ -49,6 +57,9 @@ struct ModelDescription {
     std::uint32_t edidAddress;
     std::size_t edidAreaBytes;
     EdidProtocol edidProtocol;
+    // The outputs a monitor can be on; a study reads the EDID of the one
+    // chosen, a converter with a single output that one whatever is chosen.
+    int monitorOutputs;
     // Whether the monitor's EDID can be read only after a preparation that a
     // reset undoes, and whether the converter takes up its work after an EDID
     // export only through a reset.
@@ -59,6 +70,7 @@ struct ModelDescription {
 inline constexpr ModelDescription SplitDescription{
     .model = Model::Split,
     .flashBytes = 0x40000,
+    .firmwareImage = FirmwareImageForm::PlacedByAddress,
     .eraseBlockBytes = 0x8000,
     .eraseBlocks = 8,
     .eraseWait = EraseWait::PollStatus,
@@ -69,6 +81,7 @@ inline constexpr ModelDescription SplitDescription{
     .edidAddress = 0x3FC00,
     .edidAreaBytes = 256,
     .edidProtocol = EdidProtocol::FlashArea,
+    .monitorOutputs = 2,
     .studyPreparedAfterReset = true,
     .resetAfterExport = true,
 };
@@ -76,6 +89,7 @@ inline constexpr ModelDescription SplitDescription{
 inline constexpr ModelDescription EmulatorDescription{
     .model = Model::Emulator,
     .flashBytes = 0x10000,
+    .firmwareImage = FirmwareImageForm::PackedWithCrc,
     .eraseBlockBytes = 0x8000,
     .eraseBlocks = 2,
     .eraseWait = EraseWait::FixedThenStatus,
@@ -86,6 +100,7 @@ inline constexpr ModelDescription EmulatorDescription{
     .edidAddress = 0x70000,
     .edidAreaBytes = 512,
     .edidProtocol = EdidProtocol::FirmwareWindow,
+    .monitorOutputs = 1,
     .studyPreparedAfterReset = false,
     .resetAfterExport = false,
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "converter/model_description.h"
 #include "firmware/crc8.h"
 
 namespace cv1::firmware {
@@ -92,7 +93,11 @@ FirmwareImage BuildEmulatorImage(std::string_view fileText) {
 }
 
 FirmwareImage BuildFirmwareImage(std::string_view fileText, Model model) {
-    return model == Model::Split ? BuildSplitImage(fileText) : BuildEmulatorImage(fileText);
+    switch (Describe(model).firmwareImage) {
+        case FirmwareImageForm::PlacedByAddress: return BuildSplitImage(fileText);
+        case FirmwareImageForm::PackedWithCrc: break;
+    }
+    return BuildEmulatorImage(fileText);
 }
 
 }  // namespace cv1::firmware

@@ -17,7 +17,7 @@ PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSi
     } catch (const HexFileError& error) {
         recordProblem_ = error.what();
     }
-    for (const Model model : {Model::Split, Model::Emulator}) {
+    for (const Model model : AllModels) {
         try {
             images_[slotOf(model)] = BuildFirmwareImage(fileText, model);
         } catch (const HexFileError& error) {

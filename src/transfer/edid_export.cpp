@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "converter/model_description.h"
 #include "edid/edid_area_fault.h"
 #include "edid/edid_image.h"
-#include "transfer/edid_write.h"
 #include "transfer/firmware_gate.h"
 #include "transfer/transfer_texts.h"
 
@@ -19,13 +19,14 @@ DeviceResult ExportEdid(OperationContext& context) {
     if (auto refusal = NoFirmwareRefusal(context.cells)) return *refusal;
     auto lock = context.bus.exclusive();
     const Model model = context.cells.ModelFlag.load();
+    const ModelDescription& described = Describe(model);
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
     std::array<std::uint8_t, ExportReadBytes> buffer{};
     ProgressCellSink progress(context.cells.ProgressValue);
-    context.bus.ReadFlashBlock(StoredEdidAddress(model), buffer, progress);
-    // A "DP Split" takes up its work again only through the reset after the
-    // read; one that was not reset is left as the read left it.
-    const bool restarted = model != Model::Split || context.bus.ResetPulse(model);
+    context.bus.ReadFlashBlock(described.edidAddress, buffer, progress);
+    // A converter that takes up its work again only through a reset after the
+    // read and was not reset is left as the read left it.
+    const bool restarted = !described.resetAfterExport || context.bus.ResetPulse(model);
     // Bytes that were never read are no EDID of the converter's; showing them
     // would replace the editor's text with made-up content.
     if (!context.bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ExportUnansweredText);

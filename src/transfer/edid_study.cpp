@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "converter/model_description.h"
 #include "converter/register_map.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
@@ -125,7 +126,7 @@ DeviceResult StudyEdid(OperationContext& context, std::uint8_t output) {
     {
         ProgressHider hideAtEnd(context.progress, ReadDoneText, ProgressMark::Done);
         bool firmwareAnswered = true;
-        if (context.cells.ModelFlag.load() == Model::Split) {
+        if (Describe(context.cells.ModelFlag.load()).edidProtocol == EdidProtocol::FlashArea) {
             context.progress.ShowProgress(ReadStartText, 1);
             ReadSinkEdid(context, output, std::span(buffer).first<SinkEdidBytes>());
         } else {

@@ -11,6 +11,7 @@
 #include "transfer/edid_model.h"
 #include "transfer/progress_hider.h"
 #include "transfer/transfer_texts.h"
+#include "vocabulary/count_word.h"
 
 namespace cv1::transfer {
 
@@ -22,6 +23,13 @@ constexpr std::uint32_t LastPageSettleMs = 200;
 constexpr int ReadyTries = 20;
 // More timed-out status polls than this, anywhere in one write, end it.
 constexpr int ToleratedTimeouts = 2;
+
+// The most EDID bytes any converter keeps.
+constexpr std::size_t LargestEdidAreaBytes = [] {
+    std::size_t largest = 0;
+    for (const Model model : AllModels) largest = std::max(largest, Describe(model).edidAreaBytes);
+    return largest;
+}();
 
 // After the last page the firmware stores the EDID and switches its output
 // over; the host only waits and tells the operator.
@@ -114,6 +122,22 @@ DeviceResult NothingSentFailure(OperationContext& context) {
     return DeviceResult::failureTold(WithModelReason(context.cells, NotWrittenText));
 }
 
+// The start of a refusal's text.
+std::string EdidHoldsText(std::span<const std::uint8_t> data) {
+    return "The EDID to write holds " + std::to_string(data.size()) + " bytes";
+}
+
+// The flash area as it is programmed: the EDID, and erased bytes after a
+// single block, as the firmware of a model that stores the EDID itself
+// leaves them, so the area holds the operator's EDID and no made-up second
+// block.
+std::array<std::uint8_t, SplitEdidBytes> FlashAreaImage(std::span<const std::uint8_t> data) {
+    std::array<std::uint8_t, SplitEdidBytes> area;
+    area.fill(ErasedFlashByte);
+    std::copy_n(data.begin(), std::min(data.size(), area.size()), area.begin());
+    return area;
+}
+
 bool WaitForFirmwareReady(OperationContext& context) {
     for (int tries = ReadyTries;;) {
         if (--tries == 0) {
@@ -128,18 +152,29 @@ bool WaitForFirmwareReady(OperationContext& context) {
 
 }  // namespace
 
-std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model) {
-    const std::string holds = "The EDID to write holds " + std::to_string(data.size()) + " bytes";
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data) {
+    const std::string holds = EdidHoldsText(data);
     if (data.empty() || data.size() % edid::EdidBlockSize != 0)
         return holds + ", which is not a whole EDID: an EDID is one to four blocks of 128 bytes. Correct the text "
                        "and write again.";
-    if (data.size() > MaxEdidWriteBytes)
-        return holds + ", but the converter takes at most 512 (four blocks). Remove the bytes after the fourth "
-                       "block and write again.";
-    if (model == Model::Split && data.size() > SplitEdidBytes)
-        return holds + ", but a \"DP Split\" keeps 256 bytes (two blocks). Write an EDID of at most two blocks, "
-                       "with byte 126 announcing at most one extension.";
+    if (data.size() > LargestEdidAreaBytes) {
+        const std::size_t blocks = LargestEdidAreaBytes / edid::EdidBlockSize;
+        return holds + ", but the converter takes at most " + std::to_string(LargestEdidAreaBytes) + " (" +
+               Counted(blocks, "block") + "). Remove the bytes after the " + OrdinalWord(blocks) +
+               " block and write again.";
+    }
     return std::nullopt;
+}
+
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model) {
+    if (auto refusal = EdidWriteRefusal(data)) return refusal;
+    const ModelDescription& described = Describe(model);
+    if (data.size() <= described.edidAreaBytes) return std::nullopt;
+    const std::size_t blocks = described.edidAreaBytes / edid::EdidBlockSize;
+    return EdidHoldsText(data) + ", but a \"" + modelName(model) + "\" keeps " +
+           std::to_string(described.edidAreaBytes) + " bytes (" + Counted(blocks, "block") + "). Write an EDID of " +
+           "at most " + Counted(blocks, "block") + ", with byte 126 announcing at most " +
+           Counted(blocks - 1, "extension") + ".";
 }
 
 FirmwareWriteEnd WriteEdidViaFirmware(OperationContext& context, std::span<const std::uint8_t> data) {
@@ -220,7 +255,8 @@ AreaRead ReadEdidArea(ConverterBus& bus, StateCells& cells, std::uint32_t addres
 }
 
 DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_t> data) {
-    if (const auto refusal = EdidWriteRefusal(data, context.cells.ModelFlag.load())) {
+    const Model chosen = context.cells.ModelFlag.load();
+    if (const auto refusal = EdidWriteRefusal(data, chosen)) {
         context.op.showMessage(Message{*refusal, {}, MessageButtons::Ok, MessageIcon::Error});
         return DeviceResult::failureTold(NotWrittenText);
     }
@@ -228,22 +264,16 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
     ProgressHider hideAtEnd(context.progress, EdidUpdateText, ProgressMark::Hide);
     // Sent by the chosen model's protocol; proven where the converter's own
     // model keeps the EDID it presents.
-    const bool split = context.cells.ModelFlag.load() == Model::Split;
-    const std::uint32_t address = StoredEdidAddress(ReadBackModel(context.cells));
-    // A "DP Split" has its 256-byte area programmed whole; what follows a
-    // one-block EDID stays erased, as the "DP Emulator" firmware leaves it,
-    // so the area holds the operator's EDID and no made-up second block.
-    std::array<std::uint8_t, SplitEdidBytes> splitArea;
-    splitArea.fill(ErasedFlashByte);
-    std::copy_n(data.begin(), std::min(data.size(), splitArea.size()), splitArea.begin());
+    const bool intoFlashArea = Describe(chosen).edidProtocol == EdidProtocol::FlashArea;
+    const std::uint32_t address = Describe(ReadBackModel(context.cells)).edidAddress;
     // With no bridge every access is skipped, so nothing goes out at all, and
-    // a "DP Emulator" not seen connected is given up at once. Otherwise what
-    // the area holds is read first: a converter that does not answer that
-    // gets nothing written, and once pages went out, a failure can tell
-    // whether the converter still holds its old EDID.
+    // a write through a firmware not seen connected is given up at once.
+    // Otherwise what the area holds is read first: a converter that does not
+    // answer that gets nothing written, and once pages went out, a failure
+    // can tell whether the converter still holds its old EDID.
     const bool bridgeThere = context.bus.bridgePresent();
     std::vector<std::uint8_t> before;
-    if (bridgeThere && (split || context.cells.ConverterConnected.load() != 0)) {
+    if (bridgeThere && (intoFlashArea || context.cells.ConverterConnected.load() != 0)) {
         AreaRead held = ReadEdidArea(context.bus, context.cells, address, data.size());
         if (!held) {
             context.op.tell(EdidErrText);
@@ -257,8 +287,8 @@ DeviceResult TransferEdid(OperationContext& context, std::span<const std::uint8_
     // to store (the firmware's status polls may even time out twice), so the
     // only proof of the write is reading back what the operator gave.
     bool stored = false;
-    if (split) {
-        WriteEdidToFlash(context, splitArea);
+    if (intoFlashArea) {
+        WriteEdidToFlash(context, FlashAreaImage(data));
         if (!bridgeThere) return NothingSentFailure(context);
         stored = AreaHolds(ReadEdidArea(context.bus, context.cells, address, data.size()), data);
     } else {

@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "converter/model_description.h"
 #include "operator/operation.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::transfer {
 
-inline constexpr std::uint32_t SplitEdidAddress = 0x3FC00;
-// Where the "DP Emulator" firmware stores the EDID it was sent.
-inline constexpr std::uint32_t EmulatorEdidAddress = 0x70000;
-inline constexpr std::size_t SplitEdidBytes = 256;
-inline constexpr std::size_t MaxEdidWriteBytes = 512;
+// The EDID area the host programs itself, on the model whose EDID goes in
+// that way.
+inline constexpr std::uint32_t SplitEdidAddress = SplitDescription.edidAddress;
+inline constexpr std::size_t SplitEdidBytes = SplitDescription.edidAreaBytes;
+static_assert(SplitDescription.edidProtocol == EdidProtocol::FlashArea);
 // What an erased flash byte reads; programming it leaves the byte erased.
 inline constexpr std::uint8_t ErasedFlashByte = 0xFF;
 
-// The flash address a converter of `model` keeps its EDID at.
-constexpr std::uint32_t StoredEdidAddress(Model model) {
-    return model == Model::Split ? SplitEdidAddress : EmulatorEdidAddress;
-}
+// Why no converter takes `data`, or nothing: an EDID is one to four whole
+// 128-byte blocks, and no converter keeps more than its EDID area holds.
+std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data);
 
-// Why `data` cannot be written into a converter of `model`, or nothing.
-// Checked before any traffic: an EDID is one to four whole 128-byte blocks,
-// and a "DP Split" keeps two of them.
+// Why `data` cannot be written into a converter of `model`, or nothing:
+// what no converter takes, and more than the model's EDID area holds.
+// Checked before any traffic.
 std::optional<std::string> EdidWriteRefusal(std::span<const std::uint8_t> data, Model model);
 
 // Writes `data` by the protocol of the chosen model (`ModelFlag`) and reports

@@ -56,7 +56,7 @@ protected:
         closeWindow();
         start(words);
         const bool split = words.rfind("split", 0) == 0;
-        const std::uint32_t area = split ? transfer::SplitEdidAddress : transfer::EmulatorEdidAddress;
+        const std::uint32_t area = split ? 0x3FC00 : 0x70000;
         sim->converter().flash().eraseBlock(area);
         sim->converter().flash().program(area, stored);
         tick();

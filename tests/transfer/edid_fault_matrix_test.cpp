@@ -186,7 +186,7 @@ void EdidFaultMatrix::runWriteMatrix(const Bytes& data, const Work& write) {
     const std::string errNoBridge = err + "\nNo bridge answers; check that the USB-I2C bridge is plugged in.";
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
-        const std::uint32_t area = model == "split" ? transfer::SplitEdidAddress : transfer::EmulatorEdidAddress;
+        const std::uint32_t area = model == "split" ? 0x3FC00 : 0x70000;
         // What the write is to leave in the area and reads back: the EDID given.
         const Bytes areaAfter = data;
         const Bytes before(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(areaAfter.size()));
@@ -327,7 +327,7 @@ TEST_F(EdidFaultMatrix, EdidExportFailsInEveryCell) {
     };
     for (const std::string model : {"emulator", "split"}) {
         SCOPED_TRACE(model);
-        const std::uint32_t area = transfer::StoredEdidAddress(model == "split" ? Model::Split : Model::Emulator);
+        const std::uint32_t area = model == "split" ? 0x3FC00 : 0x70000;
         const auto startWith = [&](const std::string& words) {
             start(words.empty() ? model : model + "," + words);
             bridge->converter().flash().eraseBlock(area);
