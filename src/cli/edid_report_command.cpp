@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "cli/advice_words.h"
 #include "cli/command_exit.h"
 #include "cli/commands.h"
 #include "cli/converter_command.h"
@@ -20,7 +21,6 @@
 #include "platform/utf8_path.h"
 #include "transfer/edid_export.h"
 #include "transfer/edid_study.h"
-#include "transfer/transfer_texts.h"
 #include "vocabulary/device_result.h"
 #include "vocabulary/input_error.h"
 
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool mo
             monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
         // A study whose EDID failed the converter's check still has bytes: the
         // report says what is wrong with them.
-        if (read.data.empty()) return DeviceResult::failure(transfer::CommandLineWording(read.text));
+        if (read.data.empty()) return DeviceResult::failure(Worded(read).text);
         bytes = std::move(read.data);
         return DeviceResult::success();
     });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cli/advice_words.h"
 #include "cli/commands.h"
 #include "cli/converter_command.h"
 #include "cli/converter_hold.h"
@@ -24,7 +25,6 @@
 #include "transfer/edid_set.h"
 #include "transfer/edid_study.h"
 #include "transfer/edid_write.h"
-#include "transfer/transfer_texts.h"
 #include "vocabulary/device_result.h"
 #include "vocabulary/input_error.h"
 
@@ -75,10 +75,7 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
         applyModelChoice(session, options);
         OperationContext context{session.bus(), session.cells(), progress, progress};
         DeviceResult result = work(context, progress, output);
-        if (!result.succeeded()) {
-            result.text = transfer::CommandLineWording(result.text);
-            return result;
-        }
+        if (!result.succeeded()) return result;
         return finishUnit(session, progress, result);
     });
 }
@@ -111,10 +108,10 @@ std::string deliver(std::span<const std::uint8_t> bytes, const TransferOptions& 
     return {};
 }
 
-// A transfer's end as the command reports it: a failure with its text, a
-// success with nothing to add (its messages said it all).
+// A transfer's end as the command reports it: a failure with its text and
+// what to do next, a success with nothing to add (its messages said it all).
 DeviceResult ended(const DeviceResult& transfer) {
-    if (!transfer.succeeded()) return DeviceResult::failure(transfer.text);
+    if (!transfer.succeeded()) return DeviceResult::failure(Worded(transfer).text);
     return DeviceResult::success();
 }
 
@@ -162,7 +159,7 @@ void study(const GlobalOptions& global, const TransferOptions& options) {
             studied.data.empty() ? std::string() : deliver(studied.data, options, progress, output, "the monitor's EDID");
         if (!studied.succeeded()) {
             if (!delivered.empty()) progress.output(delivered + '\n');
-            return DeviceResult::failure(studied.text);
+            return ended(studied);
         }
         DeviceResult end = DeviceResult::success();
         end.text = delivered;
@@ -174,7 +171,7 @@ void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
     requireOutputOnLine(global, options);
     onConverter(global, options, "edid export", [&](OperationContext& context, UnitProgress& progress, const std::string& output) {
         const DeviceResult exported = transfer::ExportEdid(context);
-        if (!exported.succeeded()) return DeviceResult::failure(exported.text);
+        if (!exported.succeeded()) return ended(exported);
         DeviceResult end = DeviceResult::success();
         end.text = deliver(exported.data, options, progress, output, "the converter's EDID");
         // The bytes are what the converter holds, read faithfully: the export

@@ -95,8 +95,7 @@ bool confirmed() {
 }
 
 UpdateChoice updateChoice(const UpdateOptions& options) {
-    return {options.model.empty() ? std::nullopt : std::optional(ModelFromWord(options.model)), options.model,
-            options.force};
+    return {options.model.empty() ? std::nullopt : std::optional(ModelFromWord(options.model)), options.force};
 }
 
 void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {

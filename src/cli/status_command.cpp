@@ -5,14 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/converter_command.h"
+#include "converter/converter_found.h"
 
 namespace cv1::cli {
 
 namespace {
-
-constexpr char ConverterSilentText[] =
-    "the bridge answers but the converter does not (nothing acknowledges I2C address 0x9E); check that the "
-    "converter is powered and its I2C cable sits on the bridge";
 
 // What a script reads where no bridge answers: the keys it always gets,
 // nothing known in any of them.
@@ -59,14 +56,14 @@ DeviceResult statusOf(const GlobalOptions& options, bool asJson, const LineUnit&
                                        {"FirmwareRuns", found == ConverterFound::Firmware},
                                        {"Transport", transport}};
         progress.output(status.dump() + '\n');
-        if (!converterAnswers) return DeviceResult::failure(ConverterSilentText);
+        if (!converterAnswers) return DeviceResult::failure(NoConverterText);
         if (found == ConverterFound::NoFirmware) return DeviceResult::failure(NoFirmwareText);
         return finishUnit(session, progress, DeviceResult::success());
     }
     char chip[16];
     std::snprintf(chip, sizeof chip, "0x%02X", chipVersion);
     progress.output(std::string("Bridge: answers (ChipVersion ") + chip + ")\n");
-    if (!converterAnswers) return DeviceResult::failure(ConverterSilentText);
+    if (!converterAnswers) return DeviceResult::failure(NoConverterText);
     if (found == ConverterFound::NoFirmware) {
         progress.output(std::string("Converter: answers, ") + NoFirmwareWord + "\n");
         return DeviceResult::failure(NoFirmwareText);

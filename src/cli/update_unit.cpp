@@ -1,5 +1,6 @@
 #include "cli/update_unit.h"
 
+#include "cli/advice_words.h"
 #include "cli/command_exit.h"
 #include "cli/converter_command.h"
 #include "cli/converter_hold.h"
@@ -9,10 +10,11 @@ namespace cv1::cli {
 
 DeviceResult refusedUpdate(const firmware::UpdateRefused& refusal, const std::string& path) {
     using Cause = firmware::UpdateRefused::Cause;
-    if (!refusal.operatorInput()) return DeviceResult::failure(refusal.text);
-    if (refusal.cause == Cause::ModelMismatch) return DeviceResult::refused(refusal.text);
-    if (!refusal.detail.empty()) return DeviceResult::refused(path + ": " + refusal.text + " (" + refusal.detail + ")");
-    return DeviceResult::refused(path + ": " + refusal.text);
+    const std::string text = RefusalWords(refusal);
+    if (!refusal.operatorInput()) return DeviceResult::failure(text);
+    if (refusal.cause == Cause::ModelMismatch) return DeviceResult::refused(text);
+    if (!refusal.detail.empty()) return DeviceResult::refused(path + ": " + text + " (" + refusal.detail + ")");
+    return DeviceResult::refused(path + ": " + text);
 }
 
 std::optional<std::set<Model>> LineModels::reportAndWait(std::size_t lineSize, std::optional<Model> reported,

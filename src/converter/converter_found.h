@@ -25,7 +25,7 @@ inline constexpr char NoFirmwareText[] =
 
 // What the operator reads about a bridge with no converter behind it.
 inline constexpr char NoConverterText[] =
-    "The bridge answers, but no converter does (nothing acknowledges I2C address 0x9E). Check that the converter "
-    "is powered and its I2C cable sits on the bridge.";
+    "the bridge answers but the converter does not (nothing acknowledges I2C address 0x9E); check that the "
+    "converter is powered and its I2C cable sits on the bridge";
 
 }  // namespace cv1

@@ -7,17 +7,14 @@ namespace cv1 {
 namespace {
 
 // A bridge that let itself be opened is plugged in: telling its operator to
-// plug it in would send them the wrong way.
-std::string noBridgeText(bool opened, const std::string& problem) {
-    constexpr char Doctor[] = "; if it still does not answer, cv1 doctor checks it step by step";
-    // A reason from the bridge (a CH341 that stopped answering while it was
-    // opened, one that was refused) is worth the doctor's steps as well.
-    if (!opened && problem.empty()) return "no bridge answers; check that the USB-I2C bridge is plugged in";
+// plug it in would send them the wrong way. A reason from the bridge (a
+// CH341 that stopped answering while it was opened, one that was refused)
+// shows it is there as well.
+NoBridgeError noBridge(bool opened, const std::string& problem) {
+    if (!opened && problem.empty()) return {"no bridge answers; check that the USB-I2C bridge is plugged in", false};
     if (problem.empty())
-        return std::string("no bridge answers: a bridge is plugged in but does not answer; unplug it and plug it in "
-                           "again") +
-               Doctor;
-    return "no bridge answers: " + problem + Doctor;
+        return {"no bridge answers: a bridge is plugged in but does not answer; unplug it and plug it in again", true};
+    return {"no bridge answers: " + problem, true};
 }
 
 }  // namespace
@@ -61,7 +58,7 @@ ConnectionChange ConverterSession::connect(std::uint32_t speedPosition, std::uin
     const bool opened = start(BaseCaptionText, index);
     ConnectionChange change;
     if (cells_.ChipVersion.load() != 0) change = connectionRound(speedPosition);
-    if (cells_.ChipVersion.load() == 0) throw NoBridgeError(noBridgeText(opened, bridge_->loadProblem()));
+    if (cells_.ChipVersion.load() == 0) throw noBridge(opened, bridge_->loadProblem());
     return change;
 }
 

@@ -15,10 +15,17 @@
 
 namespace cv1 {
 
-// Raised when no bridge answers at all; the message says what to check.
+// Raised when no bridge answers at all; the message says what was found and
+// what to check. A bridge that is there all the same (it let itself be
+// opened, or gave a reason why it does not answer) is worth a front end's
+// closer look, which `bridgeSeen` tells.
 class NoBridgeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    NoBridgeError(const std::string& text, bool bridgeSeen) : std::runtime_error(text), bridgeSeen_(bridgeSeen) {}
+    bool bridgeSeen() const { return bridgeSeen_; }
+
+private:
+    bool bridgeSeen_;
 };
 
 // One converter behind one bridge, and everything that reaches it: the bridge,

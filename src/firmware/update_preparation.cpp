@@ -61,15 +61,11 @@ std::variant<UpdateTarget, UpdateRefused> PreparedUpdate::targetFor(DeviceEvent 
     // the answer would not make it usable.
     if (recordProblem_) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, *recordProblem_, {}};
     if (!choice_.model && found == ConverterFound::NoFirmware)
-        return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model,
-                             std::string(NoFirmwareText) + " (--model split or --model emulator)", {}};
+        return UpdateRefused{UpdateRefused::Cause::ModelUnknown, model, NoFirmwareText, {}};
     const std::optional<FirmwareImage>& image = images_[slotOf(model)];
     if (!image) return UpdateRefused{UpdateRefused::Cause::ImageUnusable, model, imageProblems_[slotOf(model)], {}};
-    if (const auto mismatch = FindModelMismatch(reported, model); mismatch && !choice_.force)
-        return UpdateRefused{UpdateRefused::Cause::ModelMismatch, model,
-                             ModelMismatchRefusal(*mismatch, choice_.modelWord,
-                                                  std::string("the ") + modelName(model) + " image", "program it"),
-                             {}};
+    if (FindModelMismatch(reported, model) && !choice_.force)
+        return UpdateRefused{UpdateRefused::Cause::ModelMismatch, model, {}, {}, reported};
     return UpdateTarget{model, *image};
 }
 

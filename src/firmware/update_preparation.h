@@ -14,25 +14,31 @@ namespace cv1::firmware {
 // What the operator asked of an update beyond the file.
 struct UpdateChoice {
     std::optional<Model> model;  // none: the model the converter reports
-    std::string modelWord;       // the model as the operator wrote it, for the refusal
     bool force = false;          // program the chosen model's image whatever the converter reports
 };
 
-// Why an update does not go ahead, and whose matter it is to mend.
+// Why an update does not go ahead, and whose matter it is to mend. How the
+// operator chooses a model differs per front end (the MODEL box, --model),
+// so where the choice is what has to change, each front end words it from
+// the facts here.
 struct UpdateRefused {
     enum class Cause {
         NotConnected,    // no converter to update: the device's matter
         FileUnusable,    // the file is too small to be firmware
-        ModelMismatch,   // the chosen model is not the converter's
+        ModelMismatch,   // the chosen model is not the converter's: `reported` says which it is
         ModelUnknown,    // the converter runs no firmware to tell its model, and none was chosen
         ImageUnusable,   // the file holds no image for the converter's model
     };
     Cause cause;
-    Model model;       // the model the update was for
-    std::string text;  // why, as the core words it (a hex fault names its line)
+    Model model;  // the model the update was for
+    // Why, as far as it needs no front end's words (a hex fault names its
+    // line); empty for ModelMismatch, which the front end words whole.
+    std::string text;
     // Why, beside a text that is the window's own words ("File error!"):
     // the file's size, or the record that does not read.
     std::string detail;
+    // ModelMismatch: the model the converter's firmware version reports.
+    std::optional<Model> reported = std::nullopt;
 
     // The operator's input has to change, not the converter or its cable.
     bool operatorInput() const { return cause != Cause::NotConnected; }
@@ -73,7 +79,7 @@ public:
 
     // The operator answered yes to the question of a chosen model the
     // converter does not report: from now on that model's image is
-    // programmed whatever the converter reports, as with --force.
+    // programmed whatever the converter reports, as when forced.
     void confirmModel() { choice_.force = true; }
 
     std::uint32_t fileSize() const { return fileSize_; }

@@ -14,6 +14,7 @@
 #include "edid/edid_files.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_text.h"
+#include "gui/advice_words.h"
 #include "gui/main_dlg.h"
 #include "records/sent_content.h"
 #include "transfer/edid_export.h"
@@ -38,6 +39,7 @@ DeviceResult CZorvanCV1Dlg::RunEdidOperation(ConverterHold hold, records::Operat
     } catch (...) {
         result = DeviceResult::failure("The EDID transfer failed for an unknown reason.");
     }
+    result = Worded(std::move(result));
     if (!result.succeeded() && !result.told)
         op_.showMessage(Message{result.text, {}, MessageButtons::Ok, MessageIcon::Error});
     KeepRecord(record, result);

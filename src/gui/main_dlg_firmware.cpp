@@ -73,7 +73,7 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
         op_.showMessage(warning(std::string(firmware::FileErrorText) + "\n" + NoFileLoadedText));
         return;
     }
-    firmware::PreparedUpdate update(state_.FileText, state_.FileSize, {chosen, modelName(chosen), false});
+    firmware::PreparedUpdate update(state_.FileText, state_.FileSize, {chosen, false});
     const auto targetNow = [&] {
         return update.targetFor(state_.cells.DeviceNotifyState.load(), reported, chosen);
     };

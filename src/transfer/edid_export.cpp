@@ -30,7 +30,7 @@ DeviceResult ExportEdid(OperationContext& context) {
     // Bytes that were never read are no EDID of the converter's; showing them
     // would replace the editor's text with made-up content.
     if (!context.bus.answeredSince(unansweredBefore)) return DeviceResult::failure(ExportUnansweredText);
-    if (!restarted) return DeviceResult::failure(ExportResetRefusedText);
+    if (!restarted) return DeviceResult::failure(ExportResetRefusedText, NextStep::ResetThenExportAgain);
 
     const std::uint8_t extensions = buffer[edid::EdidByte::ExtensionCount];
     const std::size_t length =

@@ -11,7 +11,8 @@ namespace {
 // The converter takes a new EDID only when it restarts, so a written EDID
 // whose reset did not happen is not in use yet; one that did is "EDID OK".
 DeviceResult ResetAfterWrite(OperationContext& context) {
-    if (!context.bus.ResetPulse(context.cells.ModelFlag.load())) return DeviceResult::failure(ResetRefusedText);
+    if (!context.bus.ResetPulse(context.cells.ModelFlag.load()))
+        return DeviceResult::failure(ResetRefusedText, NextStep::ResetToTakeEdid);
     context.op.showMessage(Message{EdidOkText, EdidOkCaption, MessageButtons::Ok, MessageIcon::None});
     return DeviceResult::success();
 }

@@ -137,7 +137,8 @@ DeviceResult StudyEdid(OperationContext& context, std::uint8_t output) {
         // Bytes that were never read, or never sent, are no monitor's EDID;
         // loading them would replace the operator's EDID with made-up content.
         if (!context.bus.answeredSince(unansweredBefore)) return DeviceResult::failure(StudyUnansweredText);
-        if (!firmwareAnswered) return DeviceResult::failure(StudyFirmwareSilentText);
+        if (!firmwareAnswered)
+            return DeviceResult::failure(StudyFirmwareSilentText, NextStep::ResetUntilFirmwareShows);
         valid = edid::ValidateEdid(edidBytes) == edid::EdidValidity::Good;
         if (!valid) {
             context.op.tell(ReadErrorText);

@@ -4,9 +4,6 @@
 // exactly as it has always worded them, and beside them what it says of a
 // failure those leave unexplained.
 
-#include <string>
-#include <string_view>
-
 namespace cv1::transfer {
 
 inline constexpr char EdidUpdateText[] = "EDID update in progress";
@@ -57,24 +54,22 @@ inline constexpr char WriteFailedUnreadText[] =
     "The EDID was not written, and the converter did not answer when its EDID was read back, so it may hold part "
     "of the new EDID. Check the USB connection and write the EDID again.";
 
-// Failures that would otherwise pass unnoticed; each text says what to do.
+// Failures that would otherwise pass unnoticed. What to do next is done
+// with the window's buttons or cv1's commands, so each front end adds it in
+// its own words (the NextStep beside each text).
+// NextStep::ResetToTakeEdid
 inline constexpr char ResetRefusedText[] =
     "The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken it "
-    "yet. Check the USB connection, then reset the converter (Reset, or cv1 reset).";
+    "yet.";
+// NextStep::ResetThenExportAgain
 inline constexpr char ExportResetRefusedText[] =
-    "The EDID was read back, but the bridge refused to drive the reset line, so the converter has not restarted. "
-    "Check the USB connection, reset the converter (Reset, or cv1 reset), then export again.";
+    "The EDID was read back, but the bridge refused to drive the reset line, so the converter has not restarted.";
 inline constexpr char StudyUnansweredText[] =
     "The converter did not answer while the monitor's EDID was read, so nothing was loaded. Check the USB "
     "connection and try again.";
+// NextStep::ResetUntilFirmwareShows
 inline constexpr char StudyFirmwareSilentText[] =
-    "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded. "
-    "Press Reset, wait until it reads \"Connected 2\" again, and try again.";
-// The same for cv1, which has neither the Reset button nor the indicator.
-inline constexpr char StudyFirmwareSilentCommandLineText[] =
-    "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded. "
-    "Reset the converter with cv1 reset, check with cv1 status that its firmware version shows again, and try "
-    "again.";
+    "The converter's firmware answered none of the requests for the monitor's EDID, so nothing was loaded.";
 inline constexpr char StudyTooLongText[] =
     "The monitor's EDID announces more than three extension blocks, more than the converter's buffers hold, so "
     "nothing was loaded.";
@@ -88,13 +83,5 @@ inline constexpr char ExportDamagedTail[] = ". The bytes are given as read; set 
 inline constexpr char ExportUnansweredText[] =
     "The converter did not answer while its EDID was read back, so nothing was loaded. Check the USB "
     "connection and try again.";
-
-// cv1 has neither the window's Reset button nor its indicator: a text that
-// sends the operator to them, in the words cv1 uses instead; any other text
-// as it stands.
-inline std::string CommandLineWording(std::string_view text) {
-    if (text == StudyFirmwareSilentText) return StudyFirmwareSilentCommandLineText;
-    return std::string(text);
-}
 
 }  // namespace cv1::transfer

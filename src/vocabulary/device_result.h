@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "vocabulary/next_step.h"
+
 namespace cv1 {
 
 // How a piece of device work (an EDID transfer, a study, an export, a reset,
@@ -33,6 +35,9 @@ struct DeviceResult {
     bool told = false;
     // What the work read from the converter.
     std::vector<std::uint8_t> data;
+    // What to do next beyond `text`, for each front end to word in its own
+    // terms; None when `text` says all.
+    NextStep next = NextStep::None;
 
     bool succeeded() const { return outcome == Outcome::Succeeded; }
 
@@ -40,7 +45,9 @@ struct DeviceResult {
         return {Outcome::Succeeded, {}, false, std::move(data)};
     }
     // A failure the operator has not been told about yet.
-    static DeviceResult failure(std::string text) { return {Outcome::Failed, std::move(text), false, {}}; }
+    static DeviceResult failure(std::string text, NextStep next = NextStep::None) {
+        return {Outcome::Failed, std::move(text), false, {}, next};
+    }
     static DeviceResult refused(std::string text) { return {Outcome::Refused, std::move(text), false, {}}; }
     static DeviceResult stopped(std::string text) { return {Outcome::Stopped, std::move(text), false, {}}; }
     // A failure the work has reported already; `text` sums it up in one line.

@@ -176,6 +176,13 @@ const std::string Unanswered = transfer::StudyUnansweredText;
 // After "Edid Err!!!" of a write that sent pages, what the converter holds now.
 const std::string Unread = transfer::WriteFailedUnreadText;
 const std::string Unchanged = transfer::WriteFailedUnchangedText;
+// The window's own buttons in what to do next.
+const std::string ResetRefused =
+    std::string(transfer::ResetRefusedText) + " Check the USB connection, then press Reset.";
+const std::string ExportResetRefused =
+    std::string(transfer::ExportResetRefusedText) + " Check the USB connection, press Reset, then export again.";
+const std::string FirmwareSilent = std::string(transfer::StudyFirmwareSilentText) +
+                                   " Press Reset, wait until it reads \"Connected 2\" again, and try again.";
 std::string holdsPart(const std::string& finding) {
     return std::string(transfer::WriteFailedHoldsPartText) + " (" + finding + "). " + transfer::WriteAgainText;
 }
@@ -189,7 +196,7 @@ TEST_F(EdidFaultMatrixWindow, EdidSet) {
     };
     runMatrix("emulator", press, [](const FaultFrames& f) { return EdidWritePhases(true, f, 16); },
               {{"", "the last page", {Err, Unread}},
-               {"", "reset", {transfer::ResetRefusedText}},
+               {"", "reset", {ResetRefused}},
                // Not connected: the write gives up before the ready wait.
                {"absent", "", {ErrNoBridge}},
                {"edid-never-ready", "", {UsbFail, Err}},
@@ -217,7 +224,7 @@ TEST_F(EdidFaultMatrixWindow, EditorEdidWrite) {
     };
     runMatrix("emulator", press, [](const FaultFrames& f) { return EdidWritePhases(true, f, 16); },
               {{"", "leaving transfer mode", {Err, Unread}},
-               {"", "reset", {transfer::ResetRefusedText}},
+               {"", "reset", {ResetRefused}},
                {"absent", "", {ErrNoBridge}},
                {"edid-never-ready", "", {UsbFail, Err}},
                // The editor sends both blocks: a bit in the second is read back too.
@@ -238,7 +245,7 @@ TEST_F(EdidFaultMatrixWindow, EdidStudy) {
     runMatrix("emulator", press, emulatorPhases,
               {{"", "the extension's last page", {Unanswered}},
                {"absent", "", {Unanswered}},
-               {"edid-never-ready", "", {transfer::StudyFirmwareSilentText}}},
+               {"edid-never-ready", "", {FirmwareSilent}}},
               Kept::EditorAndBuffers);
     runMatrix("split", press, [](const FaultFrames& f) { return EdidStudyPhases(false, f); },
               {{"", "block 7", {Unanswered}}, {"absent", "", {Unanswered}}},
@@ -253,7 +260,7 @@ TEST_F(EdidFaultMatrixWindow, EdidExport) {
     const std::string unanswered = transfer::ExportUnansweredText;
     for (const std::string model : {"emulator", "split"}) {
         std::vector<Fault> faults = {{"", "chunk 8", {unanswered}}, {"absent", "", {unanswered}}};
-        if (model == "split") faults.push_back({"", "reset", {transfer::ExportResetRefusedText}});
+        if (model == "split") faults.push_back({"", "reset", {ExportResetRefused}});
         runMatrix(model, press, [](const FaultFrames& f) { return EdidExportPhases(f); }, faults, Kept::EditorAndBuffers);
     }
 }

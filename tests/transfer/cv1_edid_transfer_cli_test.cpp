@@ -206,6 +206,41 @@ TEST_F(Cv1EdidTransfer, AStudyOfSilentFirmwareSendsTheOperatorToCv1ResetAndStatu
     }
 }
 
+// What to do next after a transfer is said with cv1's own commands, never
+// with the window's Reset button or its indicator: each failure's last line
+// whole.
+TEST_F(Cv1EdidTransfer, SaysWhatToDoNextWithItsOwnCommands) {
+    const std::string refusedReset =
+        "cv1: The EDID was written, but the bridge refused to drive the reset line, so the converter has not taken "
+        "it yet. Check the USB connection, then reset the converter with cv1 reset.";
+    putFile(folder / "monitor.txt", edid::ShowEdidText(sim::DefaultMonitorEdid(0), false));
+    struct Case {
+        std::string arguments;
+        std::string lastLine;
+    };
+    const Case cases[] = {
+        {bridge("split,pins-refused") + " edid set Default", refusedReset},
+        {bridge("emulator,pins-refused") + " edid set Default", refusedReset},
+        {bridge("emulator,pins-refused") + " edid write " + file("monitor.txt"), refusedReset},
+        // Only a "DP Split" is reset after its EDID is read back.
+        {bridge("split,pins-refused") + " edid export",
+         "cv1: The EDID was read back, but the bridge refused to drive the reset line, so the converter has not "
+         "restarted. Check the USB connection, reset the converter with cv1 reset, then export again."},
+        {bridge("emulator,edid-never-ready") + " edid study",
+         "cv1: The converter's firmware answered none of the requests for the monitor's EDID, so nothing was "
+         "loaded. Reset the converter with cv1 reset, check with cv1 status that its firmware version shows again, "
+         "and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = cv1(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        ASSERT_TRUE(result.err.ends_with("\n")) << result.err;
+        const std::string err = result.err.substr(0, result.err.size() - 1);
+        EXPECT_EQ(err.substr(err.rfind('\n') + 1), c.lastLine) << result.err;
+    }
+}
+
 // Into a log the progress is a line per step, as the firmware update's is: a
 // line when its text changes and at every tenth of the way, never a bar
 // redrawn in place.

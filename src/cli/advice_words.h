@@ -1,0 +1,27 @@
+#pragma once
+
+// What cv1 tells the operator to do where the work says only what happened:
+// cv1's own commands and options, where the window has its buttons, its
+// indicator and its MODEL box.
+
+#include <string>
+
+#include "converter/converter_session.h"
+#include "firmware/update_preparation.h"
+#include "vocabulary/device_result.h"
+
+namespace cv1::cli {
+
+// `result` as cv1 reports it: its text, then the next step it names in cv1's
+// commands.
+DeviceResult Worded(DeviceResult result);
+
+// Why an update is refused, in cv1's options where the model chosen is what
+// has to change (--model, --force).
+std::string RefusalWords(const firmware::UpdateRefused& refusal);
+
+// What cv1 says where no bridge answers: a bridge that is there all the same
+// is worth `cv1 doctor`'s steps.
+NoBridgeError Worded(const NoBridgeError& error);
+
+}  // namespace cv1::cli
