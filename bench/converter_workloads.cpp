@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "converter/flash_controller.h"
 #include "firmware/crc8.h"
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
@@ -20,7 +21,7 @@ bool readFlash(ConverterBus& bus, std::size_t bytes) {
     const auto hold = bus.exclusive();
     std::vector<std::uint8_t> destination(bytes);
     NoProgress progress;
-    bus.ReadFlashBlock(0, destination, progress);
+    FlashController(bus).readBlock(0, destination, progress);
     return true;
 }
 
@@ -58,7 +59,7 @@ bool updateFirmware(ConverterBus& bus, Model model, std::size_t imageBytes) {
 // its image, the most there are (a one-block image leaves seven blocks).
 bool checkSplitErasedArea(ConverterBus& bus) {
     const auto hold = bus.exclusive();
-    return firmware::SplitAreaBeyondImageBlank(bus, 0x8000);
+    return firmware::AreaBeyondImageBlank(bus, SplitDescription, 0x8000);
 }
 
 bool writeSplitEdid(ConverterBus& bus) {

@@ -148,7 +148,7 @@ bool runModel(Model model, double roundTripMs, unsigned speed) {
     const auto checkCost = [&](ModelledConverter& on, std::size_t length) {
         const std::uint64_t callsBefore = on.bridge.calls;
         const double before = on.clock.nowUs;
-        blank = firmware::SplitAreaBeyondImageBlank(on.bus, length) && blank;
+        blank = firmware::AreaBeyondImageBlank(on.bus, SplitDescription, length) && blank;
         std::printf("  erased-area check   %llu calls, %.3f s beyond a %zu-byte image\n",
                     static_cast<unsigned long long>(on.bridge.calls - callsBefore), (on.clock.nowUs - before) / 1e6,
                     length);

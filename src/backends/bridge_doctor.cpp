@@ -13,6 +13,7 @@
 #include "converter/connection_monitor.h"
 #include "converter/converter_session.h"
 #include "converter/firmware_version.h"
+#include "converter/flash_controller.h"
 #include "usb/ch341_requirements.h"
 #include "usb/usb_bridge.h"
 
@@ -337,8 +338,9 @@ private:
         std::array<std::uint8_t, FlashProbeBytes> first{};
         std::array<std::uint8_t, FlashProbeBytes> second{};
         NoProgress progress;
-        bus.ReadFlashBlock(0, first, progress);
-        bus.ReadFlashBlock(0, second, progress);
+        FlashController flash(bus);
+        flash.readBlock(0, first, progress);
+        flash.readBlock(0, second, progress);
         const std::string found = "the first bytes read " + hexBytes(first.data(), 8) + "...";
         // Bytes the converter did not send are no sign of a working link.
         if (!bus.answeredSince(before))

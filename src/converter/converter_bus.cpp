@@ -11,12 +11,9 @@
 namespace cv1 {
 
 namespace {
-constexpr std::size_t FlashChunk = 32;
 constexpr std::uint32_t ResetPin = 0x400;  // pin bit 10
 constexpr std::uint32_t ResetOutputEnable = 3;
 constexpr std::uint32_t ResetPulseMs = 10;
-// Flash chunks read per combined request: 32 chunks of 32 bytes.
-constexpr std::size_t ChunksPerRequest = 32;
 }  // namespace
 
 BusHold::BusHold(ConverterBus& bus) : bus_(&bus) { bus.acquire(); }
@@ -122,6 +119,13 @@ std::uint8_t ConverterBus::WriteThenReadByte(std::uint8_t reg, std::uint8_t valu
     return answer[0];
 }
 
+void ConverterBus::QueueWriteThenRead(std::uint8_t reg, std::uint8_t value, std::span<std::uint8_t> destination) {
+    if (!bridgePresent()) return;
+    std::lock_guard lock(mutex_);
+    const std::array<std::uint8_t, 3> frame{ConverterAddress, reg, value};
+    queueTransfer(frame, destination);
+}
+
 void ConverterBus::WriteDataPort(std::span<const std::uint8_t> data) {
     if (!bridgePresent()) return;
     std::vector<std::uint8_t> frame;
@@ -138,60 +142,6 @@ std::size_t ConverterBus::WriteRegisterPairs(std::span<const std::uint8_t> table
     const BusHold hold(*this);
     for (std::size_t i = 0; i < table.size(); i += 2) WriteRegister(table[i], table[i + 1]);
     return table.size();
-}
-
-void ConverterBus::ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t> destination,
-                                  ProgressSink& progress) {
-    if (!bridgePresent() || destination.empty()) return;
-    const BusHold hold(*this);
-    openFlashForReading();
-    const std::size_t count = destination.size();
-    // Progress follows the chunks, whether the bridge combines a request's
-    // reads or reads each chunk as it is asked for.
-    std::array<FlashPiece, ChunksPerRequest> request{};
-    std::size_t offset = 0;
-    while (offset < count && !bridgeWentAway()) {
-        const std::size_t requestStart = offset;
-        std::size_t k = 0;
-        for (; k < ChunksPerRequest && offset < count; ++k, offset += FlashChunk, address += FlashChunk)
-            request[k] = {address, destination.subspan(offset, std::min(FlashChunk, count - offset))};
-        readFlashRequest(std::span(request).first(k));
-        for (std::size_t done = requestStart; done < offset; done += FlashChunk) {
-            // Share already read before this chunk, rounded up; 64-bit because
-            // done * 100 overflows 32 bits for large reads.
-            const auto share = static_cast<std::uint64_t>(done) * 100;
-            progress.reportProgress(static_cast<std::int32_t>((share + count - 1) / count));
-        }
-    }
-}
-
-void ConverterBus::ReadFlashPieces(std::span<const FlashPiece> pieces) {
-    for (const FlashPiece& piece : pieces)
-        if (piece.destination.empty() || piece.destination.size() > FlashChunk)
-            throw std::invalid_argument("a flash piece holds 1 to 32 bytes");
-    if (!bridgePresent() || pieces.empty()) return;
-    const BusHold hold(*this);
-    openFlashForReading();
-    for (std::size_t i = 0; i < pieces.size() && !bridgeWentAway(); i += ChunksPerRequest)
-        readFlashRequest(pieces.subspan(i, std::min(ChunksPerRequest, pieces.size() - i)));
-}
-
-void ConverterBus::openFlashForReading() {
-    WriteRegisterPairs(FlashOpenTable);
-    WriteRegisterPairs(FlashModeTable);
-}
-
-void ConverterBus::readFlashRequest(std::span<const FlashPiece> request) {
-    // A bridge that combines transfers gets the request's reads in one go;
-    // the frames must live until it has sent them.
-    std::array<std::array<std::uint8_t, 3>, ChunksPerRequest> frames{};
-    for (std::size_t k = 0; k < request.size(); ++k) {
-        WriteRegisterPairs(withFlashAddress(FlashReadAddressTable, 3, request[k].address));
-        frames[k] = {ConverterAddress, Reg::FlashReadPort, static_cast<std::uint8_t>(request[k].destination.size())};
-        queueTransfer(frames[k], request[k].destination);
-    }
-    if (!bridgeWentAway()) bridge_.flush();
-    collectUnanswered();
 }
 
 bool ConverterBus::SetResetLine(int level) {

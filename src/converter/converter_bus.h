@@ -10,7 +10,6 @@
 #include "converter/flash_pacing.h"
 #include "converter/state_cells.h"
 #include "platform/clock.h"
-#include "vocabulary/progress_sink.h"
 
 namespace cv1 {
 
@@ -92,18 +91,11 @@ public:
     // One WriteRegister per pair; returns the table length, or 0 when the bridge
     // is absent.
     std::size_t WriteRegisterPairs(std::span<const std::uint8_t> table);
-    // Reads destination.size() (at least 1) bytes of flash from the 24-bit
-    // `address` in chunks of 32, reporting the share already read before each
-    // chunk, rounded up.
-    void ReadFlashBlock(std::uint32_t address, std::span<std::uint8_t> destination, ProgressSink& progress);
-    // Reads pieces of flash scattered over it, each 1 to 32 bytes from its own
-    // 24-bit address, with the traffic of ReadFlashBlock's chunks: the two
-    // opening tables once, then each piece's address and read.
-    struct FlashPiece {
-        std::uint32_t address;
-        std::span<std::uint8_t> destination;
-    };
-    void ReadFlashPieces(std::span<const FlashPiece> pieces);
+    // Writes `value` to `reg` and reads destination.size() bytes in the same
+    // transfer, queued where the bridge combines transfers: the bytes arrive
+    // by the next sendQueued() at the latest, and `destination` must stay
+    // valid until then.
+    void QueueWriteThenRead(std::uint8_t reg, std::uint8_t value, std::span<std::uint8_t> destination);
 
     // Drives the converter's reset line (bridge pin bit 10), leaving the other
     // pins as they are. Not gated: the line is driven even without ChipVersion.
@@ -136,11 +128,6 @@ private:
     void queueTransfer(std::span<const std::uint8_t> write, std::span<std::uint8_t> read);
     // Queued writes a combining bridge found unanswered once it sent them.
     void collectUnanswered();
-    // The two tables every flash read starts with.
-    void openFlashForReading();
-    // Pieces read as one request (a request's worth at most): their
-    // addresses and reads, sent together where the bridge combines them.
-    void readFlashRequest(std::span<const FlashPiece> request);
 
     Bridge& bridge_;
     StateCells& cells_;

@@ -8,10 +8,6 @@
 
 namespace cv1 {
 
-namespace {
-constexpr std::uint8_t SplitVersionRegister = 0x81;
-}  // namespace
-
 void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
     auto lock = bus.exclusive();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
@@ -39,7 +35,7 @@ VersionCaption BuildVersionCaption(ConverterBus& bus, const std::string& baseCap
 
     auto lock = bus.exclusive();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
-    bus.ReadRegisters(SplitVersionRegister, std::span(bytes).first(3));
+    bus.ReadRegisters(Reg::SplitVersion, std::span(bytes).first(3));
     version = "V" + std::to_string(bytes[0]) + std::to_string(bytes[1]) + std::to_string(bytes[2]);
     return {baseCaption + "  <" + version + ">", Model::Split, version};
 }

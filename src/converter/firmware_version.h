@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/converter_bus.h"
+#include "converter/register_map.h"
 
 namespace cv1 {
 
@@ -12,7 +13,7 @@ namespace cv1 {
 inline constexpr char BaseCaptionText[] = "Zorvan USB V2.10";
 
 // The firmware version registers of bank 0xE0: 0x89..0x8D.
-inline constexpr std::uint8_t FirstVersionRegister = 0x89;
+inline constexpr std::uint8_t FirstVersionRegister = Reg::Version;
 inline constexpr std::size_t VersionRegisterCount = 5;
 
 // Eight bytes, the first five used.

@@ -19,6 +19,14 @@ enum class ProgrammingUnit : std::uint8_t {
     ChunkAtAddress,  // 32-byte chunks, each committed at its own address
 };
 
+// What the host sends once the image is in the flash, and after an erase
+// that did not end.
+enum class FlashClosing : std::uint8_t {
+    LeftOpen,              // nothing: the flash stays as the last step left it
+    ChecksumThenHandBack,  // the checksum engine and the last byte it sums are read, then the flash goes
+                           // back to the firmware (after an erase that did not end, only the latter)
+};
+
 // How an EDID reaches the converter's store, and how the monitor's EDID is
 // read from it.
 enum class EdidProtocol : std::uint8_t {
@@ -48,6 +56,8 @@ struct ModelDescription {
     std::uint32_t eraseWaitMs;
     ProgrammingUnit programmingUnit;
     std::size_t programmingUnitBytes;
+    // What the host sends after the last page or chunk.
+    FlashClosing closing;
     // Whether the flash beyond the image is sampled after the verify: an
     // image shorter than the erased area leaves old firmware there where an
     // erase did not take.
@@ -65,6 +75,9 @@ struct ModelDescription {
     // export only through a reset.
     bool studyPreparedAfterReset;
     bool resetAfterExport;
+
+    // The area the erase clears from address 0; an image must fit in it.
+    constexpr std::uint32_t erasedBytes() const { return eraseBlocks * eraseBlockBytes; }
 };
 
 inline constexpr ModelDescription SplitDescription{
@@ -77,6 +90,7 @@ inline constexpr ModelDescription SplitDescription{
     .eraseWaitMs = 100,
     .programmingUnit = ProgrammingUnit::SequentialPage,
     .programmingUnitBytes = 256,
+    .closing = FlashClosing::ChecksumThenHandBack,
     .blankCheckBeyondImage = true,
     .edidAddress = 0x3FC00,
     .edidAreaBytes = 256,
@@ -96,6 +110,7 @@ inline constexpr ModelDescription EmulatorDescription{
     .eraseWaitMs = 500,
     .programmingUnit = ProgrammingUnit::ChunkAtAddress,
     .programmingUnitBytes = 32,
+    .closing = FlashClosing::LeftOpen,
     .blankCheckBeyondImage = false,
     .edidAddress = 0x70000,
     .edidAreaBytes = 512,

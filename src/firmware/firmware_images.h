@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/model_description.h"
 #include "vocabulary/model.h"
 #include "firmware/hex_records.h"
 
@@ -13,9 +14,10 @@ namespace cv1::firmware {
 
 // The "DP Split" flash area that is erased before programming; an image must
 // fit in it.
-inline constexpr std::uint32_t SplitEraseSize = 0x40000;
-// The "DP Emulator" image: always 64 KiB, the last byte a CRC-8 over the rest.
-inline constexpr std::uint32_t EmulatorImageSize = 0x10000;
+inline constexpr std::uint32_t SplitEraseSize = SplitDescription.erasedBytes();
+// The "DP Emulator" image: always its whole flash (64 KiB), the last byte a
+// CRC-8 over the rest.
+inline constexpr std::uint32_t EmulatorImageSize = EmulatorDescription.flashBytes;
 
 // The bytes the programming procedures send, `ImageLength` of them.
 using FirmwareImage = std::vector<std::uint8_t>;

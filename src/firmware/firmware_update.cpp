@@ -136,24 +136,26 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
     // shows at 0 meanwhile.
     PhaseProgress programming(progress, ProgrammingCaption);
     programming.reportProgress(0);
-    const FlashProgramming programmed = model == Model::Split ? ProgramSplitFlash(bus, image, programming)
-                                                              : ProgramEmulatorFlash(bus, image, programming);
+    const ModelDescription& described = Describe(model);
+    const FlashProgramming programmed = ProgramFlash(bus, described, image, programming);
     if (const auto stage = StageOfGoneBridge(programmed))
         return DeviceResult::failure(BridgeWentAwayText(*stage, programming.last()));
     if (const auto stage = StageOfSilentConverter(programmed))
         return DeviceResult::failure(ConverterStoppedAnsweringText(*stage, programming.last()));
     if (programmed == FlashProgramming::ConverterSilent) return DeviceResult::failure(ConverterSilentText);
     if (programmed == FlashProgramming::EraseNeverEnded)
-        return DeviceResult::failure(model == Model::Split ? EraseNeverEndedText : EmulatorEraseTooLongText);
+        return DeviceResult::failure(described.eraseWait == EraseWait::PollStatus ? EraseNeverEndedText
+                                                                                   : EmulatorEraseTooLongText);
 
-    // Both models are read back: a flash that stayed busy or a converter that
-    // stopped answering must not end as a completed update. "DP Split"
-    // erases more than its image; old firmware left there would survive the
+    // Every image is read back: a flash that stayed busy or a converter that
+    // stopped answering must not end as a completed update. Where the erase
+    // clears more than the image, old firmware left there would survive the
     // read-back, so that area is proven erased too.
     PhaseProgress verifying(progress, VerifyingCaption);
     verifying.reportProgress(0);
     const bool matches = VerifyFlash(bus, image, verifying);
-    const bool oldFirmwareLeft = matches && model == Model::Split && !SplitAreaBeyondImageBlank(bus, image.size());
+    const bool oldFirmwareLeft =
+        matches && described.blankCheckBeyondImage && !AreaBeyondImageBlank(bus, described, image.size());
     if (bus.bridgeWentAway())
         return DeviceResult::failure(BridgeWentAwayText(UpdateStage::Verifying, verifying.last()));
     if (!matches || oldFirmwareLeft) {

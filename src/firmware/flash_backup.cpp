@@ -4,28 +4,33 @@
 #include <span>
 #include <vector>
 
+#include "converter/flash_controller.h"
+#include "converter/model_description.h"
+
 namespace cv1::firmware {
 
 namespace {
 // One chunk of a flash read.
-constexpr std::size_t ProbeBytes = 32;
+constexpr std::size_t ProbeBytes = FlashController::ReadChunkBytes;
 }  // namespace
 
 DeviceResult ReadFlashBackup(ConverterBus& bus, std::optional<std::uint32_t> length, ProgressSink& progress) {
     auto lock = bus.exclusive();
-    // Where no firmware tells the model, the larger of the two areas.
-    const bool split = bus.cells().ModelFlag.load() == Model::Split ||
-                       bus.cells().Found.load() != ConverterFound::Firmware;
-    std::vector<std::uint8_t> bytes(length.value_or(split ? SplitFlashLength : EmulatorFlashLength));
+    // Where no firmware tells the model, the larger of the two flashes.
+    const std::uint32_t wholeFlash = bus.cells().Found.load() == ConverterFound::Firmware
+                                         ? Describe(bus.cells().ModelFlag.load()).flashBytes
+                                         : std::max(SplitDescription.flashBytes, EmulatorDescription.flashBytes);
+    std::vector<std::uint8_t> bytes(length.value_or(wholeFlash));
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     // The first piece tells whether the converter takes part at all: one that
     // acknowledges nothing is told so after it, not after every chunk of its
     // flash (minutes on hardware).
     const std::size_t probe = std::min(bytes.size(), ProbeBytes);
     NoProgress probing;
-    bus.ReadFlashBlock(0, std::span(bytes).first(probe), probing);
+    FlashController flash(bus);
+    flash.readBlock(0, std::span(bytes).first(probe), probing);
     if (bus.answeredSince(unansweredBefore))
-        bus.ReadFlashBlock(static_cast<std::uint32_t>(probe), std::span(bytes).subspan(probe), progress);
+        flash.readBlock(static_cast<std::uint32_t>(probe), std::span(bytes).subspan(probe), progress);
     lock.unlock();
     if (bus.cells().DeviceNotifyState.load() != DeviceEvent::Arrived || !bus.bridgePresent())
         return DeviceResult::failure(BackupBridgeGoneText);

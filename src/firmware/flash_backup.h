@@ -9,10 +9,6 @@
 
 namespace cv1::firmware {
 
-// How much flash a backup of a whole converter reads from address 0.
-inline constexpr std::uint32_t SplitFlashLength = 0x40000;
-inline constexpr std::uint32_t EmulatorFlashLength = 0x10000;
-
 // Why a backup holds nothing: each says what to do.
 inline constexpr const char* BackupBridgeGoneText =
     "the bridge went away during the read; plug it in again and read once more";

@@ -2,43 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
-#include "converter/register_map.h"
-#include "firmware/firmware_images.h"
+#include "converter/flash_controller.h"
 
 namespace cv1::firmware {
 
 namespace {
 
-using Pairs = std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>;
-
-constexpr std::uint32_t SplitBlockCount = 8;
-constexpr std::uint32_t BlockSize = 0x8000;
-constexpr std::size_t PageSize = 256;
-constexpr std::size_t ChunkSize = 32;
-constexpr std::uint32_t EraseSettleMs = 100;
+// A block that polls its status is read again this often, this many times.
 constexpr std::uint32_t StatusPollMs = 50;
 constexpr int StatusPollLimit = 51;
-constexpr std::uint32_t ChecksumRunMs = 100;
-constexpr std::uint32_t AddressSettleMs = 3;
-constexpr std::uint32_t EmulatorEraseMs = 500;
-constexpr std::uint8_t StatusBusy = 0x01;
-constexpr std::uint32_t BlankSampleSize = 32;  // one read chunk
-
-void writeAll(ConverterBus& bus, Pairs pairs) {
-    for (const auto& [reg, value] : pairs) bus.WriteRegister(reg, value);
-}
+constexpr std::uint32_t BlankSampleSize = FlashController::ReadChunkBytes;
 
 // Percent of `done` out of `total`, rounded up.
 std::int32_t shareDone(std::uint64_t done, std::uint64_t total) {
     return static_cast<std::int32_t>((done * 100 + total - 1) / total);
 }
-
-void FlashPreamble(ConverterBus& bus) { bus.WriteRegisterPairs(FlashOpenTable); }
 
 // Whether the converter acknowledged every write since `unansweredBefore`.
 // A bridge that combines writes learns it only once it has sent them, and an
@@ -55,148 +36,99 @@ bool StillAnswering(const ConverterBus& bus, std::uint64_t unansweredBefore) {
     return bus.unansweredTransfers() == unansweredBefore;
 }
 
-std::uint8_t ReadFlashStatus(ConverterBus& bus) {
-    writeAll(bus, {{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40}, {0x56, 0x05}, {0x55, 0x25},
-                   {0x55, 0x01}, {0x58, 0x21}});
-    return bus.WriteThenReadByte(Reg::FlashReadPort, 0x01);
-}
-
-void EraseBlock(ConverterBus& bus, std::uint32_t address) {
-    writeAll(bus, {{0xFF, 0xE0},
-                   {0xEE, 0x01},
-                   {0x5A, 0x04},
-                   {0x5A, 0x00},
-                   {0x5B, static_cast<std::uint8_t>(address >> 16)},
-                   {0x5C, static_cast<std::uint8_t>(address >> 8)},
-                   {0x5D, static_cast<std::uint8_t>(address)},
-                   {0x5A, 0x01},
-                   {0x5A, 0x00}});
-}
-
-// Erase, then wait until the status clears or the poll limit is reached.
-// True when it cleared: the erase has ended. The verify cannot stand in for
-// this, as it reads back only the image's length of the erased area, and a
-// flash still busy ignores the next block's erase.
-bool EraseAndWait(ConverterBus& bus, std::uint32_t address) {
-    EraseBlock(bus, address);
-    bus.clock().sleepMs(EraseSettleMs);
-    std::uint8_t status = ReadFlashStatus(bus);
-    for (int polls = 0; (status & StatusBusy) != 0 && polls < StatusPollLimit && !bus.bridgeWentAway(); ++polls) {
+// Waits out the erase just sent, as the model says, and returns whether its
+// status shows it ended. The verify cannot stand in for this, as it reads
+// back only the image's length of the erased area, and a flash still busy
+// ignores the next block's erase and every unit.
+bool EraseEnded(ConverterBus& bus, FlashController& flash, const ModelDescription& model) {
+    bus.clock().sleepMs(model.eraseWaitMs);
+    std::uint8_t status = flash.readStatus();
+    const int pollLimit = model.eraseWait == EraseWait::PollStatus ? StatusPollLimit : 0;
+    for (int polls = 0; (status & FlashController::StatusBusy) != 0 && polls < pollLimit && !bus.bridgeWentAway();
+         ++polls) {
         bus.clock().sleepMs(StatusPollMs);
-        status = ReadFlashStatus(bus);
+        status = flash.readStatus();
     }
-    return (status & StatusBusy) == 0;
+    return (status & FlashController::StatusBusy) == 0;
 }
 
-void ProgramPage(ConverterBus& bus, std::span<const std::uint8_t> bytes) {
-    std::array<std::uint8_t, PageSize> page;
-    page.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), page.begin());
-    writeAll(bus, {{0xFF, 0xE0}, {0x55, 0x80}, {0x5E, 0xC0}, {0x58, 0x21}});
-    bus.WriteDataPort(page);
-    writeAll(bus, {{0x5A, 0x04}, {0x5A, 0x00}, {0x5A, 0x30}, {0x5A, 0x00}});
+// The flash back to the firmware, between two stops.
+void StopAndHandBack(FlashController& flash) {
+    flash.stop();
+    flash.handBack();
+    flash.stop();
 }
 
-void FlashStop(ConverterBus& bus) { writeAll(bus, {{0xFF, 0xE0}, {0x5A, 0x08}, {0x5A, 0x00}}); }
-
-void ChecksumHead(ConverterBus& bus) {
-    writeAll(bus, {{0xFF, 0xE0}, {0xEE, 0x01}, {0x68, 0x00}, {0x69, 0x00}, {0x6A, 0x00}, {0x65, 0x00}, {0x66, 0xFF},
-                   {0x67, 0xFF}, {0x6B, 0x00}, {0x6C, 0x00}, {0x60, 0x01}});
-    bus.clock().sleepMs(ChecksumRunMs);
-    bus.WriteRegister(0x60, 0x00);
-}
-
-void AddressLastByte(ConverterBus& bus) {
-    writeAll(bus, {{0xFF, 0xE0}, {0x5E, 0x5F}, {0x5A, 0x20}, {0x5A, 0x00}, {0x5B, 0x00}, {0x5C, 0xFF}, {0x5D, 0xFF},
-                   {0x5A, 0x10}, {0x5A, 0x00}});
-    bus.clock().sleepMs(AddressSettleMs);
-}
-
-void FlashClose(ConverterBus& bus) {
-    writeAll(bus, {{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5A, 0x04}, {0x5A, 0x00}});
+// The closing after the last unit. The converter's checksum and the byte
+// read after it have nothing to be compared with; the read-back proves the
+// image.
+void CloseAfterProgramming(FlashController& flash, const ModelDescription& model) {
+    if (model.closing == FlashClosing::LeftOpen) return;
+    flash.stop();
+    flash.endPageProgramming();
+    flash.runChecksum();
+    flash.readChecksum();
+    flash.stop();
+    flash.open();
+    flash.readByteAt(FlashController::ChecksumRangeEnd);
+    StopAndHandBack(flash);
 }
 
 }  // namespace
 
-FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
+FlashProgramming ProgramFlash(ConverterBus& bus, const ModelDescription& model, std::span<const std::uint8_t> image,
+                              ProgressSink& progress) {
+    if (image.size() > model.erasedBytes()) throw std::invalid_argument("the image is larger than the erased area");
+    const std::size_t unitBytes = model.programmingUnitBytes;
+    if (unitBytes == 0 || unitBytes > FlashController::PageBytes)
+        throw std::invalid_argument("a programming unit holds 1 to 256 bytes");
+    if (!bus.bridgePresent()) return FlashProgramming::Sent;
     auto lock = bus.exclusive();
-    const std::size_t length = image.size();
-    const std::size_t pages = (length + PageSize - 1) / PageSize;
-
+    FlashController flash(bus);
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
-    FlashPreamble(bus);
+
+    flash.open();
     if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneOpening;
     if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterSilent;
-    for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
-        const bool ended = EraseAndWait(bus, block * BlockSize);
+    for (std::uint32_t block = 0; block < model.eraseBlocks; ++block) {
+        flash.selectMainBank();
+        flash.grantHostAccess();
+        flash.eraseBlockAt(block * model.eraseBlockBytes);
+        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
+        const bool ended = EraseEnded(bus, flash, model);
         if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
         // A status that was never read looks like an erase that ended.
         if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterGoneErasing;
         if (!ended) {
-            // Nothing is programmed over an erase that has not ended; the
-            // flash is closed as at the end of the procedure.
-            FlashStop(bus);
-            FlashClose(bus);
-            FlashStop(bus);
+            // Nothing is programmed over an erase that has not ended.
+            if (model.closing != FlashClosing::LeftOpen) StopAndHandBack(flash);
             return FlashProgramming::EraseNeverEnded;
         }
     }
-    for (std::size_t i = 0; i < pages; ++i) {
-        const std::size_t offset = i * PageSize;
-        ProgramPage(bus, image.subspan(offset, std::min(PageSize, length - offset)));
-        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
-        if (!StillAnswering(bus, unansweredBefore)) return FlashProgramming::ConverterGoneProgramming;
-        progress.reportProgress(shareDone(i, pages));
-    }
-    FlashStop(bus);
-    writeAll(bus, {{0xFF, 0xE0}, {0x55, 0x00}});
-    ChecksumHead(bus);
-    bus.WriteRegister(0xFF, 0xE0);
-    bus.WriteThenReadByte(0x23, 0x01);  // the converter's checksum; nothing to compare it with
-    FlashStop(bus);
-    FlashPreamble(bus);
-    AddressLastByte(bus);
-    writeAll(bus, {{0xFF, 0xE0}, {0x58, 0x21}});
-    bus.WriteThenReadByte(Reg::FlashReadPort, 0x01);
-    FlashStop(bus);
-    FlashClose(bus);
-    FlashStop(bus);
-    if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
-    return FlashOpenAcknowledged(bus, unansweredBefore) ? FlashProgramming::Sent
-                                                        : FlashProgramming::ConverterGoneProgramming;
-}
 
-FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress) {
-    if (image.size() != EmulatorImageSize) throw std::invalid_argument("a DP Emulator image holds 65536 bytes");
-    if (!bus.bridgePresent()) return FlashProgramming::Sent;
-    auto lock = bus.exclusive();
-    const std::uint64_t unansweredBefore = bus.unansweredTransfers();
-    bus.WriteRegisterPairs(FlashOpenTable);
-    if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneOpening;
-    if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterSilent;
-    for (std::uint32_t block : {0x0000u, 0x8000u}) {
-        auto erase = FlashEraseTable;
-        erase[11] = static_cast<std::uint8_t>(block >> 8);
-        bus.WriteRegisterPairs(erase);
-        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
-        bus.clock().sleepMs(EmulatorEraseMs);
-        // The wait is fixed; the status says whether it was long enough. A
-        // flash still busy ignores the next erase and every chunk, which
-        // would show only as a read-back that differs.
-        const std::uint8_t status = ReadFlashStatus(bus);
-        if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneErasing;
-        if (!FlashOpenAcknowledged(bus, unansweredBefore)) return FlashProgramming::ConverterGoneErasing;
-        if ((status & StatusBusy) != 0) return FlashProgramming::EraseNeverEnded;
-    }
-    bus.WriteRegisterPairs(FlashModeTable);
-    for (std::size_t offset = 0; offset < image.size(); offset += ChunkSize) {
-        bus.WriteRegisterPairs(ChunkPrepareTable);
-        bus.WriteDataPort(image.subspan(offset, ChunkSize));
-        bus.WriteRegisterPairs(withFlashAddress(ChunkCommitTable, 0, static_cast<std::uint32_t>(offset)));
+    const bool atAddress = model.programmingUnit == ProgrammingUnit::ChunkAtAddress;
+    if (atAddress) flash.hostMode();
+    const std::size_t units = (image.size() + unitBytes - 1) / unitBytes;
+    std::array<std::uint8_t, FlashController::PageBytes> padded;
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::size_t offset = i * unitBytes;
+        std::span<const std::uint8_t> bytes = image.subspan(offset, std::min(unitBytes, image.size() - offset));
+        if (atAddress) {
+            if (bytes.size() < unitBytes) {
+                padded.fill(0xFF);
+                std::copy(bytes.begin(), bytes.end(), padded.begin());
+                bytes = std::span(padded).first(unitBytes);
+            }
+            flash.programChunkAt(static_cast<std::uint32_t>(offset), bytes);
+        } else {
+            flash.programPage(bytes);
+        }
         if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
         if (!StillAnswering(bus, unansweredBefore)) return FlashProgramming::ConverterGoneProgramming;
-        progress.reportProgress(shareDone(offset, image.size()));
+        progress.reportProgress(shareDone(i, units));
     }
+    CloseAfterProgramming(flash, model);
+    if (bus.bridgeWentAway()) return FlashProgramming::BridgeGoneProgramming;
     return FlashOpenAcknowledged(bus, unansweredBefore) ? FlashProgramming::Sent
                                                         : FlashProgramming::ConverterGoneProgramming;
 }
@@ -208,15 +140,15 @@ bool VerifyFlash(ConverterBus& bus, std::span<const std::uint8_t> image, Progres
     // cannot pass for flash that matches.
     std::vector<std::uint8_t> readBack(image.size());
     std::transform(image.begin(), image.end(), readBack.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
-    bus.ReadFlashBlock(0, readBack, progress);
+    FlashController(bus).readBlock(0, readBack, progress);
     return std::equal(image.begin(), image.end(), readBack.begin());
 }
 
-std::vector<std::uint32_t> SplitBlankSampleAddresses(std::size_t imageLength) {
+std::vector<std::uint32_t> BlankSampleAddresses(const ModelDescription& model, std::size_t imageLength) {
     std::vector<std::uint32_t> addresses;
-    for (std::uint32_t block = 0; block < SplitBlockCount; ++block) {
-        const std::uint32_t end = (block + 1) * BlockSize;
-        const std::uint32_t start = static_cast<std::uint32_t>(std::max<std::size_t>(block * BlockSize, imageLength));
+    for (std::uint32_t block = 0; block < model.eraseBlocks; ++block) {
+        const std::uint32_t end = (block + 1) * model.eraseBlockBytes;
+        const auto start = static_cast<std::uint32_t>(std::max<std::size_t>(block * model.eraseBlockBytes, imageLength));
         if (start >= end) continue;
         addresses.push_back(start);
         if (end - start > BlankSampleSize) addresses.push_back(std::max(start + BlankSampleSize, end - BlankSampleSize));
@@ -224,21 +156,21 @@ std::vector<std::uint32_t> SplitBlankSampleAddresses(std::size_t imageLength) {
     return addresses;
 }
 
-bool SplitAreaBeyondImageBlank(ConverterBus& bus, std::size_t imageLength) {
+bool AreaBeyondImageBlank(ConverterBus& bus, const ModelDescription& model, std::size_t imageLength) {
     if (!bus.bridgePresent()) return false;
-    const std::vector<std::uint32_t> addresses = SplitBlankSampleAddresses(imageLength);
+    const std::vector<std::uint32_t> addresses = BlankSampleAddresses(model, imageLength);
     // Every sample starts as 0x00, so a piece that never arrived cannot pass
     // for erased flash.
     std::vector<std::uint8_t> samples(addresses.size() * BlankSampleSize, 0x00);
-    std::vector<ConverterBus::FlashPiece> pieces;
+    std::vector<FlashController::Piece> pieces;
     std::size_t used = 0;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        const std::uint32_t blockEnd = (addresses[i] / BlockSize + 1) * BlockSize;
-        const std::size_t size = std::min<std::size_t>(BlankSampleSize, blockEnd - addresses[i]);
-        pieces.push_back({addresses[i], std::span(samples).subspan(used, size)});
+    for (const std::uint32_t address : addresses) {
+        const std::uint32_t blockEnd = (address / model.eraseBlockBytes + 1) * model.eraseBlockBytes;
+        const std::size_t size = std::min<std::size_t>(BlankSampleSize, blockEnd - address);
+        pieces.push_back({address, std::span(samples).subspan(used, size)});
         used += size;
     }
-    bus.ReadFlashPieces(pieces);
+    FlashController(bus).readPieces(pieces);
     return std::all_of(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(used),
                        [](std::uint8_t b) { return b == 0xFF; });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/converter_bus.h"
+#include "converter/model_description.h"
 #include "vocabulary/progress_sink.h"
 
 namespace cv1::firmware {
@@ -24,36 +25,32 @@ enum class FlashProgramming {
     BridgeGoneProgramming,  // while pages or chunks were sent, or the flash closed
 };
 
-// "DP Split": erases 0x000000..0x03FFFF block by block, polling the status
-// until each erase has ended, then sends the image in 256-byte pages from
-// offset 0 (the last page padded with 0xFF) and closes the flash again.
-// Reports the share of pages sent. Ends early, with no page sent, when the
-// converter did not acknowledge the flash opening, or (with the flash closed)
-// when a block's status is still busy after its last poll; at once when the
+// Programs `image` from address 0 as `model` describes: erases its blocks
+// from address 0, waiting for each as its erase wait says, then sends the
+// image in its programming unit (the last one padded with 0xFF) and closes
+// the flash as it says. Reports the share of units sent. Ends early, with
+// nothing programmed, when the converter did not acknowledge the flash
+// opening or when a block's status still shows it busy after its wait (a
+// flash still busy ignores the next erase and every unit); at once when the
 // bridge went away; and once it learns that the converter stopped answering.
-FlashProgramming ProgramSplitFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
+// Without a bridge nothing is sent. An image larger than the erased area is
+// refused (std::invalid_argument).
+FlashProgramming ProgramFlash(ConverterBus& bus, const ModelDescription& model, std::span<const std::uint8_t> image,
+                              ProgressSink& progress);
 
-// "DP Split": where the area erased beyond an image of `imageLength` bytes is
-// sampled: the first and the last 32 bytes of what each 32 KiB block holds
-// beyond the image (all of it where that is 64 bytes or less), in address
-// order. The status poll has already waited out every erase that began; what
-// is left is an erase that never took (lost, or sent while the flash was
-// still busy), and its block keeps the old firmware, which fills a block from
-// its start when it reaches into it at all. The last bytes catch data kept
-// at a block's end.
-std::vector<std::uint32_t> SplitBlankSampleAddresses(std::size_t imageLength);
+// Where the area erased beyond an image of `imageLength` bytes is sampled:
+// the first and the last 32 bytes of what each erase block holds beyond the
+// image (all of it where that is 64 bytes or less), in address order. The
+// status poll has already waited out every erase that began; what is left is
+// an erase that never took (lost, or sent while the flash was still busy),
+// and its block keeps the old firmware, which fills a block from its start
+// when it reaches into it at all. The last bytes catch data kept at a
+// block's end.
+std::vector<std::uint32_t> BlankSampleAddresses(const ModelDescription& model, std::size_t imageLength);
 
-// "DP Split": whether every sample beyond the image reads 0xFF (erased), all
-// read under one opening of the flash. False without an answering bridge.
-bool SplitAreaBeyondImageBlank(ConverterBus& bus, std::size_t imageLength);
-
-// "DP Emulator": erases the two 32 KiB blocks of the 64 KiB image, each
-// given its fixed wait, then programs it in 32-byte chunks at their
-// addresses. Reports the share of chunks sent; ends at once when the bridge
-// went away, erases nothing when the converter did not acknowledge the flash
-// opening, and programs nothing when the status read after an erase's wait
-// shows the flash still busy (a flash that ignores the next erase meanwhile).
-FlashProgramming ProgramEmulatorFlash(ConverterBus& bus, std::span<const std::uint8_t> image, ProgressSink& progress);
+// Whether every sample beyond the image reads 0xFF (erased), all read under
+// one opening of the flash. False without an answering bridge.
+bool AreaBeyondImageBlank(ConverterBus& bus, const ModelDescription& model, std::size_t imageLength);
 
 // Reads the image's length of flash from address 0 and compares: true when
 // every byte matches. Without an answering bridge nothing can match.

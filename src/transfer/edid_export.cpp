@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "converter/flash_controller.h"
 #include "converter/model_description.h"
 #include "edid/edid_area_fault.h"
 #include "edid/edid_image.h"
@@ -23,7 +24,7 @@ DeviceResult ExportEdid(OperationContext& context) {
     const std::uint64_t unansweredBefore = context.bus.unansweredTransfers();
     std::array<std::uint8_t, ExportReadBytes> buffer{};
     ProgressCellSink progress(context.cells.ProgressValue);
-    context.bus.ReadFlashBlock(described.edidAddress, buffer, progress);
+    FlashController(context.bus).readBlock(described.edidAddress, buffer, progress);
     // A converter that takes up its work again only through a reset after the
     // read and was not reset is left as the read left it.
     const bool restarted = !described.resetAfterExport || context.bus.ResetPulse(model);

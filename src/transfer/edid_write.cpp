@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "converter/flash_controller.h"
+#include "converter/model_description.h"
 #include "converter/register_map.h"
 #include "edid/edid_image.h"
 #include "transfer/edid_after_failed_write.h"
@@ -58,20 +60,6 @@ constexpr std::uint32_t FlashOpenSettleMs = 2;
 constexpr std::uint32_t BlockEraseMs = 500;
 constexpr std::uint32_t FlashPageSettleMs = 1;
 constexpr std::size_t FlashPageBytes = 32;
-
-// Erases the 32 KiB block 0x38000..0x3FFFF that holds the EDID area.
-constexpr RegisterPairTable<16> EdidBlockEraseTable = {
-    0xFF, 0xE0, 0x5A, 0x04, 0x5A, 0x00, 0x5B, 0x03, 0x5C, 0x80, 0x5D, 0x00, 0x5A, 0x01, 0x5A, 0x00};
-
-// Write enable and an empty data buffer before each 32-byte page.
-constexpr RegisterPairTable<20> EdidPagePrepareTable = {
-    0xFF, 0xE1, 0x03, 0x3F, 0x03, 0xFF, 0xFF, 0xE0, 0x5A, 0x04,
-    0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21};
-
-// Programs the buffered page at the address patched into it.
-constexpr RegisterPairTable<10> EdidPageCommitTable = {0x5B, 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x10, 0x5A, 0x00};
-
-constexpr RegisterPairTable<4> FlashCloseTable = {0x5A, 0x08, 0x5A, 0x00};
 
 void RunClosingSequence(OperationContext& context) {
     for (const ClosingStep& step : ClosingSequence) {
@@ -216,32 +204,36 @@ FirmwareWriteEnd WriteEdidViaFirmware(OperationContext& context, std::span<const
 }
 
 void WriteEdidToFlash(OperationContext& context, std::span<const std::uint8_t, SplitEdidBytes> data) {
-    ConverterBus& bus = context.bus;
+    FlashController flash(context.bus);
     Clock& clock = context.bus.clock();
 
-    bus.WriteRegisterPairs(FlashOpenTable);
+    flash.open();
     clock.sleepMs(FlashOpenSettleMs);
-    bus.WriteRegisterPairs(EdidBlockEraseTable);
+    // The erase block that holds the EDID area; the firmware's own erase
+    // hands the flash to the host first, this one does not.
+    flash.selectMainBank();
+    flash.eraseBlockAt(SplitEdidAddress / SplitDescription.eraseBlockBytes * SplitDescription.eraseBlockBytes);
     clock.sleepMs(BlockEraseMs);
 
     std::uint32_t address = SplitEdidAddress;
     std::size_t written = 0;
     for (std::size_t page = 0; page < SplitEdidBytes / FlashPageBytes; ++page) {
-        bus.WriteRegisterPairs(EdidPagePrepareTable);
+        flash.enableProgramming();
+        flash.prepareChunk();
         // One register write per byte, not the data port burst the firmware
         // programming uses.
         for (std::size_t n = 0; n < FlashPageBytes; ++n) {
-            bus.WriteRegister(Reg::FlashDataPort, data[page * FlashPageBytes + n]);
+            flash.writeDataByte(data[page * FlashPageBytes + n]);
             ++written;
             context.progress.ShowProgress(EdidUpdateText, static_cast<std::int32_t>(written * 100 / SplitEdidBytes));
         }
         clock.sleepMs(FlashPageSettleMs);
-        bus.WriteRegisterPairs(withFlashAddress(EdidPageCommitTable, 0, address));
+        flash.commitChunkAt(address);
         clock.sleepMs(FlashPageSettleMs);
         address += FlashPageBytes;
     }
     clock.sleepMs(FlashPageSettleMs);
-    bus.WriteRegisterPairs(FlashCloseTable);
+    flash.close();
 }
 
 AreaRead ReadEdidArea(ConverterBus& bus, StateCells& cells, std::uint32_t address, std::size_t count) {
@@ -249,7 +241,7 @@ AreaRead ReadEdidArea(ConverterBus& bus, StateCells& cells, std::uint32_t addres
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     std::vector<std::uint8_t> area(count);
     ProgressCellSink progress(cells.ProgressValue);
-    bus.ReadFlashBlock(address, area, progress);
+    FlashController(bus).readBlock(address, area, progress);
     if (!bus.answeredSince(unansweredBefore)) return std::nullopt;
     return area;
 }

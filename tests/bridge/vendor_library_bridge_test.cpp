@@ -14,7 +14,8 @@
 #include "firmware/firmware_update.h"
 #include "firmware/state_cells_progress.h"
 #include "hex_writer.h"
-#include "converter/register_map.h"
+#include "converter/flash_controller.h"
+#include "flash_sequences.h"
 #include "bridge/vendor_library_bridge.h"
 #include "platform/dynamic_library.h"
 #include "environment.h"
@@ -100,7 +101,7 @@ TEST_F(VendorLibraryBridgeTest, DeviceKeptInItsStateFileOutlivesAReload) {
     EXPECT_EQ(value, 0x55);
     std::vector<std::uint8_t> flash(32);
     NoProgress none;
-    bus.ReadFlashBlock(0x20, flash, none);
+    FlashController(bus).readBlock(0x20, flash, none);
     EXPECT_EQ(flash, std::vector<std::uint8_t>(32, 0x3C));
 
     // The transfer count carried over too: 54 transfers so far, so the unplug

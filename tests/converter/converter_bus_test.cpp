@@ -7,7 +7,8 @@
 #include <numeric>
 #include <thread>
 
-#include "converter/register_map.h"
+#include "converter/flash_controller.h"
+#include "flash_sequences.h"
 #include "bus_fixture.h"
 
 namespace cv1::test {
@@ -64,7 +65,7 @@ TEST_F(ConverterBusTest, NothingReachesTheBridgeWhileChipVersionIsZero) {
     EXPECT_EQ(bus.WriteThenReadByte(0x5F, 0x01), 0);
     bus.WriteDataPort(Bytes(32, 0));
     EXPECT_EQ(bus.WriteRegisterPairs(FlashModeTable), 0u);
-    bus.ReadFlashBlock(0, destination, progress);
+    FlashController(bus).readBlock(0, destination, progress);
 
     EXPECT_TRUE(bridge.i2cTrace().empty());
     EXPECT_TRUE(std::all_of(std::begin(destination), std::end(destination), [](auto b) { return b == 0xAA; }));
@@ -112,7 +113,7 @@ TEST_P(ReadFlashBlockTest, ChunksTrafficProgressAndData) {
 
     RecordingProgress progress;
     Bytes destination(c.count, 0);
-    bus.ReadFlashBlock(c.address, destination, progress);
+    FlashController(bus).readBlock(c.address, destination, progress);
 
     EXPECT_EQ(destination, content);
     EXPECT_EQ(i2cWrites(), expectedFlashRead(c.address, c.count));
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConverterBusTest, LargeReadEndsAtOneHundredPercent) {
     RecordingProgress progress;
     Bytes destination(65536);
-    bus.ReadFlashBlock(0, destination, progress);
+    FlashController(bus).readBlock(0, destination, progress);
     EXPECT_EQ(progress.values.back(), 100);
     EXPECT_EQ(*std::max_element(progress.values.begin(), progress.values.end()), 100);
 }
@@ -157,7 +158,7 @@ TEST(ConverterBusCounting, CountsTheTransfersNobodyAnswered) {
     EXPECT_EQ(bus.unansweredTransfers(), 0u);
     Bytes destination(32);
     RecordingProgress progress;
-    bus.ReadFlashBlock(0, destination, progress);
+    FlashController(bus).readBlock(0, destination, progress);
     EXPECT_EQ(bus.unansweredTransfers(), 1u);
     bus.WriteRegister(0xFF, 0xE0);
     EXPECT_EQ(bus.unansweredTransfers(), 2u);
@@ -208,7 +209,7 @@ TEST(ConverterBusGoneBridge, AHoldSendsNothingAfterTheRemoval) {
         bus.WriteRegister(0xFF, 0xE0);
         Bytes destination(0x400, 0xAA);
         RecordingProgress progress;
-        bus.ReadFlashBlock(0, destination, progress);
+        FlashController(bus).readBlock(0, destination, progress);
         const bool pinsSet = bus.SetResetLine(1);
         if (c.gone) {
             EXPECT_TRUE(bridge.trace().empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bus_fixture.h"
+#include "converter/model_description.h"
 #include "firmware/flash_backup.h"
 
 namespace cv1::test {
@@ -29,8 +30,8 @@ TEST_F(AnsweringSplit, ABackupHoldsTheWholeFlash) {
     RecordingProgress progress;
     const DeviceResult read = firmware::ReadFlashBackup(bus, std::nullopt, progress);
     ASSERT_TRUE(read.succeeded()) << read.text;
-    ASSERT_EQ(read.data.size(), firmware::SplitFlashLength);
-    for (std::uint32_t address = 0; address < firmware::SplitFlashLength; ++address)
+    ASSERT_EQ(read.data.size(), SplitDescription.flashBytes);
+    for (std::uint32_t address = 0; address < SplitDescription.flashBytes; ++address)
         ASSERT_EQ(read.data[address], bridge.converter().flash().read(address)) << "address " << address;
     ASSERT_FALSE(progress.values.empty());
     EXPECT_EQ(progress.values.back(), 100);

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "backends/make_bridge.h"
-#include "converter/register_map.h"
 #include "bus_fixture.h"
+#include "flash_sequences.h"
 #include "firmware/firmware_update.h"
 #include "firmware/flash_programming.h"
 #include "hex_writer.h"
@@ -121,7 +121,7 @@ protected:
 TEST_F(QuickSplitProgramming, TrafficWaitsAndPagesAsTheConverterExpects) {
     const Bytes image = patternBytes(0x10001, 5);  // 257 pages, the last with one byte
     NoProgress none;
-    EXPECT_EQ(ProgramSplitFlash(bus, image, none), firmware::FlashProgramming::Sent);
+    EXPECT_EQ(ProgramFlash(bus, SplitDescription, image, none), firmware::FlashProgramming::Sent);
     EXPECT_EQ(i2cWrites(), splitTraffic(image));
     std::vector<std::uint32_t> waits(8, 100);
     waits.insert(waits.end(), {100, 3});
@@ -228,13 +228,12 @@ protected:
 
 TEST_F(EmulatorProgramming, TrafficWaitsAndFlashAsTheConverterExpects) {
     RecordingProgress progress;
-    ProgramEmulatorFlash(bus, image, progress);
+    ProgramFlash(bus, EmulatorDescription, image, progress);
 
     std::vector<Bytes> expected = tableWrites(FlashOpenTable);
     for (std::uint8_t block : {0x00, 0x80}) {
-        auto erase = FlashEraseTable;
-        erase[11] = block;
-        append(expected, tableWrites(erase));
+        append(expected, registerWrites({{0xFF, 0xE0}, {0xEE, 0x01}, {0x5A, 0x04}, {0x5A, 0x00}, {0x5B, 0x00},
+                                         {0x5C, block}, {0x5D, 0x00}, {0x5A, 0x01}, {0x5A, 0x00}}));
         // After its wait, the status: an erase still busy would take the next one for nothing.
         append(expected, registerWrites({{0xFF, 0xE1}, {0x03, 0x3F}, {0x03, 0xFF}, {0xFF, 0xE0}, {0x5E, 0x40},
                                          {0x56, 0x05}, {0x55, 0x25}, {0x55, 0x01}, {0x58, 0x21}}));
@@ -242,11 +241,14 @@ TEST_F(EmulatorProgramming, TrafficWaitsAndFlashAsTheConverterExpects) {
     }
     append(expected, tableWrites(FlashModeTable));
     for (std::uint32_t offset = 0; offset < 0x10000; offset += 32) {
-        append(expected, tableWrites(ChunkPrepareTable));
+        append(expected, registerWrites({{0x5A, 0x04}, {0x5A, 0x00}, {0x5E, 0xDF}, {0x5A, 0x20}, {0x5A, 0x00},
+                                         {0x58, 0x21}}));
         Bytes chunk{0x9E, 0x59};
         chunk.insert(chunk.end(), image.begin() + offset, image.begin() + offset + 32);
         expected.push_back(chunk);
-        append(expected, tableWrites(withFlashAddress(ChunkCommitTable, 0, offset)));
+        append(expected, registerWrites({{0x5B, static_cast<std::uint8_t>(offset >> 16)},
+                                         {0x5C, static_cast<std::uint8_t>(offset >> 8)},
+                                         {0x5D, static_cast<std::uint8_t>(offset)}, {0x5A, 0x10}, {0x5A, 0x00}}));
     }
     EXPECT_EQ(i2cWrites(), expected);
     EXPECT_EQ(clock.waits, (std::vector<std::uint32_t>{500, 500}));
@@ -257,10 +259,9 @@ TEST_F(EmulatorProgramming, TrafficWaitsAndFlashAsTheConverterExpects) {
     EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
 }
 
-TEST_F(EmulatorProgramming, UpdateVerifiesAndLeavesTheSharedTablesUnpatched) {
+TEST_F(EmulatorProgramming, UpdateVerifiesAndStartsTheNewFirmware) {
     EXPECT_TRUE(RunFirmwareUpdate(bus, Model::Emulator, image, report).succeeded());
-    EXPECT_EQ(FlashEraseTable[11], 0x00);
-    EXPECT_EQ(ChunkCommitTable[1] | ChunkCommitTable[3] | ChunkCommitTable[5], 0x00);
+    EXPECT_EQ(bridge.converter().restarts(), 1u);
 }
 
 TEST_F(EmulatorProgramming, WithoutABridgeNothingIsSentAndTheUpdateFails) {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "boot_loader.h"
+#include "converter/flash_controller.h"
 #include "converter/register_map.h"
 #include "bus_fixture.h"
 #include "firmware/crc8.h"
@@ -124,7 +125,7 @@ TEST_F(EmulatorWithout, OnlyTheFlashControllerAnswers) {
 
     std::array<std::uint8_t, 32> flash{};
     NoProgress progress;
-    bus.ReadFlashBlock(0x0000, flash, progress);
+    FlashController(bus).readBlock(0x0000, flash, progress);
     EXPECT_EQ(flash, (std::array<std::uint8_t, 32>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));

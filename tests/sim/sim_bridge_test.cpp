@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "converter/register_map.h"
+#include "converter/flash_controller.h"
+#include "flash_sequences.h"
 #include "bus_fixture.h"
 #include "scratch_folder.h"
 
@@ -79,7 +80,7 @@ protected:
     Bytes readBack(std::uint32_t address, std::size_t count) {
         Bytes data(count);
         NoProgress none;
-        bus.ReadFlashBlock(address, data, none);
+        FlashController(bus).readBlock(address, data, none);
         return data;
     }
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/converter_bus.h"
+#include "vocabulary/progress_sink.h"
 #include "sim_bridge.h"
 #include "virtual_clock.h"
 

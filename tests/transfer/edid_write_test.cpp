@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "converter/register_map.h"
+#include "converter/flash_controller.h"
+#include "flash_sequences.h"
 #include "transfer/edid_write.h"
 #include "transfer_fixture.h"
 

@@ -11,7 +11,8 @@
 
 #include "converter/connection_monitor.h"
 #include "converter/converter_bus.h"
-#include "converter/register_map.h"
+#include "converter/flash_controller.h"
+#include "flash_sequences.h"
 #include "ch341_chip_model.h"
 #include "firmware/firmware_update.h"
 #include "firmware/state_cells_progress.h"
@@ -92,7 +93,7 @@ Bytes programAndReadBack(ConverterBus& bus) {
     }
     Bytes back(8 * 32 + 5);
     NoProgress progress;
-    bus.ReadFlashBlock(0, back, progress);
+    FlashController(bus).readBlock(0, back, progress);
     bus.ResetPulse(Model::Emulator);
     return back;
 }
@@ -417,7 +418,7 @@ TEST(UsbBridge, UnplugMidOperationIsARemovalAndAReplugConnectsAgain) {
 
     Bytes block(4096, 0x5A);
     NoProgress progress;
-    rig.bus.ReadFlashBlock(0, block, progress);
+    FlashController(rig.bus).readBlock(0, block, progress);
     EXPECT_EQ(rig.cells.DeviceNotifyState, DeviceEvent::Removed);
     EXPECT_EQ(rig.bridge.CH341GetVerIC(0), 0u);
     EXPECT_NE(rig.bridge.loadProblem().find("was unplugged"), std::string::npos) << rig.bridge.loadProblem();
