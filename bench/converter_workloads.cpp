@@ -79,8 +79,8 @@ bool studySplitEdid(ConverterBus& bus) {
 
 std::vector<Workload> converterWorkloads() {
     return {
-        {"ReadFlashBlock 64 KiB", Model::Emulator, [](ConverterBus& bus) { return readFlash(bus, 0x10000); }},
-        {"ReadFlashBlock 256 KiB", Model::Emulator, [](ConverterBus& bus) { return readFlash(bus, 0x40000); }},
+        {"Flash read 64 KiB", Model::Emulator, [](ConverterBus& bus) { return readFlash(bus, 0x10000); }},
+        {"Flash read 256 KiB", Model::Emulator, [](ConverterBus& bus) { return readFlash(bus, 0x40000); }},
         {"DP Emulator firmware update (64 KiB, program + verify)", Model::Emulator,
          [](ConverterBus& bus) { return updateFirmware(bus, Model::Emulator, firmware::EmulatorImageSize); }},
         {"DP Split firmware update (256 KiB, program + verify)", Model::Split,

@@ -34,13 +34,11 @@ constexpr std::uint8_t byteOf(std::uint32_t value, int shift) { return static_ca
 }  // namespace
 
 void FlashController::pulse(std::uint8_t command) {
-    const StepHold hold(bus_);
     bus_.WriteRegister(Reg::FlashCommand, command);
     bus_.WriteRegister(Reg::FlashCommand, Pulse::Release);
 }
 
 void FlashController::setAddress(std::uint32_t address) {
-    const StepHold hold(bus_);
     bus_.WriteRegister(Reg::FlashAddressHigh, byteOf(address, 16));
     bus_.WriteRegister(Reg::FlashAddressMid, byteOf(address, 8));
     bus_.WriteRegister(Reg::FlashAddressLow, byteOf(address, 0));
@@ -51,7 +49,6 @@ void FlashController::setOperation(std::uint8_t operation) { bus_.WriteRegister(
 void FlashController::connectPorts() { bus_.WriteRegister(Reg::FlashPorts, FlashPorts::OnFlash); }
 
 void FlashController::writeKey(std::uint8_t first, std::uint8_t second) {
-    const StepHold hold(bus_);
     bus_.WriteRegister(Reg::BankSelect, Bank::Aux);
     bus_.WriteRegister(Reg::ProgramEnable, first);
     bus_.WriteRegister(Reg::ProgramEnable, second);
@@ -80,9 +77,15 @@ void FlashController::hostMode() {
     writeEnable();
 }
 
-void FlashController::enableProgramming() { writeKey(FlashKey.first, FlashKey.second); }
+void FlashController::enableProgramming() {
+    const StepHold hold(bus_);
+    writeKey(FlashKey.first, FlashKey.second);
+}
 
-void FlashController::writeEnable() { pulse(Pulse::WriteEnable); }
+void FlashController::writeEnable() {
+    const StepHold hold(bus_);
+    pulse(Pulse::WriteEnable);
+}
 
 void FlashController::eraseBlockAt(std::uint32_t address) {
     const StepHold hold(bus_);
@@ -170,7 +173,6 @@ std::uint8_t FlashController::readChecksum() {
 }
 
 void FlashController::loadReadAddress(std::uint32_t address) {
-    const StepHold hold(bus_);
     setOperation(FlashOp::Read);
     pulse(Pulse::ClearBuffer);
     setAddress(address);
@@ -187,7 +189,10 @@ std::uint8_t FlashController::readByteAt(std::uint32_t address) {
     return bus_.WriteThenReadByte(Reg::FlashReadPort, 1);
 }
 
-void FlashController::close() { pulse(Pulse::Close); }
+void FlashController::close() {
+    const StepHold hold(bus_);
+    pulse(Pulse::Close);
+}
 
 void FlashController::stop() {
     const StepHold hold(bus_);
@@ -241,11 +246,8 @@ void FlashController::readPieces(std::span<const Piece> pieces) {
 void FlashController::readRequest(std::span<const Piece> request) {
     // A bridge that combines transfers gets the request's reads in one go.
     for (const Piece& piece : request) {
-        {
-            const StepHold hold(bus_);
-            loadReadAddress(piece.address);
-            connectPorts();
-        }
+        loadReadAddress(piece.address);
+        connectPorts();
         bus_.QueueWriteThenRead(Reg::FlashReadPort, static_cast<std::uint8_t>(piece.destination.size()),
                                 piece.destination);
     }

@@ -91,6 +91,7 @@ public:
     void readPieces(std::span<const Piece> pieces);
 
 private:
+    // The parts of the steps, sent under the hold of the step they are part of.
     void pulse(std::uint8_t command);
     void setAddress(std::uint32_t address);
     void setOperation(std::uint8_t operation);
@@ -98,8 +99,9 @@ private:
     void writeKey(std::uint8_t first, std::uint8_t second);
     // The read port loaded from `address`.
     void loadReadAddress(std::uint32_t address);
-    // Pieces read as one request (a request's worth at most): their
-    // addresses and reads, sent together where the bridge combines them.
+    // Pieces read as one request (a request's worth at most), under the
+    // read's hold: their addresses and reads, sent together where the bridge
+    // combines them.
     void readRequest(std::span<const Piece> request);
 
     ConverterBus& bus_;
