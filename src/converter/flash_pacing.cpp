@@ -2,32 +2,31 @@
 
 #include <array>
 
+#include "converter/register_map.h"
+
 namespace cv1 {
 
 namespace {
 
-constexpr std::uint8_t OperationRegister = 0x5E;
-constexpr std::uint8_t CommandRegister = 0x5A;
-constexpr std::uint8_t ReadPort = 0x5F;
 
 struct PacedFlashStep {
-    std::uint8_t operation;  // value of the operation register 0x5E the command executes, or AnyOperation
-    std::uint8_t command;    // value written to the command register 0x5A
+    std::uint8_t operation;  // value of Reg::FlashOperation the command executes, or AnyOperation
+    std::uint8_t command;    // value written to Reg::FlashCommand
     const char* reason;
 };
 
 constexpr std::uint8_t AnyOperation = 0x00;
 
 constexpr std::array<PacedFlashStep, 3> Steps{{
-    {0xC0, 0x30,
+    {FlashOp::ProgramSequential, Pulse::ProgramPage,
      "page program of a \"DP Split\" firmware page: the next page's set-up, data and write enable follow "
      "with no busy wait (7 accesses, 2.45 ms, which the 258-byte data transfer alone outlasts on the bus; "
      "3 accesses before the closing stop)"},
-    {0xDF, 0x10,
+    {FlashOp::ProgramAtAddress, Pulse::Execute,
      "chunk program of a \"DP Emulator\" firmware chunk or a \"DP Split\" EDID page: the next chunk's write "
      "enable follows with no busy wait (2 accesses, 0.70 ms, a pause of 0.628 ms; 7 accesses before the "
      "verify's first execute)"},
-    {AnyOperation, 0x01,
+    {AnyOperation, Pulse::EraseBlock,
      "block erase: the release follows, then a protocol wait that covers the rest (the queue is flushed "
      "before every wait)"},
 }};
@@ -46,7 +45,7 @@ std::uint32_t FlashPacer::beforeAccess(std::span<const std::uint8_t> frame, std:
     const std::uint8_t reg = frame[0];
     const bool writesValue = frame.size() >= 2;
     const std::uint8_t value = writesValue ? frame[1] : 0;
-    const bool command = (reg == CommandRegister && writesValue && value != 0) || (reg == ReadPort && reads);
+    const bool command = (reg == Reg::FlashCommand && writesValue && value != Pulse::Release) || (reg == Reg::FlashReadPort && reads);
     // Address byte, the frame, and for a read the address again and the answer.
     const std::uint64_t busUs = FastestBusByteUs * (1 + frame.size() + (reads ? 1 + readLength : 0));
 
@@ -62,8 +61,8 @@ std::uint32_t FlashPacer::beforeAccess(std::span<const std::uint8_t> frame, std:
             pending_->busUs += busUs;
         }
     }
-    if (reg == OperationRegister && writesValue && !reads) operation_ = value;
-    if (reg == CommandRegister && writesValue && !reads && isPaced(operation_, value)) pending_ = Pending{0, busUs, 0};
+    if (reg == Reg::FlashOperation && writesValue && !reads) operation_ = value;
+    if (reg == Reg::FlashCommand && writesValue && !reads && isPaced(operation_, value)) pending_ = Pending{0, busUs, 0};
     return pause;
 }
 

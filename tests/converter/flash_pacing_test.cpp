@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 3 bytes each, 700 - 2 x 36 us.
         PacingCase{"ChunkToChunk", join({ChunkPrepare, ChunkCommit, ChunkPrepare, ChunkCommit}), {628}},
         // After the last chunk the verify opens the flash: release plus six
-        // writes of FlashOpenTable up to its execute.
+        // writes of the flash opening up to its execute.
         PacingCase{"LastChunkToVerifyOpen",
                    join({ChunkPrepare, ChunkCommit,
                          {W(0xFF, 0xE0), W(0xEE, 0x01), W(0x5E, 0xC1), W(0x58, 0x00), W(0x59, 0x50), W(0x5A, 0x10)}}),
