@@ -11,8 +11,7 @@
 #include "cli/advice_words.h"
 #include "cli/command_exit.h"
 #include "cli/commands.h"
-#include "cli/converter_command.h"
-#include "cli/converter_hold.h"
+#include "cli/converter_runner.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_report_output.h"
 #include "edid/edid_diff.h"
@@ -84,12 +83,10 @@ std::string sourceName(const std::string& name) { return name == StandardInput ?
 std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool monitor, int out) {
     if (global.line()) throw InputError("cv1 edid info reads one converter at a time: give one --bridge");
     std::vector<std::uint8_t> bytes;
-    runOnConverters(global, "edid info", std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
-        const ConnectedConverter converter = connectUnit(unit, global, progress);
-        ConverterSession& session = *converter.session;
-        const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The EDID read");
+    runOnConverters(global, {.command = "edid info", .holdName = "The EDID read", .work = [&](ConverterAtWork& converter) {
+        ConverterSession& session = converter.session;
         if (monitor) requireOutputOfModel(session.cells().ModelFlag.load(), out);
-        OperationContext context{session.bus(), session.cells(), progress, progress};
+        OperationContext context{session.bus(), session.cells(), converter.progress, converter.progress};
         DeviceResult read =
             monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
         // A study whose EDID failed the converter's check still has bytes: the
@@ -97,7 +94,7 @@ std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool mo
         if (read.data.empty()) return DeviceResult::failure(Worded(read).text);
         bytes = std::move(read.data);
         return DeviceResult::success();
-    });
+    }});
     return bytes;
 }
 

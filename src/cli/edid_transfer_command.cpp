@@ -9,8 +9,7 @@
 
 #include "cli/advice_words.h"
 #include "cli/commands.h"
-#include "cli/converter_command.h"
-#include "cli/converter_hold.h"
+#include "cli/converter_runner.h"
 #include "cli/edid_choice.h"
 #include "cli/edid_input.h"
 #include "cli/edid_mend_output.h"
@@ -66,18 +65,22 @@ void applyModelChoice(ConverterSession& session, const TransferOptions& options)
 // still connected.
 template <typename Work>
 void onConverter(const GlobalOptions& global, const TransferOptions& options, const std::string& command, Work work) {
-    runOnConverters(global, command, std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
-        const std::string output = progress.fileFor(options.output);
-        if (!output.empty()) requireWritableOutput(output);
-        const ConnectedConverter converter = connectUnit(unit, global, progress);
-        ConverterSession& session = *converter.session;
-        const ConverterHold hold = holdConverter(session, ConverterWork::Operation, command);
+    const auto outputOf = [&options](UnitProgress& progress) { return progress.fileFor(options.output); };
+    const auto onOne = [&](ConverterAtWork& converter) {
+        ConverterSession& session = converter.session;
+        UnitProgress& progress = converter.progress;
         applyModelChoice(session, options);
         OperationContext context{session.bus(), session.cells(), progress, progress};
-        DeviceResult result = work(context, progress, output);
-        if (!result.succeeded()) return result;
-        return finishUnit(session, progress, result);
-    });
+        return work(context, progress, outputOf(progress));
+    };
+    runOnConverters(global, {.command = command,
+                             .holdName = command,
+                             .beforeConnecting =
+                                 [&](UnitProgress& progress) {
+                                     const std::string output = outputOf(progress);
+                                     if (!output.empty()) requireWritableOutput(output);
+                                 },
+                             .work = onOne});
 }
 
 // A write goes the way of the model chosen; one the converter does not

@@ -10,8 +10,7 @@
 
 #include "cli/command_exit.h"
 #include "cli/commands.h"
-#include "cli/converter_command.h"
-#include "cli/converter_hold.h"
+#include "cli/converter_runner.h"
 #include "cli/model_word.h"
 #include "cli/output_file_check.h"
 #include "cli/update_unit.h"
@@ -119,10 +118,7 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     LineModels lineModels;
     LineModels* gathered = global.line() && options.model.empty() ? &lineModels : nullptr;
     const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
-    runOnConverters(global, "firmware update", describeLineFile(options.input, bytes),
-                    [&](const LineUnit& unit, UnitProgress& progress, std::stop_token stop) {
-                        return updateUnit(global, update, options.input, unit, progress, stop, confirm, gathered);
-                    });
+    runOnConverters(global, updateTask(update, options.input, describeLineFile(options.input, bytes), confirm, gathered));
 }
 
 std::uint32_t parseLength(const std::string& text) {
@@ -150,12 +146,11 @@ std::string notWrittenText(const DeviceResult& read, const std::string& output) 
 void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     const std::optional<std::uint32_t> asked =
         options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
-    runOnConverters(global, "firmware read", std::nullopt, [&](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
-        const std::string output = progress.fileFor(options.output);
-        requireWritableOutput(output);
-        const ConnectedConverter converter = connectUnit(unit, global, progress);
-        ConverterSession& session = *converter.session;
-        const ConverterHold hold = holdConverter(session, ConverterWork::Operation, "The flash read");
+    const auto readTo = [&options](UnitProgress& progress) { return progress.fileFor(options.output); };
+    const auto read = [&](ConverterAtWork& converter) {
+        ConverterSession& session = converter.session;
+        UnitProgress& progress = converter.progress;
+        const std::string output = readTo(progress);
         progress.phase(ReadingFlashCaption, 0);
         PhaseProgress reading(progress.phaseShares(), ReadingFlashCaption);
         const DeviceResult read = ReadFlashBackup(session.bus(), asked, reading);
@@ -164,8 +159,12 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
         writeOutput(output, read.data);
         progress.tell(std::to_string(read.data.size()) + " bytes of " + modelName(session.cells().ModelFlag.load()) +
                       " flash from address 0 written to " + output);
-        return finishUnit(session, progress, DeviceResult::success());
-    });
+        return DeviceResult::success();
+    };
+    runOnConverters(global, {.command = "firmware read",
+                             .holdName = "The flash read",
+                             .beforeConnecting = [&](UnitProgress& progress) { requireWritableOutput(readTo(progress)); },
+                             .work = read});
 }
 
 // The --length help, with each model's whole flash as its default.

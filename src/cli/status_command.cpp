@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "cli/converter_command.h"
+#include "cli/converter_runner.h"
 #include "converter/converter_found.h"
 
 namespace cv1::cli {
@@ -25,16 +25,9 @@ std::string noBridgeJson() {
 // One converter's status: printed (as text or JSON) for one converter, its
 // record's result on a line. A converter that is missing or runs no firmware
 // is no success.
-DeviceResult statusOf(const GlobalOptions& options, bool asJson, const LineUnit& unit, UnitProgress& progress) {
-    std::optional<ConnectedConverter> connected;
-    try {
-        connected = connectUnit(unit, options, progress);
-    } catch (const NoBridgeError&) {
-        if (asJson) progress.output(noBridgeJson());
-        throw;
-    }
-    const ConnectedConverter& converter = *connected;
-    ConverterSession& session = *converter.session;
+DeviceResult statusOf(bool asJson, const ConverterAtWork& converter) {
+    ConverterSession& session = converter.session;
+    UnitProgress& progress = converter.progress;
     // The connection read the firmware version: anything unanswered there
     // means no converter took part.
     const bool converterAnswers = session.bus().unansweredTransfers() == 0;
@@ -58,7 +51,7 @@ DeviceResult statusOf(const GlobalOptions& options, bool asJson, const LineUnit&
         progress.output(status.dump() + '\n');
         if (!converterAnswers) return DeviceResult::failure(NoConverterText);
         if (found == ConverterFound::NoFirmware) return DeviceResult::failure(NoFirmwareText);
-        return finishUnit(session, progress, DeviceResult::success());
+        return DeviceResult::success();
     }
     char chip[16];
     std::snprintf(chip, sizeof chip, "0x%02X", chipVersion);
@@ -72,7 +65,7 @@ DeviceResult statusOf(const GlobalOptions& options, bool asJson, const LineUnit&
     std::snprintf(version, sizeof version, "%02X %02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);
     progress.output("Caption: " + caption + "\nModel: " + model + "\nFirmware version bytes: " + version +
                     "\nTransport: " + transport + "\n");
-    return finishUnit(session, progress, DeviceResult::success());
+    return DeviceResult::success();
 }
 
 }  // namespace
@@ -88,10 +81,14 @@ void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
         // On a line the table shows what status prints for one converter.
         if (options.line() && *asJson)
             throw InputError("--json shows one converter; for several, --report FILE writes their records as JSON");
-        runOnConverters(options, "status", std::nullopt,
-                        [&options, asJson](const LineUnit& unit, UnitProgress& progress, std::stop_token) {
-                            return statusOf(options, *asJson, unit, progress);
-                        });
+        runOnConverters(options,
+                        {.command = "status",
+                         .holdName = "The status read",
+                         .notConnected =
+                             [asJson](const LineUnit&, UnitProgress& progress, std::stop_token, const std::exception& why) {
+                                 if (*asJson && dynamic_cast<const NoBridgeError*>(&why)) progress.output(noBridgeJson());
+                             },
+                         .work = [asJson](ConverterAtWork& converter) { return statusOf(*asJson, converter); }});
     });
 }
 

@@ -2,8 +2,6 @@
 
 #include "cli/advice_words.h"
 #include "cli/command_exit.h"
-#include "cli/converter_command.h"
-#include "cli/converter_hold.h"
 #include "firmware/firmware_update.h"
 
 namespace cv1::cli {
@@ -27,26 +25,18 @@ std::optional<std::set<Model>> LineModels::reportAndWait(std::size_t lineSize, s
     return models_;
 }
 
-DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUpdate& update, const std::string& path,
-                        const LineUnit& unit, UnitProgress& progress, std::stop_token stop,
-                        const UpdateConfirmation& confirm, LineModels* lineModels) {
-    std::optional<ConnectedConverter> connected;
-    try {
-        connected.emplace(connectUnit(unit, options, progress));
-    } catch (...) {
-        // The rest of the line waits for every unit's word.
-        if (lineModels) lineModels->reportAndWait(unit.lineSize, std::nullopt, stop);
-        throw;
-    }
-    const ConnectedConverter& converter = *connected;
+namespace {
+
+DeviceResult updateOne(ConverterAtWork& converter, const firmware::PreparedUpdate& update, const std::string& path,
+                       const UpdateConfirmation& confirm, LineModels* lineModels) {
     if (lineModels) {
         const std::optional<std::set<Model>> models =
-            lineModels->reportAndWait(unit.lineSize, converter.connection.model, stop);
+            lineModels->reportAndWait(converter.unit.lineSize, converter.connection.model, converter.stop);
         if (!models) return DeviceResult::stopped(firmware::UpdateStoppedText);
         if (models->size() > 1) return DeviceResult::refused(BothModelsText);
     }
-    ConverterSession& session = *converter.session;
-    const ConverterHold hold = holdConverter(session, ConverterWork::FirmwareUpdate, "The update");
+    ConverterSession& session = converter.session;
+    UnitProgress& progress = converter.progress;
     const auto target = update.targetFor(session.cells().DeviceNotifyState.load(), converter.connection.model,
                                          session.cells().ModelFlag.load(), converter.connection.found);
     if (const auto* refusal = std::get_if<firmware::UpdateRefused>(&target)) return refusedUpdate(*refusal, path);
@@ -58,13 +48,30 @@ DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUp
     // "Upgrade by 0%".
     progress.phase(firmware::ProgrammingCaption, 0);
     progress.sending({.firmwareImage = chosen.image, .edid = {}});
-    DeviceResult updated =
-        firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image, progress.phaseShares(), stop);
+    converter.changing();
+    DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image,
+                                                       progress.phaseShares(), converter.stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
-    if (!updated.succeeded()) updated.text = firmware::UpdateFailedLine(updated);
-    DeviceResult end = finishUnit(session, progress, updated);
-    if (end.succeeded()) end.text = firmware::CompletedText;
-    return end;
+    updated.text = updated.succeeded() ? std::string(firmware::CompletedText) : firmware::UpdateFailedLine(updated);
+    return updated;
+}
+
+}  // namespace
+
+ConverterTask updateTask(const firmware::PreparedUpdate& update, const std::string& path, std::optional<LineFile> file,
+                         UpdateConfirmation confirm, LineModels* lineModels) {
+    return {.command = "firmware update",
+            .file = std::move(file),
+            .hold = ConverterWork::FirmwareUpdate,
+            .holdName = "The update",
+            .notConnected =
+                [lineModels](const LineUnit& unit, UnitProgress&, std::stop_token stop, const std::exception&) {
+                    // The rest of the line waits for every unit's word.
+                    if (lineModels) lineModels->reportAndWait(unit.lineSize, std::nullopt, stop);
+                },
+            .work = [&update, &path, confirm = std::move(confirm), lineModels](ConverterAtWork& converter) {
+                return updateOne(converter, update, path, confirm, lineModels);
+            }};
 }
 
 }  // namespace cv1::cli

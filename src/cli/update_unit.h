@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/converter_runner.h"
 #include "cli/unit_progress.h"
 #include "firmware/update_preparation.h"
 
@@ -50,13 +51,15 @@ inline constexpr char BothModelsText[] =
     "the line holds converters of both models (DP Split and DP Emulator), but a firmware file is for one model, so "
     "none was updated; add --model split or --model emulator (the converters of the other model are then refused)";
 
-// One converter's update: connect, choose the image, program and verify it.
-// A stop asked for before the flash is opened leaves the unit stopped; once
-// the erase has begun the update runs to its end. Throws OperatorDeclined
-// when `confirm` says no. With `lineModels` it first waits for every unit of
-// its line to have connected, and refuses the file on a line of both models.
-DeviceResult updateUnit(const GlobalOptions& options, const firmware::PreparedUpdate& update, const std::string& path,
-                        const LineUnit& unit, UnitProgress& progress, std::stop_token stop,
-                        const UpdateConfirmation& confirm = {}, LineModels* lineModels = nullptr);
+// The update as the runner runs it on each converter: choose the image,
+// program and verify it. A stop asked for before the flash is opened leaves
+// the unit stopped; once the erase has begun the update runs to its end.
+// Throws OperatorDeclined when `confirm` says no. With `lineModels` each unit
+// first waits for every unit of its line to have connected, and refuses the
+// file on a line of both models. `update` and `path` (the file's name, in its
+// refusals) must outlive the task; `file` names it in the records.
+ConverterTask updateTask(const firmware::PreparedUpdate& update, const std::string& path,
+                         std::optional<LineFile> file = std::nullopt, UpdateConfirmation confirm = {},
+                         LineModels* lineModels = nullptr);
 
 }  // namespace cv1::cli

@@ -611,7 +611,7 @@ TEST_F(LineStop, UnitsNotStartedWhenStoppedFirst) {
     const auto records = cli::runLineUnits(
         global,
         [&](const cli::LineUnit& unit, cli::UnitProgress& progress, const std::stop_token& token) {
-            return cli::updateUnit(global, update, hexPath, unit, progress, token);
+            return cli::unitWork(global, cli::updateTask(update, hexPath))(unit, progress, token);
         },
         display, stop.get_token());
     ASSERT_EQ(records.size(), 3u);
@@ -642,7 +642,7 @@ TEST_F(LineStop, AnUpdateUnderWayRunsToItsEnd) {
                 std::unique_lock lock(mutex);
                 stopped.wait(lock, token, [] { return false; });
             }
-            return cli::updateUnit(global, update, hexPath, unit, progress, token);
+            return cli::unitWork(global, cli::updateTask(update, hexPath))(unit, progress, token);
         },
         display, stop.get_token());
     ASSERT_EQ(records.size(), 3u);
