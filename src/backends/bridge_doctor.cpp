@@ -104,13 +104,13 @@ public:
         if (!bridge) return std::move(checks_);
         // The checks reach the converter as every command does: through a
         // session, which opens the device index the choice names.
-        ConverterSession& session = session_.emplace(std::move(clock_), std::move(bridge));
-        const bool opened = session.start(BaseCaptionText, choice.device());
+        ConverterSession& session = session_.emplace(std::move(clock_), std::move(bridge), choice.device());
+        const bool opened = session.start(BaseCaptionText);
         if (!usbChecked_ && !checkBridgeFound(session, opened)) return std::move(checks_);
         ConverterGrant grant = session.arbiter().tryBegin(ConverterWork::Operation, "The doctor");
         if (!grant) throw std::logic_error(grant.refusal);
         checkConverter(session);
-        session.bridge().CH341CloseDevice(choice.device());
+        session.bridge().CH341CloseDevice(session.bus().deviceIndex());
         return std::move(checks_);
     }
 

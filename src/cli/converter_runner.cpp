@@ -29,9 +29,10 @@ struct ConnectedConverter {
 ConnectedConverter connectConverter(const BridgeChoice& choice, const std::string& traceFile) {
     std::unique_ptr<Clock> clock = clockFor(choice);
     std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock, {traceFile});
-    ConnectedConverter converter{std::make_unique<ConverterSession>(std::move(clock), std::move(bridge)), {}};
+    ConnectedConverter converter{
+        std::make_unique<ConverterSession>(std::move(clock), std::move(bridge), choice.device()), {}};
     try {
-        converter.connection = converter.session->connect(DefaultSpeedPosition, choice.device());
+        converter.connection = converter.session->connect(DefaultSpeedPosition);
     } catch (const NoBridgeError& error) {
         throw Worded(error);
     }

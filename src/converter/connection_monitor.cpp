@@ -6,14 +6,14 @@
 
 namespace cv1 {
 
-bool StartBridge(ConverterBus& bus, std::uint32_t index) {
+bool StartBridge(ConverterBus& bus) {
     auto lock = bus.exclusive();
     StateCells& cells = bus.cells();
     Bridge& bridge = bus.bridge();
+    const std::uint32_t index = bus.deviceIndex();
     bridge.CH341SetDeviceNotify(index, [&cells](std::uint32_t event) { OnDeviceNotify(cells, event); });
-    cells.BridgeIndex.store(index);
     const bool opened = bridge.CH341OpenDevice(index);
-    cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
+    cells.ChipVersion.store(bridge.CH341GetVerIC(index));
     if (cells.ChipVersion.load() != 0) cells.DeviceNotifyState.store(DeviceEvent::Arrived);
     return opened;
 }
@@ -21,7 +21,7 @@ bool StartBridge(ConverterBus& bus, std::uint32_t index) {
 void ApplySpeed(ConverterBus& bus, std::uint32_t speedPosition) {
     if (!bus.bridgePresent()) return;
     auto lock = bus.exclusive();
-    bus.bridge().CH341SetStream(bus.cells().BridgeIndex.load(), speedPosition & 3);
+    bus.bridge().CH341SetStream(bus.deviceIndex(), speedPosition & 3);
 }
 
 ConnectionMonitor::ConnectionMonitor(ConverterBus& bus, std::string baseCaption)
@@ -57,16 +57,15 @@ ConnectionChange ConnectionMonitor::arrive(std::uint32_t speedPosition) {
     Bridge& bridge = bus_.bridge();
     auto lock = bus_.exclusive();
 
-    // The device index stays the one StartBridge opened.
-    bridge.CH341CloseDevice(cells.BridgeIndex.load());
+    bridge.CH341CloseDevice(bus_.deviceIndex());
     bridge.reload();
-    bridge.CH341OpenDevice(cells.BridgeIndex.load());
+    bridge.CH341OpenDevice(bus_.deviceIndex());
 
     ConnectionChange change;
     change.indicator = IndicatorLook{"Connect", IndicatorLook::Colour::Black};
     change.updateEnabled = true;
 
-    cells.ChipVersion.store(bridge.CH341GetVerIC(cells.BridgeIndex.load()));
+    cells.ChipVersion.store(bridge.CH341GetVerIC(bus_.deviceIndex()));
     cells.Found.store(ConverterFound::NotRead);
     if (cells.ChipVersion.load() == 0) return change;
 

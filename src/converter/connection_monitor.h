@@ -45,13 +45,12 @@ std::string VersionWord(const ConnectionChange& found);
 inline constexpr char NoConverterCaption[] = "No converter";
 inline constexpr char NoFirmwareCaption[] = "No firmware";
 
-// Registers the notification routine and opens device `index` of the bridge
-// (0 unless a line of several converters names another), as the program does
-// at start-up. When a bridge already answers, the device is marked arrived so
-// that the first tick of the monitor connects without waiting for an event.
-// Later reopenings keep the index. True when the bridge let the device be
+// Registers the notification routine and opens the bus's device of the
+// bridge, as the program does at start-up. When a bridge already answers, the
+// device is marked arrived so that the first tick of the monitor connects
+// without waiting for an event. True when the bridge let the device be
 // opened: it is plugged in, whether or not it answers.
-bool StartBridge(ConverterBus& bus, std::uint32_t index = 0);
+bool StartBridge(ConverterBus& bus);
 
 // Applies the selected I2C speed (the position in the speed list) while a
 // bridge answers.

@@ -25,8 +25,8 @@ void BusHold::unlock() {
     bus_ = nullptr;
 }
 
-ConverterBus::ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock)
-    : bridge_(bridge), cells_(cells), clock_(clock) {}
+ConverterBus::ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock, std::uint32_t deviceIndex)
+    : bridge_(bridge), deviceIndex_(deviceIndex), cells_(cells), clock_(clock) {}
 
 void ConverterBus::acquire() {
     mutex_.lock();
@@ -76,7 +76,7 @@ void ConverterBus::transfer(std::span<const std::uint8_t> write, std::span<std::
         return;
     }
     pace(write, read.size());
-    if (!bridge_.CH341StreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
+    if (!bridge_.CH341StreamI2C(deviceIndex_, write, read)) ++unanswered_;
     collectUnanswered();
 }
 
@@ -95,7 +95,7 @@ void ConverterBus::queueTransfer(std::span<const std::uint8_t> write, std::span<
         return;
     }
     pace(write, read.size());
-    if (!bridge_.queueStreamI2C(cells_.BridgeIndex.load(), write, read)) ++unanswered_;
+    if (!bridge_.queueStreamI2C(deviceIndex_, write, read)) ++unanswered_;
     collectUnanswered();
 }
 
@@ -147,11 +147,10 @@ std::size_t ConverterBus::WriteRegisterPairs(std::span<const std::uint8_t> table
 bool ConverterBus::SetResetLine(int level) {
     const BusHold hold(*this);
     if (bridgeWentAway()) return false;
-    const std::uint32_t index = cells_.BridgeIndex.load();
     std::uint32_t pins = 0;
-    const bool pinsRead = bridge_.CH341GetInput(index, pins);
+    const bool pinsRead = bridge_.CH341GetInput(deviceIndex_, pins);
     const std::uint32_t data = (pins & ~ResetPin) | (static_cast<std::uint32_t>(level & 1) << 10);
-    const bool pinsSet = bridge_.CH341SetOutput(index, ResetOutputEnable, ResetPin, data);
+    const bool pinsSet = bridge_.CH341SetOutput(deviceIndex_, ResetOutputEnable, ResetPin, data);
     collectUnanswered();
     return pinsRead && pinsSet;
 }

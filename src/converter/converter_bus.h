@@ -51,11 +51,14 @@ private:
 
 class ConverterBus {
 public:
-    ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock);
+    // Every call to the bridge names its device `deviceIndex` (vendor:N; 0
+    // unless one is named).
+    ConverterBus(Bridge& bridge, StateCells& cells, Clock& clock, std::uint32_t deviceIndex = 0);
 
     BusHold exclusive() { return BusHold(*this); }
 
     Bridge& bridge() { return bridge_; }
+    std::uint32_t deviceIndex() const { return deviceIndex_; }
     StateCells& cells() { return cells_; }
     // The clock for the protocol's waits: queued writes go out before a wait
     // taken while this thread holds the bus.
@@ -130,6 +133,7 @@ private:
     void collectUnanswered();
 
     Bridge& bridge_;
+    const std::uint32_t deviceIndex_;
     StateCells& cells_;
     Clock& clock_;
     WaitClock waitClock_{*this};

@@ -19,11 +19,12 @@ NoBridgeError noBridge(bool opened, const std::string& problem) {
 
 }  // namespace
 
-ConverterSession::ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge)
-    : clock_(std::move(clock)), bridge_(std::move(bridge)), bus_(*bridge_, cells_, *clock_) {}
+ConverterSession::ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge,
+                                   std::uint32_t deviceIndex)
+    : clock_(std::move(clock)), bridge_(std::move(bridge)), bus_(*bridge_, cells_, *clock_, deviceIndex) {}
 
-bool ConverterSession::start(std::string baseCaption, std::uint32_t index) {
-    const bool opened = StartBridge(bus_, index);
+bool ConverterSession::start(std::string baseCaption) {
+    const bool opened = StartBridge(bus_);
     monitor_.emplace(bus_, std::move(baseCaption));
     return opened;
 }
@@ -54,8 +55,8 @@ bool ConverterSession::applySpeed(std::uint32_t speedPosition) {
     return true;
 }
 
-ConnectionChange ConverterSession::connect(std::uint32_t speedPosition, std::uint32_t index) {
-    const bool opened = start(BaseCaptionText, index);
+ConnectionChange ConverterSession::connect(std::uint32_t speedPosition) {
+    const bool opened = start(BaseCaptionText);
     ConnectionChange change;
     if (cells_.ChipVersion.load() != 0) change = connectionRound(speedPosition);
     if (cells_.ChipVersion.load() == 0) throw noBridge(opened, bridge_->loadProblem());

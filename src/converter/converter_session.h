@@ -36,8 +36,9 @@ private:
 class ConverterSession {
 public:
     // `clock` is the one the bridge was made with (a simulated converter keeps
-    // its time).
-    ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge);
+    // its time); `deviceIndex` is the bridge's device the session opens and
+    // names in every call (BridgeChoice::device()).
+    ConverterSession(std::unique_ptr<Clock> clock, std::unique_ptr<Bridge> bridge, std::uint32_t deviceIndex = 0);
 
     StateCells& cells() { return cells_; }
     ConverterBus& bus() { return bus_; }
@@ -47,12 +48,12 @@ public:
     // queued go out before a wait.
     Clock& clock() { return bus_.clock(); }
 
-    // Start-up as the program has always done it: the notify routine, device
-    // `index` of the bridge (0 unless one is named) opened and its answer
-    // kept; a bridge that answers now counts as arrived, so that the first
-    // connection round connects. `baseCaption` is what the firmware version
-    // is appended to. True when the bridge let the device be opened.
-    bool start(std::string baseCaption, std::uint32_t index = 0);
+    // Start-up as the program has always done it: the notify routine, the
+    // session's device of the bridge opened and its answer kept; a bridge
+    // that answers now counts as arrived, so that the first connection round
+    // connects. `baseCaption` is what the firmware version is appended to.
+    // True when the bridge let the device be opened.
+    bool start(std::string baseCaption);
     // One round of the connection monitor (once a second in the window).
     // While other work holds the converter the round waits: it changes
     // nothing, and a later round catches up with the state.
@@ -64,10 +65,10 @@ public:
     bool applySpeed(std::uint32_t speedPosition);
 
     // What cv1 does before each command: start-up and one connection round at
-    // `speedPosition`, with the model the version showed, on device `index`.
+    // `speedPosition`, with the model the version showed.
     // Throws NoBridgeError when no bridge answers, telling a bridge that is
     // plugged in but silent from one that is not there.
-    ConnectionChange connect(std::uint32_t speedPosition, std::uint32_t index = 0);
+    ConnectionChange connect(std::uint32_t speedPosition);
 
     // The converter's reset pulse (low for 10 ms), for the Reset button and
     // `cv1 reset`; the next connection round reads the restarted converter

@@ -59,7 +59,6 @@ private:
 // further coordination.
 struct StateCells {
     std::atomic<DeviceEvent> DeviceNotifyState{DeviceEvent::Removed};
-    std::atomic<std::uint32_t> BridgeIndex{0};
     std::atomic<std::uint32_t> ChipVersion{0};
     std::atomic<std::int32_t> ConverterConnected{0};
     std::atomic<Model> ModelFlag{Model::Emulator};

@@ -47,7 +47,7 @@ TransportProof ProveTransport(ConverterBus& bus) {
     Bridge& bridge = bus.bridge();
     if (!bus.bridgePresent() || !bridge.offersCombined()) return {TransportProof::Outcome::NotOffered, {}};
     const auto hold = bus.exclusive();
-    const std::uint32_t index = bus.cells().BridgeIndex.load();
+    const std::uint32_t index = bus.deviceIndex();
 
     bridge.useCombined(false);
     const VersionRead single = readVersion(bridge, index);

@@ -138,9 +138,8 @@ int CZorvanCV1App::OnRun() {
         NoteOnTerminal(problem);
         bridge = std::make_unique<UnusableBridge>(problem);
     }
-    AppState state(std::move(bridge), std::move(clock));
+    AppState state(std::move(bridge), std::move(clock), options_.bridge.device());
     state.HubToolPath = options_.hubTool;
-    state.BridgeIndex = options_.bridge.device();
     state.BridgeName = bridgeName;
     state.Choice = options_.bridge;
     state.BridgeProblem = problem;

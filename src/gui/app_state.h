@@ -20,7 +20,8 @@ namespace cv1::gui {
 // appended to, the EDID buffers and the loaded firmware file.
 class AppState {
 public:
-    AppState(std::unique_ptr<Bridge> bridge, std::unique_ptr<Clock> clock);
+    // The session opens device `deviceIndex` of the bridge (vendor:N).
+    AppState(std::unique_ptr<Bridge> bridge, std::unique_ptr<Clock> clock, std::uint32_t deviceIndex = 0);
 
     ConverterSession session;
     // The session's, named here for the windows' many uses.
@@ -31,10 +32,8 @@ public:
     Clock& clock() { return session.clock(); }
 
     std::string BaseCaption;
-    // The device index of the bridge the session opens (vendor:N), and which
-    // bridge it is for the title when more than one of its kind is plugged in
-    // (vendor:0, usb:1-4.2; empty otherwise).
-    std::uint32_t BridgeIndex = 0;
+    // Which bridge the session's is for the title when more than one of its
+    // kind is plugged in (vendor:0, usb:1-4.2; empty otherwise).
     std::string BridgeName;
     // The --bridge value taken apart, for the words of why its bridge does
     // not answer; and why the program could not use it at all, if it could

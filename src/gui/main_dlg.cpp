@@ -89,7 +89,7 @@ void CZorvanCV1Dlg::OnInitDialog() {
     // Notification routine, the bridge's device opened, its answer kept; a
     // bridge that answers now counts as arrived so that the first tick
     // connects.
-    const bool opened = state_.session.start(state_.BaseCaption, state_.BridgeIndex);
+    const bool opened = state_.session.start(state_.BaseCaption);
     // A device that opened is plugged in even when it does not answer: the
     // first tick shows it as arrived ("Connect"), not as absent.
     if (opened && state_.cells.ChipVersion.load() == 0) state_.cells.DeviceNotifyState.store(DeviceEvent::Arrived);

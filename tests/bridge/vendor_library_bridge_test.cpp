@@ -166,13 +166,12 @@ TEST(VendorLibraryDevices, EachIndexReachesTheSessionThatOpenedIt) {
     VirtualClock clock;
     StateCells first;
     auto firstBridge = std::make_unique<VendorLibraryBridge>(CV1_INDEXED_LIBRARY);
-    ConverterBus firstBus(*firstBridge, first, clock);
-    StartBridge(firstBus, 0);
+    ConverterBus firstBus(*firstBridge, first, clock, 0);
+    StartBridge(firstBus);
     StateCells third;
     VendorLibraryBridge thirdBridge(CV1_INDEXED_LIBRARY);
-    ConverterBus thirdBus(thirdBridge, third, clock);
-    StartBridge(thirdBus, 3);
-    ASSERT_EQ(third.BridgeIndex, 3u);
+    ConverterBus thirdBus(thirdBridge, third, clock, 3);
+    StartBridge(thirdBus);
 
     auto hook = platform::DynamicLibrary::load(CV1_INDEXED_LIBRARY);
     auto notify = reinterpret_cast<int (*)(std::uint32_t, std::uint32_t)>(hook.symbol("FixtureNotify"));
@@ -297,8 +296,8 @@ TEST_F(VendorLibraryBridgeTest, SessionsOnTwoDevicesOfTheLibraryKeepToTheirOwn) 
         const BridgeChoice choice = parseBridgeChoice(std::string("lib:") + CV1_SIM_LIBRARY + ":" + std::to_string(index));
         std::unique_ptr<Clock> clock = clockFor(choice);
         std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
-        auto made = std::make_unique<ConverterSession>(std::move(clock), std::move(bridge));
-        made->connect(1, index);
+        auto made = std::make_unique<ConverterSession>(std::move(clock), std::move(bridge), index);
+        made->connect(1);
         return made;
     };
     const std::unique_ptr<ConverterSession> first = session(0);

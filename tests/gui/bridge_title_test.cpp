@@ -51,8 +51,7 @@ TEST_P(BridgeTitle, NamesTheDeviceOnlyAmongSeveral) {
     std::unique_ptr<Clock> clock = clockFor(choice);
     std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
     const std::string name = nameAmongOthers(choice, *clock);
-    state = std::make_unique<gui::AppState>(std::move(bridge), std::move(clock));
-    state->BridgeIndex = choice.device();
+    state = std::make_unique<gui::AppState>(std::move(bridge), std::move(clock), choice.device());
     state->BridgeName = name;
     window = new gui::CZorvanCV1Dlg(*state, op);
     wxTimerEvent tick(window->timer(gui::TimerId::Connection));
@@ -60,7 +59,7 @@ TEST_P(BridgeTitle, NamesTheDeviceOnlyAmongSeveral) {
 
     const std::string named = GetParam().named.empty() ? "" : " [" + library + GetParam().named + "]";
     EXPECT_EQ(window->GetTitle().utf8_string(), "Zorvan USB V2.10" + named + EmulatorVersion);
-    EXPECT_EQ(state->cells.BridgeIndex.load(), choice.device());
+    EXPECT_EQ(state->bus.deviceIndex(), choice.device());
 }
 
 INSTANTIATE_TEST_SUITE_P(
