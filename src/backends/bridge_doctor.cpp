@@ -95,7 +95,7 @@ public:
             usb_.reset();
         } else {
             try {
-                bridge = makeBridge(choice, *clock_, {options_.traceFile});
+                bridge = madeBridge();
             } catch (const BridgeInUse& held) {
                 fail(BridgeFound, held.what(), "end the program that has it open, then rerun");
                 return std::move(checks_);
@@ -122,6 +122,15 @@ private:
     bool fail(const char* name, std::string found, std::string fix) {
         checks_.push_back({name, DoctorCheck::Result::Failed, std::move(found), std::move(fix)});
         return false;
+    }
+
+    // The bridge of a choice the doctor does not open itself, on the clock
+    // given, or on the one it keeps.
+    std::unique_ptr<Bridge> madeBridge() {
+        if (clock_) return makeBridge(options_.bridge, *clock_, {options_.traceFile});
+        ClockedBridge made = makeClockedBridge(options_.bridge, {options_.traceFile});
+        clock_ = std::move(made.clock);
+        return std::move(made.bridge);
     }
 
     std::unique_ptr<Bridge> traced(std::unique_ptr<Bridge> bridge) const {
@@ -353,8 +362,8 @@ private:
     }
 
     const DoctorOptions& options_;
-    // Until the session takes them; the USB bus goes first, as it may keep
-    // the clock's time.
+    // Until the session takes them (no clock: the bridge brings its own); the
+    // USB bus goes first, as it may keep the clock's time.
     std::unique_ptr<Clock> clock_;
     std::optional<UsbTarget> usb_;
     std::optional<ConverterSession> session_;
@@ -366,7 +375,14 @@ private:
 }  // namespace
 
 std::vector<DoctorCheck> runDoctor(const DoctorOptions& options) {
-    std::unique_ptr<Clock> clock = clockFor(options.bridge);
+    if (!options.bridge.overUsb()) return Doctor(options, nullptr, std::nullopt).run();
+    // The USB bus is the doctor's own to go through step by step; a simulated
+    // CH341 keeps simulated time.
+    std::unique_ptr<Clock> clock;
+    if (options.bridge.simulated())
+        clock = std::make_unique<SimulatedClock>();
+    else
+        clock = std::make_unique<SystemClock>();
     std::optional<UsbTarget> usb = usbTargetOf(options.bridge, *clock);
     return runDoctor(options, std::move(clock), std::move(usb));
 }

@@ -32,8 +32,9 @@ struct DoctorOptions {
 // Runs the checks in order, from finding the bridge to reading the
 // converter's flash, and stops after a failure the later checks depend on.
 // The converter is reached through a session of its own, on the device index
-// the choice names. The bridge is made with the clock and USB bus the choice
-// takes (clockFor, usbTargetOf).
+// the choice names. The bridge is made on the clock it keeps
+// (makeClockedBridge); over USB the doctor opens the bus the choice takes
+// itself (usbTargetOf).
 std::vector<DoctorCheck> runDoctor(const DoctorOptions& options);
 // The same on a given clock and, for usb and usb-sim: choices, a given USB bus
 // made with that clock.

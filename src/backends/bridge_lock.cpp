@@ -9,9 +9,8 @@
 #include <iterator>
 #include <vector>
 
+#include "backends/bridge_library.h"
 #include "backends/make_bridge.h"
-#include "bridge/vendor_api.h"
-#include "platform/dynamic_library.h"
 #include "platform/utf8_path.h"
 
 namespace cv1 {
@@ -74,7 +73,8 @@ std::string heldText(const BridgeChoice& choice, const platform::LockHolder& hol
 
 }  // namespace
 
-std::optional<std::string> bridgeLockName(const BridgeChoice& choice, usb::UsbHost* host) {
+std::optional<std::string> bridgeLockName(const BridgeChoice& choice, usb::UsbHost* host,
+                                          const platform::DynamicLibrary* library) {
     switch (choice.kind) {
         case BridgeKind::Simulated:
         case BridgeKind::UsbSimulated: return simulatorLockName(choice.simulator, 0);
@@ -87,17 +87,17 @@ std::optional<std::string> bridgeLockName(const BridgeChoice& choice, usb::UsbHo
         case BridgeKind::Library: {
             // A library that is not there, or that cannot open a device,
             // reaches none: there is nothing to keep others off.
-            const platform::DynamicLibrary library = platform::DynamicLibrary::load(choice.library);
-            if (!library.loaded() || library.symbol("CH341OpenDevice") == nullptr) return std::nullopt;
-            if (library.symbol(vendor::FollowClockEntryPoint) != nullptr) return simulatorLibraryLockName(choice.device());
+            if (library == nullptr || !opensDevices(*library)) return std::nullopt;
+            if (followsProgramClock(*library)) return simulatorLibraryLockName(choice.device());
             return "cv1-bridge-vendor-" + std::to_string(choice.device()) + ".lock";
         }
     }
     return std::nullopt;
 }
 
-std::unique_ptr<platform::ProcessLock> lockBridge(const BridgeChoice& choice, usb::UsbHost* host) {
-    const std::optional<std::string> name = bridgeLockName(choice, host);
+std::unique_ptr<platform::ProcessLock> lockBridge(const BridgeChoice& choice, usb::UsbHost* host,
+                                                  const platform::DynamicLibrary* library) {
+    const std::optional<std::string> name = bridgeLockName(choice, host, library);
     if (!name) return nullptr;
     platform::LockHolder holder;
     std::unique_ptr<platform::ProcessLock> lock = platform::ProcessLock::take(*name, holder);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "backends/bridge_library.h"
 #include "backends/bridge_lock.h"
 #include "backends/held_bridge.h"
 #include "backends/tracing_bridge.h"
-#include "bridge/vendor_api.h"
 #include "bridge/vendor_library_bridge.h"
 #include "ch341_chip_model.h"
 #include "platform/dynamic_library.h"
@@ -31,14 +31,15 @@ std::unique_ptr<usb::UsbHost> makeLibusbHost() {
 }
 
 // The backend, and in `lock` the lock that keeps other programs off its
-// device, taken before the backend touches the device or its files.
-std::unique_ptr<Bridge> makeBackend(const BridgeChoice& choice, const Clock& clock,
+// device, taken before the backend touches the device or its files. A
+// bridge library is `library`, loaded already.
+std::unique_ptr<Bridge> makeBackend(const BridgeChoice& choice, const Clock& clock, platform::DynamicLibrary library,
                                     std::unique_ptr<platform::ProcessLock>& lock) {
     switch (choice.kind) {
         case BridgeKind::Vendor:
         case BridgeKind::Library:
-            lock = lockBridge(choice, nullptr);
-            return std::make_unique<VendorLibraryBridge>(choice.library, !choice.single, &clock);
+            lock = lockBridge(choice, nullptr, &library);
+            return std::make_unique<VendorLibraryBridge>(std::move(library), choice.library, !choice.single, &clock);
         case BridgeKind::Simulated:
             lock = lockBridge(choice, nullptr);
             return std::make_unique<sim::SimBridge>(choice.simulator, clock);
@@ -52,6 +53,19 @@ std::unique_ptr<Bridge> makeBackend(const BridgeChoice& choice, const Clock& clo
         }
     }
     throw std::logic_error("a bridge kind without a backend");
+}
+
+// The library a vendor: or lib: choice names, loaded the one time the
+// making of its bridge needs; nothing for the other bridges.
+platform::DynamicLibrary libraryOf(const BridgeChoice& choice) {
+    return choice.throughLibrary() ? platform::DynamicLibrary::load(choice.library) : platform::DynamicLibrary();
+}
+
+std::unique_ptr<Bridge> finish(std::unique_ptr<Bridge> bridge, std::unique_ptr<platform::ProcessLock> lock,
+                               const BridgeOptions& options) {
+    if (lock) bridge = std::make_unique<HeldBridge>(std::move(bridge), std::move(lock));
+    if (options.traceFile.empty()) return bridge;
+    return std::make_unique<TracingBridge>(std::move(bridge), options.traceFile);
 }
 
 }  // namespace
@@ -77,23 +91,23 @@ std::optional<UsbTarget> usbTargetOf(const BridgeChoice& choice, const Clock& cl
     return std::nullopt;
 }
 
-bool keepsSimulatedTime(const BridgeChoice& choice) {
-    if (choice.simulated()) return true;
-    return choice.throughLibrary() &&
-           platform::DynamicLibrary::load(choice.library).symbol(vendor::FollowClockEntryPoint) != nullptr;
-}
-
-std::unique_ptr<Clock> clockFor(const BridgeChoice& choice) {
-    if (keepsSimulatedTime(choice)) return std::make_unique<SimulatedClock>();
-    return std::make_unique<SystemClock>();
-}
-
 std::unique_ptr<Bridge> makeBridge(const BridgeChoice& choice, const Clock& clock, const BridgeOptions& options) {
     std::unique_ptr<platform::ProcessLock> lock;
-    std::unique_ptr<Bridge> bridge = makeBackend(choice, clock, lock);
-    if (lock) bridge = std::make_unique<HeldBridge>(std::move(bridge), std::move(lock));
-    if (options.traceFile.empty()) return bridge;
-    return std::make_unique<TracingBridge>(std::move(bridge), options.traceFile);
+    std::unique_ptr<Bridge> bridge = makeBackend(choice, clock, libraryOf(choice), lock);
+    return finish(std::move(bridge), std::move(lock), options);
+}
+
+ClockedBridge makeClockedBridge(const BridgeChoice& choice, const BridgeOptions& options) {
+    platform::DynamicLibrary library = libraryOf(choice);
+    ClockedBridge made;
+    if (choice.simulated() || followsProgramClock(library))
+        made.clock = std::make_unique<SimulatedClock>();
+    else
+        made.clock = std::make_unique<SystemClock>();
+    std::unique_ptr<platform::ProcessLock> lock;
+    std::unique_ptr<Bridge> bridge = makeBackend(choice, *made.clock, std::move(library), lock);
+    made.bridge = finish(std::move(bridge), std::move(lock), options);
+    return made;
 }
 
 }  // namespace cv1

@@ -63,15 +63,19 @@ struct UsbTarget {
 // makeBridge does.
 std::optional<UsbTarget> usbTargetOf(const BridgeChoice& choice, const Clock& clock);
 
-// True when the bridge `choice` names keeps the time of the clock it is given:
-// the simulated converter, and a bridge library that offers to follow the
-// program's clock (the simulator's build; never the vendor's own). A program
-// waits on a simulated clock for these, on real time for everything else.
-bool keepsSimulatedTime(const BridgeChoice& choice);
+// A bridge and the clock the program's protocol waits go through with it.
+struct ClockedBridge {
+    // First, so that it outlives the bridge, which may keep its time.
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Bridge> bridge;
+};
 
-// The clock a program's protocol waits go through with `choice`: simulated
-// where the bridge keeps simulated time, so its waits pass at once; real time
-// otherwise.
-std::unique_ptr<Clock> clockFor(const BridgeChoice& choice);
+// The bridge `choice` names, as makeBridge makes it, on a clock of its own:
+// simulated where the bridge keeps the time of the clock it is given (the
+// simulated converter, and a bridge library that offers to follow the
+// program's clock: the simulator's build, never the vendor's own), so that
+// its waits pass at once; real time otherwise. A bridge library is loaded
+// once, for the clock, the lock and the bridge alike. Throws as makeBridge.
+ClockedBridge makeClockedBridge(const BridgeChoice& choice, const BridgeOptions& options = {});
 
 }  // namespace cv1

@@ -51,6 +51,12 @@ VendorLibraryBridge::VendorLibraryBridge(std::string libraryName, bool allowComb
     load();
 }
 
+VendorLibraryBridge::VendorLibraryBridge(platform::DynamicLibrary library, std::string libraryName,
+                                         bool allowCombined, const Clock* hostClock)
+    : libraryName_(std::move(libraryName)), hostClock_(hostClock), allowCombined_(allowCombined) {
+    take(std::move(library));
+}
+
 VendorLibraryBridge::VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined)
     : libraryName_(std::move(name)), entry_(entryPoints), inProcess_(true), allowCombined_(allowCombined) {}
 
@@ -64,10 +70,12 @@ VendorLibraryBridge::~VendorLibraryBridge() {
     notifyOwners[notifyIndex_] = nullptr;
 }
 
-void VendorLibraryBridge::load() {
+void VendorLibraryBridge::load() { take(platform::DynamicLibrary::load(libraryName_)); }
+
+void VendorLibraryBridge::take(platform::DynamicLibrary library) {
     entry_ = {};
     problem_.clear();
-    library_ = platform::DynamicLibrary::load(libraryName_);
+    library_ = std::move(library);
     if (!library_.loaded()) {
         problem_ = "cannot load the bridge library " + libraryName_ + ": " + library_.error();
         return;

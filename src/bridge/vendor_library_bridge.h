@@ -30,6 +30,11 @@ public:
     // call that names it after every load.
     explicit VendorLibraryBridge(std::string libraryName, bool allowCombined = true,
                                  const Clock* hostClock = nullptr);
+    // The same on `library`, loaded from `libraryName` already (by whoever
+    // had to know what it offers before the bridge was made), so that it is
+    // not loaded twice.
+    VendorLibraryBridge(platform::DynamicLibrary library, std::string libraryName, bool allowCombined = true,
+                        const Clock* hostClock = nullptr);
     // Entry points already in this process, with no library to load or
     // unload (the simulator's, for the benchmark); `name` is for messages.
     VendorLibraryBridge(const vendor::EntryPoints& entryPoints, std::string name, bool allowCombined = true);
@@ -62,6 +67,8 @@ public:
 private:
 
     void load();
+    // Looks up the entry points of `library`, loaded or not, and keeps it.
+    void take(platform::DynamicLibrary library);
     bool usable() const { return problem_.empty(); }
     void followHostClock(std::uint32_t index);
     // Lets go of the devices handed the host clock, which may end before the

@@ -27,10 +27,9 @@ struct ConnectedConverter {
 };
 
 ConnectedConverter connectConverter(const BridgeChoice& choice, const std::string& traceFile) {
-    std::unique_ptr<Clock> clock = clockFor(choice);
-    std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock, {traceFile});
+    ClockedBridge made = makeClockedBridge(choice, {traceFile});
     ConnectedConverter converter{
-        std::make_unique<ConverterSession>(std::move(clock), std::move(bridge), choice.device()), {}};
+        std::make_unique<ConverterSession>(std::move(made.clock), std::move(made.bridge), choice.device()), {}};
     try {
         converter.connection = converter.session->connect(DefaultSpeedPosition);
     } catch (const NoBridgeError& error) {

@@ -19,8 +19,12 @@
 namespace cv1::test {
 namespace {
 
+// A library's lock as the making of its bridge finds it, with the library loaded.
 std::optional<std::string> lockOf(const std::string& value) {
-    return bridgeLockName(parseBridgeChoice(value), nullptr);
+    const BridgeChoice choice = parseBridgeChoice(value);
+    const platform::DynamicLibrary library =
+        choice.throughLibrary() ? platform::DynamicLibrary::load(choice.library) : platform::DynamicLibrary();
+    return bridgeLockName(choice, nullptr, &library);
 }
 
 TEST(BridgeLock, EachBridgeIsLockedByWhatReachesItsDevice) {

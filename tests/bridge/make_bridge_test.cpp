@@ -144,7 +144,11 @@ TEST(BridgeChoice, OnlyTheSimulatorAndItsLibraryKeepSimulatedTime) {
                           Case{"lib:/no/such/library.so", false}, Case{"usb", false}, Case{"usb:1-4.2", false}}) {
         SCOPED_TRACE(c.value);
         const BridgeChoice choice = parseBridgeChoice(c.value);
-        EXPECT_EQ(keepsSimulatedTime(choice), c.simulatedTime);
+        // A CH341 on USB needs libusb to be made; its clock follows from its kind alone.
+        if (choice.kind != BridgeKind::Usb) {
+            const ClockedBridge made = makeClockedBridge(choice);
+            EXPECT_EQ(dynamic_cast<const SimulatedClock*>(made.clock.get()) != nullptr, c.simulatedTime);
+        }
         EXPECT_EQ(choice.simulated(), c.value.find("sim:") == 0 || c.value.find("usb-sim:") == 0);
     }
     VirtualClock clock;

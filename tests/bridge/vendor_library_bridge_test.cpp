@@ -294,9 +294,8 @@ TEST_F(VendorLibraryBridgeTest, SessionsOnTwoDevicesOfTheLibraryKeepToTheirOwn) 
     setEnvironment("CV1_SIM", "emulator,devices=2");
     const auto session = [](std::uint32_t index) {
         const BridgeChoice choice = parseBridgeChoice(std::string("lib:") + CV1_SIM_LIBRARY + ":" + std::to_string(index));
-        std::unique_ptr<Clock> clock = clockFor(choice);
-        std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
-        auto made = std::make_unique<ConverterSession>(std::move(clock), std::move(bridge), index);
+        ClockedBridge bridge = makeClockedBridge(choice);
+        auto made = std::make_unique<ConverterSession>(std::move(bridge.clock), std::move(bridge.bridge), index);
         made->connect(1);
         return made;
     };

@@ -145,7 +145,7 @@ void checkSimulatorWords(const std::string& words) {
     const cv1::BridgeChoice inProcessChoice = cv1::parseBridgeChoice("sim:" + words);
     const cv1::BridgeChoice usbChoice = cv1::parseBridgeChoice("usb-sim:" + words);
     FUZZ_CHECK(inProcessChoice.kind == cv1::BridgeKind::Simulated && usbChoice.kind == cv1::BridgeKind::UsbSimulated);
-    FUZZ_CHECK(inProcessChoice.simulated() && usbChoice.simulated() && cv1::keepsSimulatedTime(usbChoice));
+    FUZZ_CHECK(inProcessChoice.simulated() && usbChoice.simulated());
     cv1::SimulatedClock inProcessClock;
     cv1::SimulatedClock usbClock;
     const std::unique_ptr<cv1::Bridge> inProcess = cv1::makeBridge(inProcessChoice, inProcessClock);

@@ -48,10 +48,9 @@ TEST_P(BridgeTitle, NamesTheDeviceOnlyAmongSeveral) {
     setEnvironment("CV1_SIM", GetParam().words);
     const std::string library = std::string("lib:") + CV1_SIM_LIBRARY;
     const BridgeChoice choice = parseBridgeChoice(library + GetParam().device);
-    std::unique_ptr<Clock> clock = clockFor(choice);
-    std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
-    const std::string name = nameAmongOthers(choice, *clock);
-    state = std::make_unique<gui::AppState>(std::move(bridge), std::move(clock), choice.device());
+    ClockedBridge made = makeClockedBridge(choice);
+    const std::string name = nameAmongOthers(choice, *made.clock);
+    state = std::make_unique<gui::AppState>(std::move(made.bridge), std::move(made.clock), choice.device());
     state->BridgeName = name;
     window = new gui::CZorvanCV1Dlg(*state, op);
     wxTimerEvent tick(window->timer(gui::TimerId::Connection));

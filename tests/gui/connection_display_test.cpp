@@ -188,9 +188,8 @@ TEST(ConnectionReasons, ABridgeThatCannotBeReachedSaysWhyInTheWindow) {
         std::unique_ptr<gui::AppState> state;
         if (c.bridge != nullptr) {
             const BridgeChoice choice = parseBridgeChoice(c.bridge);
-            std::unique_ptr<Clock> clock = clockFor(choice);
-            std::unique_ptr<Bridge> bridge = makeBridge(choice, *clock);
-            state = std::make_unique<gui::AppState>(std::move(bridge), std::move(clock));
+            ClockedBridge made = makeClockedBridge(choice);
+            state = std::make_unique<gui::AppState>(std::move(made.bridge), std::move(made.clock));
             state->Choice = choice;
         } else {
             state = std::make_unique<gui::AppState>(std::make_unique<gui::UnusableBridge>(c.problem),
