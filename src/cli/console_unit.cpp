@@ -5,23 +5,23 @@
 namespace cv1::cli {
 
 ConsoleUnitProgress::ConsoleUnitProgress(std::ostream& out, std::ostream& err, std::FILE* progressOut)
-    : out_(out), console_(err, platform::isTerminal(progressOut)), progressLine_(progressOut) {}
+    : out_(out), console_(err, platform::isTerminal(progressOut)), progressMeter_(progressOut) {}
 
 void ConsoleUnitProgress::connected(const ConnectionChange& found) {
     if (found.notice) console_.tell(*found.notice);
 }
 
 void ConsoleUnitProgress::phase(const std::string& caption, std::int32_t percent) {
-    progressLine_.ShowProgress(caption, percent);
+    progressMeter_.ShowProgress(caption, percent);
 }
 
 void ConsoleUnitProgress::output(const std::string& text) {
-    progressLine_.finish();
+    progressMeter_.finish();
     out_ << text << std::flush;
 }
 
 Answer ConsoleUnitProgress::showMessage(const Message& message) {
-    progressLine_.finish();
+    progressMeter_.finish();
     return console_.showMessage(message);
 }
 

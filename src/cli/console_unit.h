@@ -5,13 +5,13 @@
 #include <string>
 
 #include "cli/console_operator.h"
-#include "cli/progress_line.h"
+#include "cli/progress_meter.h"
 #include "cli/unit_progress.h"
 
 namespace cv1::cli {
 
 // The one converter --bridge names, on the terminal: messages and progress
-// on standard error (an update's or a read's phases as progress lines, the
+// on standard error (an update's or a read's phases on a progress meter, the
 // progress window as a bar), its output on standard output.
 class ConsoleUnitProgress final : public UnitProgress {
 public:
@@ -24,17 +24,17 @@ public:
     void output(const std::string& text) override;
     std::optional<std::string> ended(ConverterSession&) override { return std::nullopt; }
 
-    ProgressDisplay& phaseShares() override { return progressLine_; }
+    ProgressDisplay& phaseShares() override { return progressMeter_; }
     void ShowProgress(const std::string& text, std::int32_t percent) override { console_.ShowProgress(text, percent); }
     Answer showMessage(const Message& message) override;
 
-    // Ends a progress line still open, so that what follows starts a line of its own.
-    void finish() { progressLine_.finish(); }
+    // Ends a progress meter still shown, so that what follows starts on a fresh line.
+    void finish() { progressMeter_.finish(); }
 
 private:
     std::ostream& out_;
     ConsoleOperator console_;
-    ProgressLine progressLine_;
+    ProgressMeter progressMeter_;
 };
 
 }  // namespace cv1::cli

@@ -10,7 +10,7 @@
 namespace cv1::cli {
 
 // A command on a line of converters: every unit the options name at once,
-// their progress lines on standard error, the table on standard output, the
+// their progress rows on standard error, the table on standard output, the
 // report with --report. Ctrl-C stops units that have not started. Throws,
 // naming how many, unless every unit succeeded: InputError when a unit
 // refused the operator's input, else DeviceWorkFailed.

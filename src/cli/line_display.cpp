@@ -6,26 +6,26 @@ namespace cv1::cli {
 
 namespace {
 
-// A share is shown on a line of its own every tenth of the way.
+// A share is shown in a row of its own every tenth of the way.
 std::int32_t plainPercent(std::int32_t percent) { return percent < 0 ? percent : percent / 10 * 10; }
 
 std::string describe(const UnitRecord& record, std::int32_t percent) {
-    std::string line = record.unit;
-    if (!record.model.empty()) line += "  " + record.model;
-    if (!record.versionBefore.empty()) line += "  " + record.versionBefore;
+    std::string row = record.unit;
+    if (!record.model.empty()) row += "  " + record.model;
+    if (!record.versionBefore.empty()) row += "  " + record.versionBefore;
     if (record.ended) {
-        line += std::string("  ") + resultWord(record.result);
-        if (!record.message.empty()) line += ": " + record.message;
-        return line;
+        row += std::string("  ") + resultWord(record.result);
+        if (!record.message.empty()) row += ": " + record.message;
+        return row;
     }
-    line += "  " + record.phase;
-    if (percent >= 0) line += " " + std::to_string(percent) + "%";
-    return line;
+    row += "  " + record.phase;
+    if (percent >= 0) row += " " + std::to_string(percent) + "%";
+    return row;
 }
 
 }  // namespace
 
-std::string unitLine(const UnitRecord& record) { return describe(record, record.percent); }
+std::string unitRow(const UnitRecord& record) { return describe(record, record.percent); }
 
 TerminalLineDisplay::TerminalLineDisplay(std::FILE* out)
     : TerminalLineDisplay(out, [out] { return platform::terminalColumns(out); }) {}
@@ -35,11 +35,11 @@ TerminalLineDisplay::TerminalLineDisplay(std::FILE* out, ColumnsNow columns)
 
 void TerminalLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t) {
     const std::optional<std::size_t> columns = columns_();
-    // Back to the first unit's line, then every line anew.
+    // Back to the first unit's row, then every row anew.
     lines_.startOfLine(drawn_);
     for (const UnitRecord& record : records) {
-        const std::string line = unitLine(record);
-        lines_.put(columns ? fitToColumns(line, *columns > 1 ? *columns - 1 : 1) : line);
+        const std::string row = unitRow(record);
+        lines_.put(columns ? fitToColumns(row, *columns > 1 ? *columns - 1 : 1) : row);
         lines_.clearRest();
         lines_.newLine();
     }
@@ -50,11 +50,11 @@ void TerminalLineDisplay::show(const std::vector<UnitRecord>& records, std::size
 void PlainLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t changed) {
     shown_.resize(records.size());
     const UnitRecord& record = records[changed];
-    std::string line = describe(record, plainPercent(record.percent));
-    if (line == shown_[changed]) return;
-    std::fprintf(out_, "%s\n", line.c_str());
+    std::string row = describe(record, plainPercent(record.percent));
+    if (row == shown_[changed]) return;
+    std::fprintf(out_, "%s\n", row.c_str());
     std::fflush(out_);
-    shown_[changed] = std::move(line);
+    shown_[changed] = std::move(row);
 }
 
 DrawingThread::DrawingThread(std::unique_ptr<LineDisplay> display, Redraw redraw, std::chrono::milliseconds interval)

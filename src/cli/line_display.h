@@ -17,17 +17,17 @@
 
 namespace cv1::cli {
 
-// One unit as its progress line shows it: unit, model, firmware version,
+// One unit as its row of the display shows it: unit, model, firmware version,
 // phase and share done, or how it ended.
-std::string unitLine(const UnitRecord& record);
+std::string unitRow(const UnitRecord& record);
 
 // How many columns the terminal has now, or nothing when it does not say.
 using ColumnsNow = std::function<std::optional<std::size_t>()>;
 
-// On a terminal: one line per unit, all redrawn in place on every change.
-// Each line is cut to the terminal's width (asked anew at every redraw), one
-// column short of it, since a line that fills the width moves the cursor to
-// the next line on some terminals: every line stays one line, and going
+// On a terminal: one row per unit, all redrawn in place on every change.
+// Each row is cut to the terminal's width (asked anew at every redraw), one
+// column short of it, since a row that fills the width moves the cursor to
+// the next line on some terminals: every row stays one line, and going
 // back up by the number of units lands on the first again.
 class TerminalLineDisplay final : public LineDisplay {
 public:
@@ -41,7 +41,7 @@ private:
     std::size_t drawn_ = 0;
 };
 
-// Into a log: a line per event (a unit's converter found, a phase begun,
+// Into a log: a row per event (a unit's converter found, a phase begun,
 // every tenth of the way, its end), each prefixed with the unit.
 class PlainLineDisplay final : public LineDisplay {
 public:
@@ -50,11 +50,11 @@ public:
 
 private:
     std::FILE* out_;
-    std::vector<std::string> shown_;  // each unit's last line, so a repeat is not written
+    std::vector<std::string> shown_;  // each unit's last row, so a repeat is not written
 };
 
 // Draws another display on a thread of its own, so that the units never
-// wait for their output: a console can take milliseconds a line, and the
+// wait for their output: a console can take milliseconds a row, and the
 // units report far more often than anyone can read. A unit's call only
 // leaves its records here. With Redraw::Latest the drawing thread draws the
 // newest records at most once an `interval` and what came between is never
@@ -89,7 +89,7 @@ private:
 // How often the lines on a terminal are redrawn at most.
 inline constexpr std::chrono::milliseconds TerminalRedrawInterval{200};
 
-// The display for `out`: in place on a terminal, a line per event
+// The display for `out`: in place on a terminal, a row per event
 // elsewhere; drawn on a thread of its own either way.
 std::unique_ptr<LineDisplay> makeLineDisplay(std::FILE* out);
 

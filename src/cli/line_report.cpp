@@ -74,13 +74,13 @@ void printLineTable(std::ostream& out, const std::vector<UnitRecord>& records) {
             widths[column] = std::max(widths[column], displayColumns(row[column]));
     widths[MessageColumn] = std::min(widths[MessageColumn], MessageColumnsAtMost);
     for (const Row& row : rows) {
-        std::string line;
+        std::string text;
         for (std::size_t column = 0; column < Columns; ++column) {
-            line += row[column];
+            text += row[column];
             const std::size_t shown = displayColumns(row[column]);
-            if (column + 1 < Columns) line += std::string(widths[column] - std::min(shown, widths[column]) + 2, ' ');
+            if (column + 1 < Columns) text += std::string(widths[column] - std::min(shown, widths[column]) + 2, ' ');
         }
-        out << line << '\n';
+        out << text << '\n';
     }
 }
 

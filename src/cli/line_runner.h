@@ -12,7 +12,7 @@
 
 namespace cv1::cli {
 
-// What one unit of a line has reached, for its progress line, the table and
+// What one unit of a line has reached, for its row of the display, the table and
 // the report.
 struct UnitRecord {
     std::string unit;  // the bridge value

@@ -9,7 +9,7 @@
 namespace cv1::cli {
 
 // One converter of a line: the bridge that reaches it, whose text also names
-// it in the progress lines, the table and the report.
+// it in the progress rows, the table and the report.
 struct LineUnit {
     BridgeChoice bridge;
     // How many units the line has, this one among them: work that must hear

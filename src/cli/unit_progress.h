@@ -52,7 +52,7 @@ public:
     // the firmware image it programs, the EDID it writes.
     virtual void sending(const SentContent&) {}
 
-    // Nobody chooses files for a command: what it writes is named on its line.
+    // Nobody chooses files for a command: what it writes is named on its command line.
     std::optional<std::string> chooseFileToOpen(const FileRequest&) override { return std::nullopt; }
     std::optional<ChosenFile> chooseFileToSave(const FileRequest&) override { return std::nullopt; }
 };

@@ -26,7 +26,7 @@
 #include "cli/line_command.h"
 #include "cli/line_display.h"
 #include "cli/line_report.h"
-#include "cli/progress_line.h"
+#include "cli/progress_meter.h"
 #include "cli/terminal_columns.h"
 #include "cli/update_unit.h"
 #include "firmware/firmware_images.h"
@@ -474,20 +474,20 @@ TEST(DrawingThread, UnitsDoNotWaitForASlowDisplayAndTheLastChangeIsDrawn) {
     }
 }
 
-// A single converter's line on a terminal is drawn on the worker's thread:
+// A single converter's meter on a terminal is drawn on the worker's thread:
 // at most once an interval, but a new caption, the end of the way and the
-// share last given before the line ends are always drawn.
-TEST(ProgressLine, RedrawsAtMostOnceAnIntervalAndNeverLosesTheLastShare) {
+// share last given before the meter ends are always drawn.
+TEST(ProgressMeter, RedrawsAtMostOnceAnIntervalAndNeverLosesTheLastShare) {
     std::FILE* out = std::tmpfile();
     auto now = std::chrono::steady_clock::time_point{};
     {
-        cli::ProgressLine line(out, true, [] { return std::optional<std::size_t>(); }, [&now] { return now; });
-        for (std::int32_t percent = 0; percent <= 49; ++percent) line.ShowProgress("Upgrade by", percent);
-        now += cli::ProgressLine::RedrawInterval;
-        for (std::int32_t percent = 50; percent <= 98; ++percent) line.ShowProgress("Upgrade by", percent);
-        line.ShowProgress("Upgrade by", 100);
-        line.ShowProgress("Verifying", 3);
-        line.ShowProgress("Verifying", 7);
+        cli::ProgressMeter meter(out, true, [] { return std::optional<std::size_t>(); }, [&now] { return now; });
+        for (std::int32_t percent = 0; percent <= 49; ++percent) meter.ShowProgress("Upgrade by", percent);
+        now += cli::ProgressMeter::RedrawInterval;
+        for (std::int32_t percent = 50; percent <= 98; ++percent) meter.ShowProgress("Upgrade by", percent);
+        meter.ShowProgress("Upgrade by", 100);
+        meter.ShowProgress("Verifying", 3);
+        meter.ShowProgress("Verifying", 7);
     }
     const std::string text = written(out);
     std::vector<std::string> drawn;

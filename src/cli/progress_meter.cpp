@@ -1,23 +1,23 @@
-#include "cli/progress_line.h"
+#include "cli/progress_meter.h"
 
 #include "cli/terminal_columns.h"
 
 namespace cv1::cli {
 
 namespace {
-constexpr int ProgressLineBarWidth = 20;
+constexpr int MeterBarWidth = 20;
 }
 
-ProgressLine::ProgressLine(std::FILE* out)
-    : ProgressLine(out, platform::isTerminal(out), [out] { return platform::terminalColumns(out); },
+ProgressMeter::ProgressMeter(std::FILE* out)
+    : ProgressMeter(out, platform::isTerminal(out), [out] { return platform::terminalColumns(out); },
                    [] { return std::chrono::steady_clock::now(); }) {}
 
-ProgressLine::ProgressLine(std::FILE* out, bool terminal, ColumnsNow columns, Now now)
+ProgressMeter::ProgressMeter(std::FILE* out, bool terminal, ColumnsNow columns, Now now)
     : out_(out), terminal_(terminal), columns_(std::move(columns)), now_(std::move(now)), lines_(out) {}
 
-ProgressLine::~ProgressLine() { finish(); }
+ProgressMeter::~ProgressMeter() { finish(); }
 
-void ProgressLine::ShowProgress(const std::string& caption, std::int32_t percent) {
+void ProgressMeter::ShowProgress(const std::string& caption, std::int32_t percent) {
     if (percent > 100) {
         finish();
         return;
@@ -37,7 +37,7 @@ void ProgressLine::ShowProgress(const std::string& caption, std::int32_t percent
         return;
     }
     const auto now = now_();
-    if (lineOpen_ && percent != 100 && now - drawnAt_ < RedrawInterval) {
+    if (showing_ && percent != 100 && now - drawnAt_ < RedrawInterval) {
         waiting_ = percent;
         return;
     }
@@ -45,27 +45,27 @@ void ProgressLine::ShowProgress(const std::string& caption, std::int32_t percent
     draw(percent);
 }
 
-void ProgressLine::draw(std::int32_t percent) {
+void ProgressMeter::draw(std::int32_t percent) {
     waiting_.reset();
-    const int filled = percent * ProgressLineBarWidth / 100;
+    const int filled = percent * MeterBarWidth / 100;
     char share[8];
     std::snprintf(share, sizeof share, "%3d%%", percent);
     const std::string line = caption_ + " " + share + " [" + std::string(filled, '#') +
-                             std::string(ProgressLineBarWidth - filled, ' ') + "]";
+                             std::string(MeterBarWidth - filled, ' ') + "]";
     const std::optional<std::size_t> columns = columns_();
     lines_.startOfLine(0);
     lines_.put(columns ? fitToColumns(line, *columns > 1 ? *columns - 1 : 1) : line);
     lines_.clearRest();
     lines_.flush();
-    lineOpen_ = true;
+    showing_ = true;
 }
 
-void ProgressLine::finish() {
-    if (!lineOpen_) return;
+void ProgressMeter::finish() {
+    if (!showing_) return;
     if (waiting_) draw(*waiting_);
     lines_.newLine();
     lines_.flush();
-    lineOpen_ = false;
+    showing_ = false;
 }
 
 }  // namespace cv1::cli
