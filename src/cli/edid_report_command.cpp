@@ -83,7 +83,7 @@ std::string sourceName(const std::string& name) { return name == StandardInput ?
 std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool monitor, int out) {
     if (global.line()) throw InputError("cv1 edid info reads one converter at a time: give one --bridge");
     std::vector<std::uint8_t> bytes;
-    runOnConverters(global, {.command = "edid info", .holdName = "The EDID read", .work = [&](ConverterAtWork& converter) {
+    const auto readEdid = [&](ConverterAtWork& converter) {
         ConverterSession& session = converter.session;
         if (monitor) requireOutputOfModel(session.cells().ModelFlag.load(), out);
         OperationContext context{session.bus(), session.cells(), converter.progress, converter.progress};
@@ -94,7 +94,8 @@ std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool mo
         if (read.data.empty()) return DeviceResult::failure(Worded(read).text);
         bytes = std::move(read.data);
         return DeviceResult::success();
-    }});
+    };
+    runOnConverters(global, {.command = "edid info", .holdName = "The EDID read", .work = readEdid});
     return bytes;
 }
 

@@ -118,7 +118,8 @@ void runUpdate(const GlobalOptions& global, const UpdateOptions& options) {
     LineModels lineModels;
     LineModels* gathered = global.line() && options.model.empty() ? &lineModels : nullptr;
     const std::vector<std::uint8_t> bytes(file.text.begin(), file.text.end());
-    runOnConverters(global, updateTask(update, options.input, describeLineFile(options.input, bytes), confirm, gathered));
+    runOnConverters(global,
+                    updateTask(update, options.input, describeLineFile(options.input, bytes), confirm, gathered));
 }
 
 std::uint32_t parseLength(const std::string& text) {
@@ -147,7 +148,7 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     const std::optional<std::uint32_t> asked =
         options.length.empty() ? std::nullopt : std::optional(parseLength(options.length));
     const auto readTo = [&options](UnitProgress& progress) { return progress.fileFor(options.output); };
-    const auto read = [&](ConverterAtWork& converter) {
+    const auto backUp = [&](ConverterAtWork& converter) {
         ConverterSession& session = converter.session;
         UnitProgress& progress = converter.progress;
         const std::string output = readTo(progress);
@@ -163,8 +164,9 @@ void readFlash(const GlobalOptions& global, const ReadOptions& options) {
     };
     runOnConverters(global, {.command = "firmware read",
                              .holdName = "The flash read",
-                             .beforeConnecting = [&](UnitProgress& progress) { requireWritableOutput(readTo(progress)); },
-                             .work = read});
+                             .beforeConnecting =
+                                 [&](UnitProgress& progress) { requireWritableOutput(readTo(progress)); },
+                             .work = backUp});
 }
 
 // The --length help, with each model's whole flash as its default.

@@ -85,8 +85,10 @@ void addStatusCommand(CLI::App& app, const GlobalOptions& options) {
                         {.command = "status",
                          .holdName = "The status read",
                          .notConnected =
-                             [asJson](const LineUnit&, UnitProgress& progress, std::stop_token, const std::exception& why) {
-                                 if (*asJson && dynamic_cast<const NoBridgeError*>(&why)) progress.output(noBridgeJson());
+                             [asJson](const LineUnit&, UnitProgress& progress, std::stop_token,
+                                      const std::exception& why) {
+                                 const bool noBridge = dynamic_cast<const NoBridgeError*>(&why) != nullptr;
+                                 if (*asJson && noBridge) progress.output(noBridgeJson());
                              },
                          .work = [asJson](ConverterAtWork& converter) { return statusOf(*asJson, converter); }});
     });
