@@ -136,14 +136,6 @@ void ConverterBus::WriteDataPort(std::span<const std::uint8_t> data) {
     transfer(frame, {});
 }
 
-std::size_t ConverterBus::WriteRegisterPairs(std::span<const std::uint8_t> table) {
-    if (table.size() % 2 != 0) throw std::invalid_argument("register pair table of odd length");
-    if (!bridgePresent()) return 0;
-    const BusHold hold(*this);
-    for (std::size_t i = 0; i < table.size(); i += 2) WriteRegister(table[i], table[i + 1]);
-    return table.size();
-}
-
 bool ConverterBus::SetResetLine(int level) {
     const BusHold hold(*this);
     if (bridgeWentAway()) return false;

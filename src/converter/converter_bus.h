@@ -91,9 +91,6 @@ public:
     std::uint8_t WriteThenReadByte(std::uint8_t reg, std::uint8_t value);
     // Sends `data` (32 or 256 bytes) through the flash data port in one transfer.
     void WriteDataPort(std::span<const std::uint8_t> data);
-    // One WriteRegister per pair; returns the table length, or 0 when the bridge
-    // is absent.
-    std::size_t WriteRegisterPairs(std::span<const std::uint8_t> table);
     // Writes `value` to `reg` and reads destination.size() bytes in the same
     // transfer, queued where the bridge combines transfers: the bytes arrive
     // by the next sendQueued() at the latest, and `destination` must stay

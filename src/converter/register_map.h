@@ -113,9 +113,4 @@ inline constexpr std::uint8_t Start = 0x01;
 inline constexpr std::uint8_t Read = 0x01;  // written to Reg::ChecksumResult
 }  // namespace Checksum
 
-// A run of (register, value) pairs written in order, for a sequence that is
-// not one of the flash controller's steps.
-template <std::size_t N>
-using RegisterPairTable = std::array<std::uint8_t, N>;
-
 }  // namespace cv1

@@ -87,11 +87,11 @@ TEST_F(VendorLibraryBridgeTest, DeviceKeptInItsStateFileOutlivesAReload) {
     ConverterBus bus(bridge, cells, clock);
     StartBridge(bus);
     bus.WriteRegister(0x10, 0x55);
-    bus.WriteRegisterPairs(FlashOpenTable);
-    bus.WriteRegisterPairs(FlashModeTable);
-    bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+    WritePairs(bus, FlashOpenTable);
+    WritePairs(bus, FlashModeTable);
+    WritePairs(bus, RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
     bus.WriteDataPort(std::vector<std::uint8_t>(32, 0x3C));
-    bus.WriteRegisterPairs(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0x20, 0x5A, 0x10, 0x5A, 0x00});
+    WritePairs(bus, RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0x20, 0x5A, 0x10, 0x5A, 0x00});
 
     bridge.CH341CloseDevice(0);
     bridge.reload();

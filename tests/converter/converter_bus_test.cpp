@@ -47,12 +47,6 @@ TEST_F(ConverterBusTest, ReadsReturnTheConverterRegisters) {
     EXPECT_EQ(Bytes(three, three + 3), (Bytes{1, 0, 5}));
 }
 
-TEST_F(ConverterBusTest, RegisterPairsAreWrittenInOrder) {
-    EXPECT_EQ(bus.WriteRegisterPairs(FlashOpenTable), 16u);
-    EXPECT_EQ(i2cWrites(), tableWrites(FlashOpenTable));
-    EXPECT_EQ(bus.WriteRegisterPairs(std::span<const std::uint8_t>{}), 0u);
-}
-
 TEST_F(ConverterBusTest, NothingReachesTheBridgeWhileChipVersionIsZero) {
     cells.ChipVersion = 0;
     cells.ProgressValue = 42;
@@ -64,7 +58,6 @@ TEST_F(ConverterBusTest, NothingReachesTheBridgeWhileChipVersionIsZero) {
     bus.ReadRegisters(0x81, std::span(destination, 3));
     EXPECT_EQ(bus.WriteThenReadByte(0x5F, 0x01), 0);
     bus.WriteDataPort(Bytes(32, 0));
-    EXPECT_EQ(bus.WriteRegisterPairs(FlashModeTable), 0u);
     FlashController(bus).readBlock(0, destination, progress);
 
     EXPECT_TRUE(bridge.i2cTrace().empty());

@@ -310,7 +310,7 @@ TEST_F(Usb30Dialog, DebugAsksNamingToolAndFilesThenRunsTheUpdateAndTellsItsVerdi
     const Message question = op.messages()[0].message;
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     const std::string tool = platform::utf8FromPath(hubtool::LocateHubTool(CV1_STAND_IN_TOOL).program);
-    for (const std::string named : {tool, (folder / "hub.bin").string(),
+    for (const std::string& named : {tool, (folder / "hub.bin").string(),
                                     (folder / "Setting.ini").string(), std::string("without arguments")})
         EXPECT_NE(question.text.find(named), std::string::npos) << named << " in " << question.text;
     EXPECT_FALSE(fs::exists(folder / "runs.txt"));

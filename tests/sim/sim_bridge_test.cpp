@@ -35,8 +35,8 @@ protected:
     explicit SimFlashTest(sim::SimOptions options = withFaults(150), bool openFlash = true) : BusFixture(options) {
         bridge.CH341SetStream(0, 3);  // 750 kHz: the transfers themselves take little time
         if (!openFlash) return;
-        bus.WriteRegisterPairs(FlashOpenTable);
-        bus.WriteRegisterPairs(RegisterPairTable<8>{0xFF, 0xE1, 0x03, 0x3F, 0x03, 0xFF, 0xFF, 0xE0});
+        WritePairs(bus, FlashOpenTable);
+        WritePairs(bus, RegisterPairTable<8>{0xFF, 0xE1, 0x03, 0x3F, 0x03, 0xFF, 0xFF, 0xE0});
     }
 
     void eraseBlock(std::uint32_t address, bool writeEnable = true) {
@@ -46,7 +46,7 @@ protected:
             bus.WriteRegister(0x5A, 0x04);
             bus.WriteRegister(0x5A, 0x00);
         }
-        bus.WriteRegisterPairs(withFlashAddress(RegisterPairTable<6>{0x5B, 0, 0x5C, 0, 0x5D, 0}, 0, address));
+        WritePairs(bus, withFlashAddress(RegisterPairTable<6>{0x5B, 0, 0x5C, 0, 0x5D, 0}, 0, address));
         bus.WriteRegister(0x5A, 0x01);
         bus.WriteRegister(0x5A, 0x00);
     }
@@ -61,9 +61,9 @@ protected:
 
     // One 32-byte chunk at an address, as the emulator's firmware programming sends it.
     void programChunk(std::uint32_t address, const Bytes& data) {
-        bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+        WritePairs(bus, RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
         bus.WriteDataPort(data);
-        bus.WriteRegisterPairs(
+        WritePairs(bus, 
             withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, address));
     }
 
@@ -165,7 +165,7 @@ TEST(SimFlashTiming, AProgramKeepsTheFlashBusyForAPageProgramTime) {
 
 TEST_F(SimFlashTest, EachBankIsItsOwnStorage) {
     bus.WriteRegister(0xFF, 0x00);
-    bus.WriteRegisterPairs(RegisterPairTable<6>{0x5B, 0x01, 0x5C, 0x02, 0x5D, 0x03});
+    WritePairs(bus, RegisterPairTable<6>{0x5B, 0x01, 0x5C, 0x02, 0x5D, 0x03});
     bus.WriteRegister(0x5A, 0x04);
     EXPECT_EQ(bridge.converter().registerValue(0x00, 0x5C), 0x02);
     for (std::uint8_t reg : {0x5A, 0x5B, 0x5C, 0x5D}) EXPECT_EQ(bridge.converter().registerValue(0xE0, reg), 0) << +reg;
@@ -197,7 +197,7 @@ TEST_F(SimFlashTest, NothingAnswersWhileClosedOrHeldInReset) {
 }
 
 TEST_F(SimFlashTest, ChunksProgramAtTheirAddressAndOnlyClearBits) {
-    bus.WriteRegisterPairs(FlashOpenTable);
+    WritePairs(bus, FlashOpenTable);
     Bytes chunk(32);
     std::iota(chunk.begin(), chunk.end(), std::uint8_t{0x40});
     programChunk(0x0020, chunk);
@@ -210,13 +210,13 @@ TEST_F(SimFlashTest, ChunksProgramAtTheirAddressAndOnlyClearBits) {
 }
 
 TEST_F(SimFlashTest, PagesGoToConsecutiveAddressesFromZeroAfterTheFlashIsOpened) {
-    bus.WriteRegisterPairs(FlashOpenTable);
+    WritePairs(bus, FlashOpenTable);
     programNextPage(Bytes(256, 0x11));
     programNextPage(Bytes(256, 0x22));
     EXPECT_EQ(readBack(0x0000, 256), Bytes(256, 0x11));
     EXPECT_EQ(readBack(0x0100, 256), Bytes(256, 0x22));
 
-    bus.WriteRegisterPairs(FlashOpenTable);
+    WritePairs(bus, FlashOpenTable);
     programNextPage(Bytes(256, 0x01));
     EXPECT_EQ(readBack(0x0000, 1)[0], 0x01);
 }
@@ -328,11 +328,11 @@ TEST(SimFlashFile, AFailedWriteStopsTheDevice) {
     rlimit small = saved;
     small.rlim_cur = 0x1000;
     setrlimit(RLIMIT_FSIZE, &small);
-    bus.WriteRegisterPairs(FlashOpenTable);
-    bus.WriteRegisterPairs(FlashModeTable);
-    bus.WriteRegisterPairs(RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
+    WritePairs(bus, FlashOpenTable);
+    WritePairs(bus, FlashModeTable);
+    WritePairs(bus, RegisterPairTable<12>{0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21});
     bus.WriteDataPort(Bytes(32, 0x00));
-    bus.WriteRegisterPairs(withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, 0x8000));
+    WritePairs(bus, withFlashAddress(RegisterPairTable<10>{0x5B, 0, 0x5C, 0, 0x5D, 0, 0x5A, 0x10, 0x5A, 0x00}, 0, 0x8000));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 
+#include "converter/converter_bus.h"
 #include "converter/register_map.h"
 
 namespace cv1::test {
@@ -10,6 +14,20 @@ namespace cv1::test {
 // (register, value) pairs: the tests' own copy, so that what the flash
 // controller sends, and what the simulator takes, is checked against the
 // bytes rather than against the code that makes them.
+
+// A run of (register, value) pairs written in order.
+template <std::size_t N>
+using RegisterPairTable = std::array<std::uint8_t, N>;
+
+// One WriteRegister per pair, under one hold; the table's length, or 0 when
+// the bridge is absent and nothing was sent.
+inline std::size_t WritePairs(ConverterBus& bus, std::span<const std::uint8_t> table) {
+    if (table.size() % 2 != 0) throw std::invalid_argument("register pair table of odd length");
+    if (!bus.bridgePresent()) return 0;
+    const auto hold = bus.exclusive();
+    for (std::size_t i = 0; i < table.size(); i += 2) bus.WriteRegister(table[i], table[i + 1]);
+    return table.size();
+}
 
 // Opens the flash for host access.
 inline constexpr RegisterPairTable<16> FlashOpenTable = {

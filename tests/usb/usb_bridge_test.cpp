@@ -76,20 +76,20 @@ struct UsbRig {
 // its wait, chunks prepared, sent and committed, then a read back and a reset.
 Bytes programAndReadBack(ConverterBus& bus) {
     const auto hold = bus.exclusive();
-    bus.WriteRegisterPairs(FlashOpenTable);
+    WritePairs(bus, FlashOpenTable);
     const std::array<std::uint8_t, 18> erase = {0xFF, 0xE0, 0xEE, 0x01, 0x5A, 0x04, 0x5A, 0x00, 0x5B,
                                                 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x01, 0x5A, 0x00};
-    bus.WriteRegisterPairs(erase);
+    WritePairs(bus, erase);
     bus.clock().sleepMs(500);
-    bus.WriteRegisterPairs(FlashModeTable);
+    WritePairs(bus, FlashModeTable);
     for (std::uint32_t offset = 0; offset < 8 * 32; offset += 32) {
         const std::array<std::uint8_t, 12> prepare = {0x5A, 0x04, 0x5A, 0x00, 0x5E, 0xDF, 0x5A, 0x20, 0x5A, 0x00, 0x58, 0x21};
-        bus.WriteRegisterPairs(prepare);
+        WritePairs(bus, prepare);
         Bytes chunk(32);
         for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(offset + i * 7);
         bus.WriteDataPort(chunk);
         const std::array<std::uint8_t, 10> commit = {0x5B, 0x00, 0x5C, 0x00, 0x5D, 0x00, 0x5A, 0x10, 0x5A, 0x00};
-        bus.WriteRegisterPairs(withFlashAddress(commit, 0, offset));
+        WritePairs(bus, withFlashAddress(commit, 0, offset));
     }
     Bytes back(8 * 32 + 5);
     NoProgress progress;
@@ -486,7 +486,7 @@ TEST(UsbBridge, TransactionsNobodyAcknowledgesFailBatchedOrNot) {
         std::array<std::uint8_t, 3> version{0x11, 0x22, 0x33};
         bus->ReadRegisters(0x89, version);
         EXPECT_EQ(version, (std::array<std::uint8_t, 3>{0x11, 0x22, 0x33})) << "a failed read leaves its destination";
-        bus->WriteRegisterPairs(FlashOpenTable);
+        WritePairs(*bus, FlashOpenTable);
     }
     const std::uint64_t expected = 1 + FlashOpenTable.size() / 2;
     EXPECT_EQ(rig.bus.unansweredTransfers() - before, expected);
