@@ -1,4 +1,4 @@
-// How long a line's units wait for their progress lines: the same changes
+// How long a line's units wait for their progress rows: the same changes
 // (three units reporting every share of an update, 3 x 300 changes) shown
 // straight on a display that takes DRAW_MS a redraw, as a Windows console
 // takes milliseconds a line, and through the drawing thread cv1 uses. Prints

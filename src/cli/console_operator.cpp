@@ -24,7 +24,7 @@ Answer ConsoleOperator::showMessage(const Message& message) {
     }
 }
 
-void ConsoleOperator::logLine(const std::string& text, std::int32_t percent) {
+void ConsoleOperator::logProgress(const std::string& text, std::int32_t percent) {
     const bool sameTenth = text == loggedText_ && percent / 10 <= loggedPercent_ / 10;
     if (sameTenth) return;
     out_ << ProgressText(text, percent) << '\n' << std::flush;
@@ -40,7 +40,7 @@ void ConsoleOperator::ShowProgress(const std::string& text, std::int32_t percent
         return;
     }
     if (!terminal_) {
-        logLine(text, std::max(percent, 0));
+        logProgress(text, std::max(percent, 0));
         return;
     }
     const int filled = std::clamp(percent, 0, 100) * OperatorBarWidth / 100;

@@ -24,7 +24,7 @@ public:
 
 private:
     void endBar();
-    void logLine(const std::string& text, std::int32_t percent);
+    void logProgress(const std::string& text, std::int32_t percent);
 
     std::ostream& out_;
     bool terminal_;

@@ -31,20 +31,20 @@ TerminalLineDisplay::TerminalLineDisplay(std::FILE* out)
     : TerminalLineDisplay(out, [out] { return platform::terminalColumns(out); }) {}
 
 TerminalLineDisplay::TerminalLineDisplay(std::FILE* out, ColumnsNow columns)
-    : lines_(out), columns_(std::move(columns)) {}
+    : rows_(out), columns_(std::move(columns)) {}
 
 void TerminalLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t) {
     const std::optional<std::size_t> columns = columns_();
     // Back to the first unit's row, then every row anew.
-    lines_.startOfLine(drawn_);
+    rows_.startOfRow(drawn_);
     for (const UnitRecord& record : records) {
         const std::string row = unitRow(record);
-        lines_.put(columns ? fitToColumns(row, *columns > 1 ? *columns - 1 : 1) : row);
-        lines_.clearRest();
-        lines_.newLine();
+        rows_.put(columns ? fitToColumns(row, *columns > 1 ? *columns - 1 : 1) : row);
+        rows_.clearRest();
+        rows_.endRow();
     }
     drawn_ = records.size();
-    lines_.flush();
+    rows_.flush();
 }
 
 void PlainLineDisplay::show(const std::vector<UnitRecord>& records, std::size_t changed) {

@@ -36,7 +36,7 @@ public:
     void show(const std::vector<UnitRecord>& records, std::size_t changed) override;
 
 private:
-    platform::TerminalLines lines_;
+    platform::TerminalRows rows_;
     ColumnsNow columns_;
     std::size_t drawn_ = 0;
 };

@@ -13,7 +13,7 @@ ProgressMeter::ProgressMeter(std::FILE* out)
                    [] { return std::chrono::steady_clock::now(); }) {}
 
 ProgressMeter::ProgressMeter(std::FILE* out, bool terminal, ColumnsNow columns, Now now)
-    : out_(out), terminal_(terminal), columns_(std::move(columns)), now_(std::move(now)), lines_(out) {}
+    : out_(out), terminal_(terminal), columns_(std::move(columns)), now_(std::move(now)), rows_(out) {}
 
 ProgressMeter::~ProgressMeter() { finish(); }
 
@@ -53,18 +53,18 @@ void ProgressMeter::draw(std::int32_t percent) {
     const std::string line = caption_ + " " + share + " [" + std::string(filled, '#') +
                              std::string(MeterBarWidth - filled, ' ') + "]";
     const std::optional<std::size_t> columns = columns_();
-    lines_.startOfLine(0);
-    lines_.put(columns ? fitToColumns(line, *columns > 1 ? *columns - 1 : 1) : line);
-    lines_.clearRest();
-    lines_.flush();
+    rows_.startOfRow(0);
+    rows_.put(columns ? fitToColumns(line, *columns > 1 ? *columns - 1 : 1) : line);
+    rows_.clearRest();
+    rows_.flush();
     showing_ = true;
 }
 
 void ProgressMeter::finish() {
     if (!showing_) return;
     if (waiting_) draw(*waiting_);
-    lines_.newLine();
-    lines_.flush();
+    rows_.endRow();
+    rows_.flush();
     showing_ = false;
 }
 

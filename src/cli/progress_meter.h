@@ -46,7 +46,7 @@ private:
     bool terminal_;
     ColumnsNow columns_;
     Now now_;
-    platform::TerminalLines lines_;
+    platform::TerminalRows rows_;
     bool showing_ = false;
     std::string caption_;
     std::int32_t shown_ = -1;

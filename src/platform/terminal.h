@@ -14,25 +14,26 @@ bool isTerminal(std::FILE* stream);
 // terminal or does not say.
 std::optional<std::size_t> terminalColumns(std::FILE* stream);
 
-// Lines of a terminal rewritten in place, with UTF-8 text. On a Unix
+// Rows of a terminal rewritten in place, with UTF-8 text. On a Unix
 // terminal by its escape sequences; on a Windows console by the console's
 // own calls and wide characters, since consoles that accept the flag for
 // escape sequences do not all act on it (Wine's prints them as text) and
 // the bytes of a UTF-8 character written apart come out as garbage. A
 // stream without a console behind it gets the escape sequences there too.
-class TerminalLines {
+class TerminalRows {
 public:
-    explicit TerminalLines(std::FILE* stream) : stream_(stream) {}
+    explicit TerminalRows(std::FILE* stream) : stream_(stream) {}
 
-    // To the start of the line `above` lines up from the cursor's (0: the
-    // start of the cursor's own line).
-    void startOfLine(std::size_t above);
-    // `text` (no line ends in it) from the cursor on.
+    // To the start of the row `above` rows up from the cursor's (0: the
+    // start of the cursor's own row).
+    void startOfRow(std::size_t above);
+    // `text` (no line end in it) from the cursor on.
     void put(std::string_view text);
-    // Blanks from the cursor to the end of its line, so that a shorter line
+    // Blanks from the cursor to the end of its row, so that a shorter text
     // leaves nothing of a longer one drawn before.
     void clearRest();
-    void newLine();
+    // Ends the row: the cursor goes to the start of the next.
+    void endRow();
     void flush();
 
 private:

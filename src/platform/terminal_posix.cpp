@@ -13,17 +13,17 @@ std::optional<std::size_t> terminalColumns(std::FILE* stream) {
     return size.ws_col;
 }
 
-void TerminalLines::startOfLine(std::size_t above) {
+void TerminalRows::startOfRow(std::size_t above) {
     if (above > 0) std::fprintf(stream_, "\x1b[%zuA", above);
     std::fputc('\r', stream_);
 }
 
-void TerminalLines::put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream_); }
+void TerminalRows::put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream_); }
 
-void TerminalLines::clearRest() { std::fputs("\x1b[K", stream_); }
+void TerminalRows::clearRest() { std::fputs("\x1b[K", stream_); }
 
-void TerminalLines::newLine() { std::fputc('\n', stream_); }
+void TerminalRows::endRow() { std::fputc('\n', stream_); }
 
-void TerminalLines::flush() { std::fflush(stream_); }
+void TerminalRows::flush() { std::fflush(stream_); }
 
 }  // namespace cv1::platform

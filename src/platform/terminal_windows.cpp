@@ -39,7 +39,7 @@ std::optional<std::size_t> terminalColumns(std::FILE* stream) {
 
 // A stream with no console behind it (a terminal emulator's pipe, a file)
 // gets the escape sequences a terminal takes, as on Unix.
-void TerminalLines::startOfLine(std::size_t above) {
+void TerminalRows::startOfRow(std::size_t above) {
     std::fflush(stream_);
     const HANDLE console = consoleOf(stream_);
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -52,7 +52,7 @@ void TerminalLines::startOfLine(std::size_t above) {
     SetConsoleCursorPosition(console, COORD{0, row});
 }
 
-void TerminalLines::put(std::string_view text) {
+void TerminalRows::put(std::string_view text) {
     std::fflush(stream_);
     DWORD mode = 0;
     if (GetConsoleMode(consoleOf(stream_), &mode) == 0) {
@@ -62,7 +62,7 @@ void TerminalLines::put(std::string_view text) {
     writeToConsole(consoleOf(stream_), text);
 }
 
-void TerminalLines::clearRest() {
+void TerminalRows::clearRest() {
     const HANDLE console = consoleOf(stream_);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(console, &info) == 0) {
@@ -75,8 +75,8 @@ void TerminalLines::clearRest() {
     FillConsoleOutputAttribute(console, info.wAttributes, rest, info.dwCursorPosition, &done);
 }
 
-void TerminalLines::newLine() { put("\n"); }
+void TerminalRows::endRow() { put("\n"); }
 
-void TerminalLines::flush() { std::fflush(stream_); }
+void TerminalRows::flush() { std::fflush(stream_); }
 
 }  // namespace cv1::platform
