@@ -95,8 +95,6 @@ void AddLibraryFindings(const char* messages, int from, int to, EdidReport& repo
 
 void ApplyConsistencyRules(const DecodedFacts& facts, EdidReport& report);
 
-// The base block's four 18-byte descriptors.
-inline constexpr std::size_t DescriptorStart = 54, DescriptorSize = 18, DescriptorCount = 4;
 
 // "0x3F".
 std::string HexByte(unsigned value);
