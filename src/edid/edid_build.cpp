@@ -8,7 +8,7 @@
 #include "edid/edid_build_blocks.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "vocabulary/input_error.h"
 
 namespace cv1::edid {

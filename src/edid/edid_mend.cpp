@@ -8,7 +8,7 @@
 
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
-#include "edid/edid_integrity.h"
+#include "edid/report/edid_integrity.h"
 
 namespace cv1::edid {
 

@@ -1,4 +1,4 @@
-#include "edid/edid_diff.h"
+#include "edid/report/edid_diff.h"
 
 #include <algorithm>
 #include <cstdio>
