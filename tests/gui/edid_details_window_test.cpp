@@ -37,12 +37,6 @@ protected:
         tick();
     }
 
-    void clickIn(wxWindow& target, int id) {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(target.FindWindow(id));
-        target.GetEventHandler()->ProcessEvent(event);
-    }
-
     gui::EdidDetailsDlg& openDetails() {
         clickIn(window->editor(), Id::Details);
         gui::EdidDetailsDlg* details = window->editor().details();

@@ -21,12 +21,6 @@ namespace Id = resources::EdidEditorId;
 
 class EdidMendBuildWindow : public MainWindowFixture {
 protected:
-    void clickIn(wxWindow& target, int id) {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(target.FindWindow(id));
-        target.GetEventHandler()->ProcessEvent(event);
-    }
-
     gui::EdidDetailsDlg& openDetails() {
         clickIn(window->editor(), Id::Details);
         return *window->editor().details();
