@@ -144,6 +144,15 @@ Step InDetailsClick(W& w, int id) {
             [&w, id] { w.clickOn(*w.main.editor().details(), id); }};
 }
 
+// The "USB 3.0" window opened and both its files loaded.
+gui::CUsb30Dllg& Usb30WithFiles(W& w) {
+    w.click(M::Usb30);
+    gui::CUsb30Dllg& dialog = w.main.usb30();
+    w.clickOn(dialog, U::LoadHub);
+    w.clickOn(dialog, U::LoadPd);
+    return dialog;
+}
+
 const std::string Demo = "demo-emulator.hex";
 
 const std::string SilentBridgeText =
@@ -250,13 +259,7 @@ const std::vector<Scene>& AllScenes() {
         {"usb30", "emulator", {"hub.bin", "pd.bin"}, {}, "version",
          [](W& w) {
              return std::vector<Step>{{[] { return true; },
-                                       [&w] {
-                                           w.click(M::Usb30);
-                                           gui::CUsb30Dllg& dialog = w.main.usb30();
-                                           w.clickOn(dialog, U::LoadHub);
-                                           w.clickOn(dialog, U::LoadPd);
-                                           w.clickOn(dialog, U::Scan);
-                                       }},
+                                       [&w] { w.clickOn(Usb30WithFiles(w), U::Scan); }},
                                       {[&w] { return !w.main.usb30().FindWindow(U::Version)->GetLabel().StartsWith("VER..."); },
                                        [&w] { w.picture(w.main.usb30()); }}};
          }},
@@ -272,13 +275,7 @@ const std::vector<Scene>& AllScenes() {
         {"debug-question", "emulator", {"hub.bin", "pd.bin"}, "Debug runs the hub tool", "update-pass",
          [](W& w) {
              return std::vector<Step>{{[] { return true; },
-                                       [&w] {
-                                           w.click(M::Usb30);
-                                           gui::CUsb30Dllg& dialog = w.main.usb30();
-                                           w.clickOn(dialog, U::LoadHub);
-                                           w.clickOn(dialog, U::LoadPd);
-                                           dialog.Hide();
-                                       }},
+                                       [&w] { Usb30WithFiles(w).Hide(); }},
                                       {[&w] { return w.connected(); }, [&w] { w.click(M::Debug); }}};
          }},
     };
