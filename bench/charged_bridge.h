@@ -4,45 +4,51 @@
 #include <cstdint>
 #include <span>
 
-#include "bridge/bridge.h"
+#include "bridge/forwarding_bridge.h"
 
 namespace cv1::bench {
 
-// Passes every bridge call to `inner` through Model::charge(bytes, call),
-// where a benchmark's bridge model charges the call its time; `bytes` is what
-// the call puts on the I2C bus. Plug events and reloads cost nothing.
+// Passes every bridge call to `inner`; those that reach the device go through
+// Model::charge(bytes, call), where a benchmark's bridge model charges the
+// call its time; `bytes` is what the call puts on the I2C bus. Plug events,
+// reloads and what only asks the bridge cost nothing.
 template <typename Model>
-class ChargedBridge : public Bridge {
+class ChargedBridge : public ForwardingBridge {
 public:
-    explicit ChargedBridge(Bridge& inner) : inner_(inner) {}
+    explicit ChargedBridge(Bridge& inner) : ForwardingBridge(inner) {}
 
-    bool CH341SetDeviceNotify(std::uint32_t i, DeviceNotifyRoutine r) override { return inner_.CH341SetDeviceNotify(i, r); }
-    bool CH341OpenDevice(std::uint32_t i) override { return model().charge(0, [&] { return inner_.CH341OpenDevice(i); }); }
+    bool CH341OpenDevice(std::uint32_t i) override {
+        return model().charge(0, [&] { return inner().CH341OpenDevice(i); });
+    }
     void CH341CloseDevice(std::uint32_t i) override {
         model().charge(0, [&] {
-            inner_.CH341CloseDevice(i);
+            inner().CH341CloseDevice(i);
             return true;
         });
     }
-    std::uint32_t CH341GetVerIC(std::uint32_t i) override { return model().charge(0, [&] { return inner_.CH341GetVerIC(i); }); }
+    std::uint32_t CH341GetVerIC(std::uint32_t i) override {
+        return model().charge(0, [&] { return inner().CH341GetVerIC(i); });
+    }
     bool CH341SetStream(std::uint32_t i, std::uint32_t m) override {
-        return model().charge(0, [&] { return inner_.CH341SetStream(i, m); });
+        return model().charge(0, [&] { return inner().CH341SetStream(i, m); });
     }
     bool CH341StreamI2C(std::uint32_t i, std::span<const std::uint8_t> w, std::span<std::uint8_t> r) override {
-        return model().charge(w.size() + r.size(), [&] { return inner_.CH341StreamI2C(i, w, r); });
+        return model().charge(w.size() + r.size(), [&] { return inner().CH341StreamI2C(i, w, r); });
+    }
+    // A model makes one call per access, so a queued transaction costs what
+    // the same transaction sent alone costs.
+    bool queueStreamI2C(std::uint32_t i, std::span<const std::uint8_t> w, std::span<std::uint8_t> r) override {
+        return model().charge(w.size() + r.size(), [&] { return inner().queueStreamI2C(i, w, r); });
     }
     bool CH341GetInput(std::uint32_t i, std::uint32_t& p) override {
-        return model().charge(0, [&] { return inner_.CH341GetInput(i, p); });
+        return model().charge(0, [&] { return inner().CH341GetInput(i, p); });
     }
     bool CH341SetOutput(std::uint32_t i, std::uint32_t e, std::uint32_t d, std::uint32_t v) override {
-        return model().charge(0, [&] { return inner_.CH341SetOutput(i, e, d, v); });
+        return model().charge(0, [&] { return inner().CH341SetOutput(i, e, d, v); });
     }
-    void reload() override { inner_.reload(); }
 
 private:
     Model& model() { return static_cast<Model&>(*this); }
-
-    Bridge& inner_;
 };
 
 }  // namespace cv1::bench

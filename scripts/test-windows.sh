@@ -191,6 +191,19 @@ mingw_compiler() {
   command -v "$1-g++-posix" >/dev/null 2>&1 || command -v "$1-g++" >/dev/null 2>&1
 }
 
+# libdisplay-info, SQLite and libpq for the target $1, built or taken from
+# their caches; a failure is said, and the function fails.
+windows_libraries() {
+  bash scripts/build-libdisplay-info.sh "$1" || {
+    fail "libdisplay-info for $1 could not be built"
+    return 1
+  }
+  bash scripts/build-database-libs.sh "$1" || {
+    fail "SQLite and libpq for $1 could not be built"
+    return 1
+  }
+}
+
 test_x64() {
   local triplet=x86_64-w64-mingw32 build=$root/build-windows started=$SECONDS built
   mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-x86-64)"
@@ -200,14 +213,7 @@ test_x64() {
     fail "wxWidgets for $triplet could not be built"
     return
   }
-  bash scripts/build-libdisplay-info.sh "$triplet" || {
-    fail "libdisplay-info for $triplet could not be built"
-    return
-  }
-  bash scripts/build-database-libs.sh "$triplet" || {
-    fail "SQLite and libpq for $triplet could not be built"
-    return
-  }
+  windows_libraries "$triplet" || return 0
   echo "== Windows x64 cross build (MinGW-w64)"
   cmake --preset windows >/dev/null
   cmake --build --preset windows || {
@@ -290,14 +296,7 @@ test_x86() {
   local triplet=i686-w64-mingw32 build=$root/build-windows-x86 started=$SECONDS built
   mingw_compiler "$triplet" || skip "the MinGW-w64 compiler $triplet-g++ is not installed (Debian package g++-mingw-w64-i686)"
 
-  bash scripts/build-libdisplay-info.sh "$triplet" || {
-    fail "libdisplay-info for $triplet could not be built"
-    return
-  }
-  bash scripts/build-database-libs.sh "$triplet" || {
-    fail "SQLite and libpq for $triplet could not be built"
-    return
-  }
+  windows_libraries "$triplet" || return 0
   echo "== Windows x86 cross build of cv1.exe and CH341DLL.DLL (MinGW-w64)"
   cmake --preset windows-x86 >/dev/null
   cmake --build --preset windows-x86 || {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "bridge/bridge.h"
+#include "bridge/forwarding_bridge.h"
 #include "platform/process_lock.h"
 
 namespace cv1 {
@@ -10,48 +10,15 @@ namespace cv1 {
 // A bridge together with the lock that keeps other programs off its device:
 // every call goes to the bridge, and the lock is let go only after the
 // bridge has closed its device.
-class HeldBridge final : public Bridge {
+class HeldBridge final : public ForwardingBridge {
 public:
     HeldBridge(std::unique_ptr<Bridge> inner, std::unique_ptr<platform::ProcessLock> lock)
-        : lock_(std::move(lock)), inner_(std::move(inner)) {}
-
-    bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override {
-        return inner_->CH341SetDeviceNotify(index, std::move(routine));
-    }
-    bool CH341OpenDevice(std::uint32_t index) override { return inner_->CH341OpenDevice(index); }
-    void CH341CloseDevice(std::uint32_t index) override { inner_->CH341CloseDevice(index); }
-    std::uint32_t CH341GetVerIC(std::uint32_t index) override { return inner_->CH341GetVerIC(index); }
-    bool CH341SetStream(std::uint32_t index, std::uint32_t mode) override { return inner_->CH341SetStream(index, mode); }
-    bool CH341StreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
-                        std::span<std::uint8_t> read) override {
-        return inner_->CH341StreamI2C(index, write, read);
-    }
-    bool CH341GetInput(std::uint32_t index, std::uint32_t& pinStates) override {
-        return inner_->CH341GetInput(index, pinStates);
-    }
-    bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
-                        std::uint32_t data) override {
-        return inner_->CH341SetOutput(index, enable, directionMask, data);
-    }
-    void beginBatch() override { inner_->beginBatch(); }
-    void endBatch() override { inner_->endBatch(); }
-    void flush() override { inner_->flush(); }
-    void pauseStream(std::uint32_t microseconds) override { inner_->pauseStream(microseconds); }
-    bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
-                        std::span<std::uint8_t> read) override {
-        return inner_->queueStreamI2C(index, write, read);
-    }
-    std::uint64_t takeUnansweredQueued() override { return inner_->takeUnansweredQueued(); }
-    bool combinesAccesses() const override { return inner_->combinesAccesses(); }
-    bool offersCombined() const override { return inner_->offersCombined(); }
-    void useCombined(bool use) override { inner_->useCombined(use); }
-    void note(const std::string& text) override { inner_->note(text); }
-    void reload() override { inner_->reload(); }
-    std::string loadProblem() const override { return inner_->loadProblem(); }
+        : ForwardingBridge(*inner), lock_(std::move(lock)), owned_(std::move(inner)) {}
 
 private:
+    // Members end in reverse order: the bridge first, then the lock.
     std::unique_ptr<platform::ProcessLock> lock_;
-    std::unique_ptr<Bridge> inner_;
+    std::unique_ptr<Bridge> owned_;
 };
 
 }  // namespace cv1

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "bridge/bridge.h"
+#include "bridge/forwarding_bridge.h"
 
 namespace cv1 {
 
@@ -17,7 +17,7 @@ namespace cv1 {
 //   0.001250 CH341StreamI2C index=0 write=9E5A10 read=0 -> ok
 //   0.002710 CH341StreamI2C index=0 write=9E5F20 read=32 -> ok FFFF...
 //   0.003002 notify event=0
-class TracingBridge final : public Bridge {
+class TracingBridge final : public ForwardingBridge {
 public:
     // Throws std::runtime_error when the file cannot be written.
     TracingBridge(std::unique_ptr<Bridge> inner, const std::string& traceFile);
@@ -33,7 +33,6 @@ public:
     bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask,
                         std::uint32_t data) override;
     void reload() override;
-    std::string loadProblem() const override;
 
     void beginBatch() override;
     void endBatch() override;
@@ -42,15 +41,14 @@ public:
     bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
                         std::span<std::uint8_t> read) override;
     std::uint64_t takeUnansweredQueued() override;
-    bool combinesAccesses() const override;
-    bool offersCombined() const override;
     void useCombined(bool use) override;
+    // The line goes into the trace, and no further.
     void note(const std::string& text) override;
 
 private:
     void line(const std::string& text);
 
-    std::unique_ptr<Bridge> inner_;
+    std::unique_ptr<Bridge> owned_;
     std::mutex mutex_;
     std::ofstream file_;
     std::chrono::steady_clock::time_point start_;

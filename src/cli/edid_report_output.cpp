@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "edid/edid_report_text.h"
+#include "edid/report/edid_report_text.h"
 #include "vocabulary/input_error.h"
 
 namespace cv1::cli {

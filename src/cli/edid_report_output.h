@@ -26,7 +26,7 @@
 #include <span>
 #include <string>
 
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 
 namespace cv1::cli {
 

@@ -8,7 +8,7 @@
 #include "edid/edid_build_blocks.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "vocabulary/input_error.h"
 
 namespace cv1::edid {
@@ -17,7 +17,6 @@ namespace {
 
 using namespace build_blocks;
 
-constexpr std::size_t DescriptorSlots = 4;
 constexpr int MaximumSizeMm = 2550;  // the base block gives the size in whole centimetres, at most 255
 constexpr std::size_t TextLength = 13;
 // HDMI 2.0's TMDS clock; beyond it HDMI needs fixed-rate links the EDID
@@ -209,7 +208,7 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
     // Name, range limits and serial text; the range limits keep their slot
     // even when they cannot be given.
     const std::size_t textSlots = 2 + (r.serial.empty() ? 0 : 1);
-    const std::size_t baseRoom = DescriptorSlots - textSlots;
+    const std::size_t baseRoom = EdidDescriptorCount - textSlots;
     for (std::size_t i = 0; i < timings.size(); ++i) {
         const BuiltTiming& t = timings[i];
         const bool asVic = cta && t.vic != 0;
@@ -340,9 +339,10 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
     if (withRange) descriptors.push_back(RangeDescriptor(range, edid14));
     descriptors.push_back(TextDescriptor(0xFC, r.name.empty() ? modelName(r.model) : r.name));
     if (!r.serial.empty()) descriptors.push_back(TextDescriptor(0xFF, r.serial));
-    while (descriptors.size() < DescriptorSlots) descriptors.push_back(DummyDescriptor());
-    for (std::size_t s = 0; s < DescriptorSlots; ++s) {
-        std::copy(descriptors[s].begin(), descriptors[s].end(), image.begin() + 54 + static_cast<std::ptrdiff_t>(18 * s));
+    while (descriptors.size() < EdidDescriptorCount) descriptors.push_back(DummyDescriptor());
+    for (std::size_t s = 0; s < EdidDescriptorCount; ++s) {
+        std::copy(descriptors[s].begin(), descriptors[s].end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(EdidByte::FirstDescriptor + EdidDescriptorSize * s));
     }
     image[EdidByte::ExtensionCount] = static_cast<std::uint8_t>(blocks - 1);
 

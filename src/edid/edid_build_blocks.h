@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "edid/edid_build_timing.h"
+#include "edid/edid_image.h"
 
 namespace cv1::edid::build_blocks {
 
-using Descriptor = std::array<std::uint8_t, 18>;
+using Descriptor = std::array<std::uint8_t, EdidDescriptorSize>;
 
 // The clock as the descriptors store it, in units of 10 kHz.
 std::int64_t ClockUnits(const BuiltTiming& t);

@@ -28,6 +28,7 @@ namespace EdidByte {
 inline constexpr std::size_t Revision = 19;
 inline constexpr std::size_t VideoInput = 20;
 inline constexpr std::size_t Features = 24;
+// The first of the base block's four 18-byte descriptors.
 inline constexpr std::size_t FirstDescriptor = 54;
 inline constexpr std::size_t ExtensionCount = 126;
 inline constexpr std::size_t Block0Checksum = 127;
@@ -36,6 +37,9 @@ inline constexpr std::size_t DisplayIdTiming = 136;  // Type I descriptor, 20 by
 inline constexpr std::size_t DisplayIdChecksum = 254;
 inline constexpr std::size_t Block1Checksum = 255;
 }  // namespace EdidByte
+
+inline constexpr std::size_t EdidDescriptorSize = 18;
+inline constexpr std::size_t EdidDescriptorCount = 4;
 
 inline constexpr std::uint8_t CtaExtensionTag = 0x02;
 inline constexpr std::uint8_t DisplayIdExtensionTag = 0x70;

@@ -8,7 +8,7 @@
 
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
-#include "edid/edid_integrity.h"
+#include "edid/report/edid_integrity.h"
 
 namespace cv1::edid {
 
@@ -18,8 +18,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::array<std::uint8_t, 10> SrgbChromaticity = {0xEE, 0x91, 0xA3, 0x54, 0x4C, 0x99, 0x26, 0x0F, 0x50, 0x54};
 constexpr std::uint8_t HdmiOui[] = {0x03, 0x0C, 0x00};
-constexpr std::size_t MendDescriptorStart = 54;
-constexpr std::size_t MendDescriptorSize = 18;
 // The data block that carries CTA-861 data inside DisplayID, which
 // libdisplay-info does not read.
 constexpr std::uint8_t DisplayIdCtaTag = 0x81;
@@ -123,9 +121,9 @@ void mendSrgb(Bytes& b) {
 // The screen size of the base block follows the first detailed timing's
 // image, which is the size the operator set.
 void mendScreenSize(Bytes& b) {
-    if (!isDetailedTiming(b, MendDescriptorStart) || (b[21] == 0 && b[22] == 0)) return;
-    const int w = b[MendDescriptorStart + 12] | ((b[MendDescriptorStart + 14] & 0xF0) << 4);
-    const int h = b[MendDescriptorStart + 13] | ((b[MendDescriptorStart + 14] & 0x0F) << 8);
+    if (!isDetailedTiming(b, EdidByte::FirstDescriptor) || (b[21] == 0 && b[22] == 0)) return;
+    const int w = b[EdidByte::FirstDescriptor + 12] | ((b[EdidByte::FirstDescriptor + 14] & 0xF0) << 4);
+    const int h = b[EdidByte::FirstDescriptor + 13] | ((b[EdidByte::FirstDescriptor + 14] & 0x0F) << 8);
     if (w == 0 || h == 0 || w > 2550 || h > 2550) return;
     const int wCm = (w + 9) / 10, hCm = (h + 9) / 10;
     // Larger than the screen beyond its rounding to centimetres, or smaller
@@ -141,7 +139,7 @@ void mendScreenSize(Bytes& b) {
 // frequencies: EDID 1.4 says "range limits only".
 void mendRangeFormula(Bytes& b) {
     if (b[EdidByte::Revision] < 4 || (b[EdidByte::Features] & 0x01)) return;
-    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
+    for (std::size_t at = EdidByte::FirstDescriptor; at < 126; at += EdidDescriptorSize) {
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD) continue;
         if (b[at + 10] == 0x00 || b[at + 10] == 0x02) b[at + 10] = 0x01;
     }
@@ -167,7 +165,7 @@ void mendRangeSpan(Bytes& b) {
         if (low > least + 1) low = static_cast<std::uint8_t>(std::max(1.0, std::floor(least)));
         if (high + 1 < most && most <= 255) high = static_cast<std::uint8_t>(std::ceil(most));
     };
-    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
+    for (std::size_t at = EdidByte::FirstDescriptor; at < 126; at += EdidDescriptorSize) {
         // Limits given with offsets above 255 are left as they are.
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD || (b[at + 4] & 0x0F) != 0) continue;
         widen(b[at + 5], b[at + 6], minV, maxV);
@@ -181,8 +179,8 @@ void mendRangeSpan(Bytes& b) {
 // A text descriptor with nothing in it, or a descriptor of zeros, becomes a
 // dummy descriptor.
 void mendEmptyTexts(Bytes& b) {
-    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
-        if (zeros(b, at, at + MendDescriptorSize)) {
+    for (std::size_t at = EdidByte::FirstDescriptor; at < 126; at += EdidDescriptorSize) {
+        if (zeros(b, at, at + EdidDescriptorSize)) {
             b[at + 3] = 0x10;
             continue;
         }
@@ -209,18 +207,18 @@ void mendUnusedStandardTimings(Bytes& b) {
 // Detailed timings come before the display descriptors, the preferred one
 // first: the descriptors keep their order among their own kind.
 void mendDescriptorOrder(Bytes& b) {
-    std::vector<std::array<std::uint8_t, MendDescriptorSize>> timings, displays;
-    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
-        std::array<std::uint8_t, MendDescriptorSize> d{};
-        std::copy_n(b.begin() + static_cast<long>(at), MendDescriptorSize, d.begin());
+    std::vector<std::array<std::uint8_t, EdidDescriptorSize>> timings, displays;
+    for (std::size_t at = EdidByte::FirstDescriptor; at < 126; at += EdidDescriptorSize) {
+        std::array<std::uint8_t, EdidDescriptorSize> d{};
+        std::copy_n(b.begin() + static_cast<long>(at), EdidDescriptorSize, d.begin());
         (isDetailedTiming(b, at) ? timings : displays).push_back(d);
     }
     if (timings.empty()) return;
-    std::size_t at = MendDescriptorStart;
+    std::size_t at = EdidByte::FirstDescriptor;
     for (const auto* kind : {&timings, &displays}) {
         for (const auto& d : *kind) {
             std::copy(d.begin(), d.end(), b.begin() + static_cast<long>(at));
-            at += MendDescriptorSize;
+            at += EdidDescriptorSize;
         }
     }
 }
@@ -228,7 +226,7 @@ void mendDescriptorOrder(Bytes& b) {
 // The range limits' padding, and the byte EDID 1.3 has for "range limits
 // only" (it knows only the default GTF byte).
 void mendRangePadding(Bytes& b) {
-    for (std::size_t at = MendDescriptorStart; at < 126; at += MendDescriptorSize) {
+    for (std::size_t at = EdidByte::FirstDescriptor; at < 126; at += EdidDescriptorSize) {
         if (isDetailedTiming(b, at) || b[at + 3] != 0xFD) continue;
         if (b[EdidByte::Revision] < 4 && b[at + 10] == 0x01) b[at + 10] = 0x00;
         if (b[at + 10] != 0x00 && b[at + 10] != 0x01) continue;
@@ -255,7 +253,7 @@ void mendCtaDetails(Bytes& b) {
         }
         std::size_t at = b[cta.start + 2];
         if (at < 4 || at > 127) continue;
-        while (at + MendDescriptorSize <= 127 && isDetailedTiming(b, cta.start + at)) at += MendDescriptorSize;
+        while (at + EdidDescriptorSize <= 127 && isDetailedTiming(b, cta.start + at)) at += EdidDescriptorSize;
         std::fill(b.begin() + static_cast<long>(cta.start + at), b.begin() + static_cast<long>(cta.start + 127), 0);
     }
 }

@@ -11,11 +11,11 @@
 
 #include <algorithm>
 
-#include "edid/edid_diff.h"
 #include "edid/edid_files.h"
 #include "edid/edid_input_bytes.h"
 #include "edid/edid_mend.h"
-#include "edid/edid_report_text.h"
+#include "edid/report/edid_diff.h"
+#include "edid/report/edid_report_text.h"
 #include "gui/edid_build_dlg.h"
 #include "gui/message_owner.h"
 #include "gui/template_dialog.h"

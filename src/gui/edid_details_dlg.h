@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "operator/operator.h"
 
 class wxListCtrl;

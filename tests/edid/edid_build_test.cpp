@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edid/edid_build.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "vocabulary/input_error.h"
 
 namespace cv1::edid {

@@ -11,7 +11,7 @@
 #include "edid/edid_generation.h"
 #include "edid/edid_mend.h"
 #include "edid/edid_preset_names.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "file_contents.h"
 #include "run_command.h"
 #include "scratch_folder.h"

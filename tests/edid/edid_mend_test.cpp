@@ -8,7 +8,7 @@
 #include "edid/edid_build.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_mend.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 
 namespace cv1::edid {
 namespace {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_diff.h"
-#include "edid/edid_report.h"
 #include "edid/libdisplay_info.h"
+#include "edid/report/edid_diff.h"
+#include "edid/report/edid_report.h"
 #include "edid_report_made_up.h"
 #include "file_contents.h"
 #include "run_command.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "edid/edid_generation.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 
 namespace {
 

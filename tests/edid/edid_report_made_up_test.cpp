@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_report.h"
-#include "edid/edid_report_text.h"
 #include "edid/libdisplay_info.h"
+#include "edid/report/edid_report.h"
+#include "edid/report/edid_report_text.h"
 #include "edid_report_made_up.h"
 
 namespace {

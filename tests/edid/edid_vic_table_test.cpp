@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "extension_blocks.h"
 #include "run_command.h"
 #include "scratch_folder.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_report.h"
 #include "edid/libdisplay_info.h"
+#include "edid/report/edid_report.h"
 #include "extension_blocks.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "edid/edid_build.h"
 #include "edid/edid_input_bytes.h"
 #include "edid/edid_mend.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 #include "fuzz_check.h"
 #include "vocabulary/input_error.h"
 

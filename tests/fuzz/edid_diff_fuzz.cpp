@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "edid/edid_diff.h"
 #include "edid/edid_input_bytes.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_diff.h"
+#include "edid/report/edid_report.h"
 #include "fuzz_check.h"
 
 namespace {

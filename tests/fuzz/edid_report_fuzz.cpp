@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_diff.h"
 #include "edid/edid_input_bytes.h"
-#include "edid/edid_report.h"
+#include "edid/report/edid_diff.h"
+#include "edid/report/edid_report.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

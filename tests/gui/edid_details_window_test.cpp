@@ -16,9 +16,9 @@
 #include <fstream>
 
 #include "default_monitors.h"
-#include "edid/edid_diff.h"
-#include "edid/edid_report_text.h"
 #include "edid/edid_templates.h"
+#include "edid/report/edid_diff.h"
+#include "edid/report/edid_report_text.h"
 #include "gui/edid_details_dlg.h"
 #include "gui_fixture.h"
 #include "resources/edid_editor_ids.h"
@@ -35,12 +35,6 @@ protected:
     void connect(const std::string& words) {
         start(words);
         tick();
-    }
-
-    void clickIn(wxWindow& target, int id) {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(target.FindWindow(id));
-        target.GetEventHandler()->ProcessEvent(event);
     }
 
     gui::EdidDetailsDlg& openDetails() {

@@ -5,9 +5,9 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-#include "edid/edid_report.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
+#include "edid/report/edid_report.h"
 #include "gui/edid_build_dlg.h"
 #include "gui/edid_details_dlg.h"
 #include "gui_fixture.h"
@@ -21,12 +21,6 @@ namespace Id = resources::EdidEditorId;
 
 class EdidMendBuildWindow : public MainWindowFixture {
 protected:
-    void clickIn(wxWindow& target, int id) {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(target.FindWindow(id));
-        target.GetEventHandler()->ProcessEvent(event);
-    }
-
     gui::EdidDetailsDlg& openDetails() {
         clickIn(window->editor(), Id::Details);
         return *window->editor().details();

@@ -62,6 +62,13 @@ protected:
         send(event);
     }
 
+    // A button of another of the program's windows.
+    void clickIn(wxWindow& target, int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(target.FindWindow(id));
+        target.GetEventHandler()->ProcessEvent(event);
+    }
+
     // Selects a position in a drop-down list the way the operator does.
     void select(int id, int position) {
         control<wxChoice>(id)->SetSelection(position);

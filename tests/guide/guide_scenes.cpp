@@ -111,6 +111,48 @@ std::vector<Step> SetEdid(W& w, std::string entry) {
              }}};
 }
 
+// The editor showing and no operation running.
+bool EditorIdle(W& w) { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); }
+
+// Connected, the monitor on Out2 studied, and then `then` once the editor
+// shows its EDID.
+std::vector<Step> StudyOut2(W& w, std::function<void()> then) {
+    return {{[&w] { return w.connected(); },
+             [&w] {
+                 w.select(M::OutPort, "Out2");
+                 w.click(M::EdidStudy);
+             }},
+            {[&w] { return EditorIdle(w); }, std::move(then)}};
+}
+
+// `entry` set on the converter, the converter's EDID exported into the
+// editor, and then `then` once the editor shows it.
+std::vector<Step> SetAndExport(W& w, std::string entry, std::function<void()> then) {
+    std::vector<Step> steps = SetEdid(w, std::move(entry));
+    steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.state.session.arbiter().busy(); },
+                     [&w] { w.click(M::EdidExport); }});
+    steps.push_back({[&w] { return EditorIdle(w); }, std::move(then)});
+    return steps;
+}
+
+// The editor's "Details" pressed.
+void OpenDetails(W& w) { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }
+
+// The details window showing, and then its button `id` pressed.
+Step InDetailsClick(W& w, int id) {
+    return {[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
+            [&w, id] { w.clickOn(*w.main.editor().details(), id); }};
+}
+
+// The "USB 3.0" window opened and both its files loaded.
+gui::CUsb30Dllg& Usb30WithFiles(W& w) {
+    w.click(M::Usb30);
+    gui::CUsb30Dllg& dialog = w.main.usb30();
+    w.clickOn(dialog, U::LoadHub);
+    w.clickOn(dialog, U::LoadPd);
+    return dialog;
+}
+
 const std::string Demo = "demo-emulator.hex";
 
 const std::string SilentBridgeText =
@@ -160,43 +202,24 @@ const std::vector<Scene>& AllScenes() {
         {"edid-set-usb-fail", "emulator,edid-never-ready", {}, transfer::UsbFailText, {},
          [](W& w) { return SetEdid(w, "1920x1080@60"); }},
         {"edid-study", "split", {}, {}, {},
-         [](W& w) {
-             return std::vector<Step>{{[&w] { return w.connected(); },
-                                       [&w] {
-                                           w.select(M::OutPort, "Out2");
-                                           w.click(M::EdidStudy);
-                                       }},
-                                      {[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
-                                       [&w] { w.picture(w.main.editor()); }}};
-         }},
+         [](W& w) { return StudyOut2(w, [&w] { w.picture(w.main.editor()); }); }},
         {"edid-details", "split", {}, {}, {},
          [](W& w) {
-             return std::vector<Step>{
-                 {[&w] { return w.connected(); },
-                  [&w] {
-                      w.select(M::OutPort, "Out2");
-                      w.click(M::EdidStudy);
-                  }},
-                 {[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
-                  [&w] { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }},
-                 {[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
-                  [&w] { w.clickOn(*w.main.editor().details(), gui::EdidDetailsId::CompareStored); }},
+             std::vector<Step> steps = StudyOut2(w, [&w] { OpenDetails(w); });
+             steps.push_back(InDetailsClick(w, gui::EdidDetailsId::CompareStored));
+             steps.push_back(
                  {[&w] {
                       return w.main.editor().details()->ComparisonSummary().rfind("Compared", 0) == 0 &&
                              !w.state.session.arbiter().busy();
                   },
-                  [&w] { w.picture(*w.main.editor().details()); }}};
+                  [&w] { w.picture(*w.main.editor().details()); }});
+             return steps;
          }},
         {"edid-mend", "emulator", {}, {}, {},
          [](W& w) {
              // The converter's own preset, read back and mended.
-             std::vector<Step> steps = SetEdid(w, "1920x1080@60");
-             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.state.session.arbiter().busy(); },
-                              [&w] { w.click(M::EdidExport); }});
-             steps.push_back({[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
-                              [&w] { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }});
-             steps.push_back({[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
-                              [&w] { w.clickOn(*w.main.editor().details(), gui::EdidDetailsId::Mend); }});
+             std::vector<Step> steps = SetAndExport(w, "1920x1080@60", [&w] { OpenDetails(w); });
+             steps.push_back(InDetailsClick(w, gui::EdidDetailsId::Mend));
              // Mended, the window shows the mended EDID, which has nothing left to mend.
              steps.push_back({[&w] {
                                   const edid::MendedEdid again = edid::MendEdid(w.main.editor().details()->ShownBytes());
@@ -209,10 +232,8 @@ const std::vector<Scene>& AllScenes() {
          [](W& w) {
              return std::vector<Step>{
                  {[] { return true; }, [&w] { w.click(M::EdidImport); }},
-                 {[&w] { return w.main.editor().IsShown(); },
-                  [&w] { w.clickOn(w.main.editor(), resources::EdidEditorId::Details); }},
-                 {[&w] { return w.main.editor().details() != nullptr && w.main.editor().details()->IsShown(); },
-                  [&w] { w.clickOn(*w.main.editor().details(), gui::EdidDetailsId::Build); }},
+                 {[&w] { return w.main.editor().IsShown(); }, [&w] { OpenDetails(w); }},
+                 InDetailsClick(w, gui::EdidDetailsId::Build),
                  {[&w] { return w.main.editor().details()->buildWindow() != nullptr; },
                   [&w] {
                       gui::EdidBuildDlg& build = *w.main.editor().details()->buildWindow();
@@ -226,14 +247,7 @@ const std::vector<Scene>& AllScenes() {
                   [&w] { w.picture(*w.main.editor().details()->buildWindow()); }}};
          }},
         {"edid-export", "emulator", {}, {}, {},
-         [](W& w) {
-             std::vector<Step> steps = SetEdid(w, "2560x1440@120");
-             steps.push_back({[&w] { return w.op.saw(transfer::EdidOkText) && !w.state.session.arbiter().busy(); },
-                              [&w] { w.click(M::EdidExport); }});
-             steps.push_back({[&w] { return w.main.editor().IsShown() && !w.state.session.arbiter().busy(); },
-                              [&w] { w.picture(w.main.editor()); }});
-             return steps;
-         }},
+         [](W& w) { return SetAndExport(w, "2560x1440@120", [&w] { w.picture(w.main.editor()); }); }},
         {"editor", "emulator", {"monitor.txt"}, {}, {},
          [](W& w) {
              return std::vector<Step>{{[] { return true; }, [&w] { w.click(M::EdidImport); }},
@@ -245,13 +259,7 @@ const std::vector<Scene>& AllScenes() {
         {"usb30", "emulator", {"hub.bin", "pd.bin"}, {}, "version",
          [](W& w) {
              return std::vector<Step>{{[] { return true; },
-                                       [&w] {
-                                           w.click(M::Usb30);
-                                           gui::CUsb30Dllg& dialog = w.main.usb30();
-                                           w.clickOn(dialog, U::LoadHub);
-                                           w.clickOn(dialog, U::LoadPd);
-                                           w.clickOn(dialog, U::Scan);
-                                       }},
+                                       [&w] { w.clickOn(Usb30WithFiles(w), U::Scan); }},
                                       {[&w] { return !w.main.usb30().FindWindow(U::Version)->GetLabel().StartsWith("VER..."); },
                                        [&w] { w.picture(w.main.usb30()); }}};
          }},
@@ -267,13 +275,7 @@ const std::vector<Scene>& AllScenes() {
         {"debug-question", "emulator", {"hub.bin", "pd.bin"}, "Debug runs the hub tool", "update-pass",
          [](W& w) {
              return std::vector<Step>{{[] { return true; },
-                                       [&w] {
-                                           w.click(M::Usb30);
-                                           gui::CUsb30Dllg& dialog = w.main.usb30();
-                                           w.clickOn(dialog, U::LoadHub);
-                                           w.clickOn(dialog, U::LoadPd);
-                                           dialog.Hide();
-                                       }},
+                                       [&w] { Usb30WithFiles(w).Hide(); }},
                                       {[&w] { return w.connected(); }, [&w] { w.click(M::Debug); }}};
          }},
     };

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "bridge/bridge.h"
+#include "bridge/forwarding_bridge.h"
 
 namespace cv1::guide {
 
@@ -15,9 +15,9 @@ namespace cv1::guide {
 // release(), and the windows go on showing where the operation was. A firmware
 // update programs and verifies without a single protocol wait, so the hold
 // has to be at the bridge.
-class HoldingBridge final : public Bridge {
+class HoldingBridge final : public ForwardingBridge {
 public:
-    explicit HoldingBridge(std::unique_ptr<Bridge> inner) : inner_(std::move(inner)) {}
+    explicit HoldingBridge(std::unique_ptr<Bridge> inner) : ForwardingBridge(*inner), owned_(std::move(inner)) {}
 
     // `condition` is asked on the worker, before each of its transactions.
     void holdWhen(std::function<bool()> condition) {
@@ -34,32 +34,16 @@ public:
         changed_.notify_all();
     }
 
-    bool CH341SetDeviceNotify(std::uint32_t index, DeviceNotifyRoutine routine) override {
-        return inner_->CH341SetDeviceNotify(index, std::move(routine));
-    }
-    bool CH341OpenDevice(std::uint32_t index) override { return inner_->CH341OpenDevice(index); }
-    void CH341CloseDevice(std::uint32_t index) override { inner_->CH341CloseDevice(index); }
-    std::uint32_t CH341GetVerIC(std::uint32_t index) override { return inner_->CH341GetVerIC(index); }
-    bool CH341SetStream(std::uint32_t index, std::uint32_t mode) override { return inner_->CH341SetStream(index, mode); }
-    bool CH341StreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) override {
+    bool CH341StreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+                        std::span<std::uint8_t> read) override {
         holdHere();
-        return inner_->CH341StreamI2C(index, write, read);
+        return ForwardingBridge::CH341StreamI2C(index, write, read);
     }
-    bool CH341GetInput(std::uint32_t index, std::uint32_t& pinStates) override { return inner_->CH341GetInput(index, pinStates); }
-    bool CH341SetOutput(std::uint32_t index, std::uint32_t enable, std::uint32_t directionMask, std::uint32_t data) override {
-        return inner_->CH341SetOutput(index, enable, directionMask, data);
-    }
-    void beginBatch() override { inner_->beginBatch(); }
-    void endBatch() override { inner_->endBatch(); }
-    void flush() override { inner_->flush(); }
-    void pauseStream(std::uint32_t microseconds) override { inner_->pauseStream(microseconds); }
-    bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write, std::span<std::uint8_t> read) override {
+    bool queueStreamI2C(std::uint32_t index, std::span<const std::uint8_t> write,
+                        std::span<std::uint8_t> read) override {
         holdHere();
-        return inner_->queueStreamI2C(index, write, read);
+        return ForwardingBridge::queueStreamI2C(index, write, read);
     }
-    std::uint64_t takeUnansweredQueued() override { return inner_->takeUnansweredQueued(); }
-    void reload() override { inner_->reload(); }
-    std::string loadProblem() const override { return inner_->loadProblem(); }
 
 private:
     void holdHere() {
@@ -70,7 +54,7 @@ private:
         changed_.wait(lock, [this] { return released_; });
     }
 
-    std::unique_ptr<Bridge> inner_;
+    std::unique_ptr<Bridge> owned_;
     const std::thread::id windowsThread_ = std::this_thread::get_id();
     mutable std::mutex mutex_;
     std::condition_variable changed_;

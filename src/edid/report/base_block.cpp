@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "edid/edid_image.h"
 #include "edid/report/report_parts.h"
 
 namespace cv1::edid::report_parts {
@@ -40,8 +41,12 @@ struct Slots {
     std::span<const std::uint8_t> base;
     std::size_t present;
 
-    const std::uint8_t* at(std::size_t slot) const { return &base[DescriptorStart + slot * DescriptorSize]; }
-    bool whole(std::size_t slot) const { return present >= DescriptorStart + (slot + 1) * DescriptorSize; }
+    const std::uint8_t* at(std::size_t slot) const {
+        return &base[EdidByte::FirstDescriptor + slot * EdidDescriptorSize];
+    }
+    bool whole(std::size_t slot) const {
+        return present >= EdidByte::FirstDescriptor + (slot + 1) * EdidDescriptorSize;
+    }
     bool isTiming(std::size_t slot) const { return at(slot)[0] != 0 || at(slot)[1] != 0; }
     int tag(std::size_t slot) const { return isTiming(slot) ? -1 : at(slot)[3]; }
 };
@@ -136,7 +141,7 @@ void decodeDescriptors(const di_edid& edid, const Slots& slots, bool edid14, Edi
     // Detailed timings: every slot with a clock, in order.
     auto dtd = di_edid_get_detailed_timing_defs(&edid);
     int number = 0;
-    for (std::size_t slot = 0; slot < DescriptorCount && dtd && *dtd; ++slot) {
+    for (std::size_t slot = 0; slot < EdidDescriptorCount && dtd && *dtd; ++slot) {
         if (!slots.isTiming(slot)) continue;
         const di_edid_detailed_timing_def& d = **dtd++;
         ++number;
@@ -148,8 +153,8 @@ void decodeDescriptors(const di_edid& edid, const Slots& slots, bool edid14, Edi
         const di_edid_display_descriptor* d = *p;
         const int tag = di_edid_display_descriptor_get_tag(d);
         std::size_t slot = cursor;
-        while (slot < DescriptorCount && slots.tag(slot) != tag) ++slot;
-        if (slot >= DescriptorCount) continue;
+        while (slot < EdidDescriptorCount && slots.tag(slot) != tag) ++slot;
+        if (slot >= EdidDescriptorCount) continue;
         cursor = slot + 1;
         const bool whole = slots.whole(slot);
         if (!whole) continue;
@@ -183,7 +188,7 @@ void decodeDescriptors(const di_edid& edid, const Slots& slots, bool edid14, Edi
 // Range limits come from the bytes in every form (see the range limits
 // file); the first descriptor is the one sources use.
 std::optional<EdidSection> decodeRangeLimits(const Slots& slots, DecodedFacts& facts) {
-    for (std::size_t slot = 0; slot < DescriptorCount; ++slot) {
+    for (std::size_t slot = 0; slot < EdidDescriptorCount; ++slot) {
         if (!slots.whole(slot) || slots.tag(slot) != RangeLimitsTag) continue;
         facts.hasRangeLimitsDescriptor = true;
         EdidSection section{"Range limits", 0, {}};
@@ -206,8 +211,8 @@ std::string descriptorName(int tag) {
 // The descriptors the report shows nothing of: cut off by the input's end,
 // or of a kind it does not decode.
 void nameUndecodedDescriptors(const Slots& slots, EdidReport& report) {
-    for (std::size_t slot = 0; slot < DescriptorCount; ++slot) {
-        const std::size_t start = DescriptorStart + slot * DescriptorSize;
+    for (std::size_t slot = 0; slot < EdidDescriptorCount; ++slot) {
+        const std::size_t start = EdidByte::FirstDescriptor + slot * EdidDescriptorSize;
         const std::string name = "block 0: descriptor " + std::to_string(slot + 1);
         if (!slots.whole(slot)) {
             if (slots.present > start) {
@@ -217,7 +222,7 @@ void nameUndecodedDescriptors(const Slots& slots, EdidReport& report) {
             continue;
         }
         const std::uint8_t* d = slots.at(slot);
-        if (std::all_of(d, d + DescriptorSize, [](std::uint8_t b) { return b == 0; })) continue;  // empty
+        if (std::all_of(d, d + EdidDescriptorSize, [](std::uint8_t b) { return b == 0; })) continue;  // empty
         switch (slots.tag(slot)) {
         case -1:    // a detailed timing
         case 0xFF:  // serial text
@@ -243,7 +248,7 @@ void DecodeBase(const di_edid& edid, std::span<const std::uint8_t> base, std::si
     }
     const bool edid14 = facts.version > 1 || (facts.version == 1 && facts.revision >= 4);
     const Slots slots{base, present};
-    facts.descriptorsWhole = slots.whole(DescriptorCount - 1);
+    facts.descriptorsWhole = slots.whole(EdidDescriptorCount - 1);
 
     EdidSection identity{"Vendor & product", 0, {}};
     decodeIdentity(edid, facts, present, identity);

@@ -83,7 +83,8 @@ std::vector<std::uint8_t> neutralBase() {
     base[18] = 1;
     base[19] = 4;
     std::fill(base.begin() + 38, base.begin() + 54, 0x01);
-    for (std::size_t slot = 0; slot < DescriptorCount; ++slot) base[DescriptorStart + slot * DescriptorSize + 3] = DummyDescriptorTag;
+    for (std::size_t slot = 0; slot < EdidDescriptorCount; ++slot)
+        base[EdidByte::FirstDescriptor + slot * EdidDescriptorSize + 3] = DummyDescriptorTag;
     fixChecksums(base);
     return base;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_report.h"
 #include "edid/libdisplay_info.h"
+#include "edid/report/edid_report.h"
 
 namespace cv1::edid::report_parts {
 
@@ -95,8 +95,6 @@ void AddLibraryFindings(const char* messages, int from, int to, EdidReport& repo
 
 void ApplyConsistencyRules(const DecodedFacts& facts, EdidReport& report);
 
-// The base block's four 18-byte descriptors.
-inline constexpr std::size_t DescriptorStart = 54, DescriptorSize = 18, DescriptorCount = 4;
 
 // "0x3F".
 std::string HexByte(unsigned value);

@@ -1,11 +1,11 @@
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
 
 #include "edid/edid_image.h"
-#include "edid/edid_integrity.h"
+#include "edid/report/edid_integrity.h"
 #include "edid/report/report_parts.h"
 
 namespace cv1::edid {

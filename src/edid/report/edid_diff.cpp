@@ -1,4 +1,4 @@
-#include "edid/edid_diff.h"
+#include "edid/report/edid_diff.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,6 @@ bool isSerialPath(const std::string& path) {
 }
 
 constexpr std::size_t SerialStart = 0x0C, WeekEnd = 0x11;
-constexpr std::size_t DescriptorStart = 54, DescriptorSize = 18, DescriptorCount = 4;
 constexpr std::uint8_t SerialTextTag = 0xFF;
 
 std::string hexRun(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t to) {
@@ -41,7 +40,7 @@ std::string offsets(std::size_t from, std::size_t to) {
 }
 
 bool serialTextAt(std::span<const std::uint8_t> base, std::size_t slot) {
-    const std::size_t at = DescriptorStart + slot * DescriptorSize;
+    const std::size_t at = EdidByte::FirstDescriptor + slot * EdidDescriptorSize;
     return base[at] == 0 && base[at + 1] == 0 && base[at + 3] == SerialTextTag;
 }
 
@@ -49,10 +48,10 @@ bool serialTextAt(std::span<const std::uint8_t> base, std::size_t slot) {
 std::vector<bool> serialBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     std::vector<bool> serial(EdidBlockSize, false);
     for (std::size_t i = SerialStart; i < WeekEnd; ++i) serial[i] = true;
-    for (std::size_t slot = 0; slot < DescriptorCount; ++slot) {
+    for (std::size_t slot = 0; slot < EdidDescriptorCount; ++slot) {
         if (!serialTextAt(a, slot) || !serialTextAt(b, slot)) continue;
-        const std::size_t at = DescriptorStart + slot * DescriptorSize;
-        for (std::size_t i = at + 5; i < at + DescriptorSize; ++i) serial[i] = true;
+        const std::size_t at = EdidByte::FirstDescriptor + slot * EdidDescriptorSize;
+        for (std::size_t i = at + 5; i < at + EdidDescriptorSize; ++i) serial[i] = true;
     }
     return serial;
 }

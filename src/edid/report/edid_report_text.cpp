@@ -1,4 +1,4 @@
-#include "edid/edid_report_text.h"
+#include "edid/report/edid_report_text.h"
 
 namespace cv1::edid {
 

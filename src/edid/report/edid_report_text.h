@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "edid/edid_report.h"
+#include "edid/report/edid_report.h"
 
 namespace cv1::edid {
 

@@ -1,4 +1,4 @@
-#include "edid/edid_integrity.h"
+#include "edid/report/edid_integrity.h"
 
 #include <algorithm>
 #include <array>
