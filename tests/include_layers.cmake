@@ -9,10 +9,11 @@
 set(layers
   "vocabulary"
   "platform resources"
-  "ch341 edid"
-  "records"
+  "ch341"
   "bridge"
   "converter"
+  "edid"
+  "records"
   "usb operator"
   "firmware transfer hubtool"
   "sim"

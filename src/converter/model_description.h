@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "vocabulary/model.h"
 
@@ -32,6 +33,29 @@ enum class FlashClosing : std::uint8_t {
 enum class EdidProtocol : std::uint8_t {
     FlashArea,      // the host programs the EDID area and reads the sink window
     FirmwareWindow, // the firmware's EDID command window does both
+};
+
+// How the EDID the host generates from a chosen mode describes its timing.
+// The mode is one output's; the converter's input is one timing.
+struct EdidTimingRecipe {
+    // The outputs the input carries side by side: the timing is that many
+    // times the mode's width, with that many times its horizontal blanking.
+    std::int64_t sideBySideOutputs;
+    // The detailed timing's horizontal front porch and sync, in pixels (for
+    // two outputs side by side, one output's 48 and 32 twice over).
+    std::int64_t detailedHFront;
+    std::int64_t detailedHSync;
+    // The DisplayID timing's stored fields (DisplayID reads each as value + 1).
+    // Its horizontal blanking: a fixed field, or none for the detailed
+    // timing's blanking of the same mode and "Down" choice.
+    std::optional<std::int64_t> displayIdHBlank;
+    // Lines added to the vertical blanking field (61, or 122 above 3840 lines).
+    std::int64_t displayIdExtraVBlank;
+    std::int64_t displayIdHFront;  // bit 15 set: positive horizontal sync
+    std::int64_t displayIdHSync;
+    // The pixel clock counts the active size, the stored blanking fields and
+    // this many more pixels and lines.
+    std::int64_t displayIdClockExtra;
 };
 
 // What the firmware file becomes before it is programmed.
@@ -67,6 +91,7 @@ struct ModelDescription {
     std::uint32_t edidAddress;
     std::size_t edidAreaBytes;
     EdidProtocol edidProtocol;
+    EdidTimingRecipe edidTiming;
     // The outputs a monitor can be on; a study reads the EDID of the one
     // chosen, a converter with a single output that one whatever is chosen.
     int monitorOutputs;
@@ -95,6 +120,14 @@ inline constexpr ModelDescription SplitDescription{
     .edidAddress = 0x3FC00,
     .edidAreaBytes = 256,
     .edidProtocol = EdidProtocol::FlashArea,
+    .edidTiming = {.sideBySideOutputs = 2,
+                   .detailedHFront = 96,
+                   .detailedHSync = 64,
+                   .displayIdHBlank = std::nullopt,
+                   .displayIdExtraVBlank = 28,
+                   .displayIdHFront = 0x80BC,
+                   .displayIdHSync = 0x007C,
+                   .displayIdClockExtra = 2},
     .monitorOutputs = 2,
     .studyPreparedAfterReset = true,
     .resetAfterExport = true,
@@ -115,6 +148,14 @@ inline constexpr ModelDescription EmulatorDescription{
     .edidAddress = 0x70000,
     .edidAreaBytes = 512,
     .edidProtocol = EdidProtocol::FirmwareWindow,
+    .edidTiming = {.sideBySideOutputs = 1,
+                   .detailedHFront = 48,
+                   .detailedHSync = 32,
+                   .displayIdHBlank = 159,
+                   .displayIdExtraVBlank = 0,
+                   .displayIdHFront = 0x802F,
+                   .displayIdHSync = 0x001F,
+                   .displayIdClockExtra = 1},
     .monitorOutputs = 1,
     .studyPreparedAfterReset = false,
     .resetAfterExport = false,

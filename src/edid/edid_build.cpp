@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "converter/model_description.h"
 #include "edid/edid_build_blocks.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_image.h"
@@ -176,8 +177,6 @@ std::string PlacementText(const TimingPlacement& p) {
     return p.asked + ": " + p.where + text;
 }
 
-std::size_t EdidAreaBytes(Model model) { return model == Model::Split ? 256 : 512; }
-
 BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
     requireSoundRequest(r);
     const bool hdmi = r.videoInterface == VideoInterface::Hdmi;
@@ -287,9 +286,10 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
                          "another timing");
     }
     const std::size_t blocks = 1 + (cta ? 1 : 0) + (layout.displayIdTimings.empty() ? 0 : 1);
-    if (blocks * EdidBlockSize > EdidAreaBytes(r.model)) {
-        throw InputError(std::string("The ") + modelName(r.model) + " holds " + std::to_string(EdidAreaBytes(r.model)) +
-                         " bytes of EDID (" + std::to_string(EdidAreaBytes(r.model) / EdidBlockSize) +
+    const std::size_t areaBytes = Describe(r.model).edidAreaBytes;
+    if (blocks * EdidBlockSize > areaBytes) {
+        throw InputError(std::string("The ") + modelName(r.model) + " holds " + std::to_string(areaBytes) +
+                         " bytes of EDID (" + std::to_string(areaBytes / EdidBlockSize) +
                          " blocks), and this EDID needs " + std::to_string(blocks) +
                          ": a base block, a CTA-861 block (for HDMI, audio, HDR or VICs) and a DisplayID block (for " +
                          "timings beyond a detailed timing); leave out one of them or build for --model emulator");

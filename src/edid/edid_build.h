@@ -41,10 +41,6 @@ struct BuiltEdidBlocks {
     std::vector<TimingPlacement> placements;
 };
 
-// The bytes an EDID area of the model holds: the "DP Split" keeps 256 in its
-// flash area, the "DP Emulator" takes up to four blocks.
-std::size_t EdidAreaBytes(Model model);
-
 // "597x336": the picture size in millimetres into the request; throws
 // InputError for anything else.
 void ParseSizeWord(const std::string& text, EdidBuildRequest& request);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "converter/model_description.h"
 #include "edid/edid_files.h"
 #include "edid/edid_templates.h"
 #include "edid/edid_text.h"
@@ -64,7 +65,9 @@ bool OpenWorkingEdid(EdidEditorView& view, EdidWorkState& work, Model model) {
     if (n > work.EdidImage.size()) return false;
     ShowTextInEditor(view, std::span(work.EdidImage).first(n));
     ShowEdidInEditor(view, work.Fields, work.EdidImage);
-    view.div = model == Model::Split;
+    // The working EDID of a converter whose input carries its outputs side
+    // by side is already widened: the DIV box shows that.
+    view.div = Describe(model).edidTiming.sideBySideOutputs > 1;
     std::copy_n(work.EdidImage.begin(), n, work.EdidSnapshot.begin());
     return true;
 }

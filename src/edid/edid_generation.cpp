@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "converter/model_description.h"
 #include "edid/decimal_text.h"
 #include "edid/edid_checksums.h"
 #include "edid/edid_fields.h"
@@ -18,8 +19,11 @@ namespace {
 
 constexpr std::int64_t DtdPixelClockMax = 0xFFFF;
 
+// The wording of the too-large refusal says "doubled".
+static_assert(std::ranges::all_of(AllModels, [](Model m) { return Describe(m).edidTiming.sideBySideOutputs <= 2; }));
+
 struct Timing {
-    std::int64_t width;   // already doubled for "DP Split"
+    std::int64_t width;  // already the outputs side by side
     std::int64_t height;
     std::int64_t rate;
 };
@@ -32,8 +36,9 @@ std::string describe(const Timing& t) {
     return std::to_string(t.width) + "x" + std::to_string(t.height) + "@" + std::to_string(t.rate);
 }
 
-// The "Down" choice trims the horizontal blanking except for narrow modes.
-std::int64_t emulatorHBlank(std::int64_t width, bool down) {
+// One output's horizontal blanking: the "Down" choice trims it except for
+// narrow modes. The width compared is the timing's, outputs side by side.
+std::int64_t oneOutputHBlank(std::int64_t width, bool down) {
     if (!down) return 560;
     return width < 1920 ? 640 : 240;
 }
@@ -43,19 +48,18 @@ bool passesLimitTest(const Timing& t) {
            (t.width + 160) * (t.height + 62) * t.rate < 650'000'000;
 }
 
-std::int64_t dtdHBlank(const Timing& t, Model model, bool down) {
-    const std::int64_t hb = emulatorHBlank(t.width, down);
-    return model == Model::Split ? 2 * hb : hb;
+std::int64_t dtdHBlank(const Timing& t, const EdidTimingRecipe& recipe, bool down) {
+    return recipe.sideBySideOutputs * oneOutputHBlank(t.width, down);
 }
 
-std::int64_t dtdPixelClock(const Timing& t, Model model, bool down) {
-    return (t.width + dtdHBlank(t, model, down)) * (t.height + 90) * t.rate / PixelClockDivisor;
+std::int64_t dtdPixelClock(const Timing& t, const EdidTimingRecipe& recipe, bool down) {
+    return (t.width + dtdHBlank(t, recipe, down)) * (t.height + 90) * t.rate / PixelClockDivisor;
 }
 
-void writeDetailedTiming(std::array<std::uint8_t, 256>& image, const Timing& t, Model model, bool down) {
-    const bool split = model == Model::Split;
-    PutDetailedTiming(image, {dtdPixelClock(t, model, down), t.width, dtdHBlank(t, model, down), t.height,
-                              /*vBlank=*/90, /*hFront=*/split ? 96 : 48, /*hSync=*/split ? 64 : 32, /*vFront=*/3,
+void writeDetailedTiming(std::array<std::uint8_t, 256>& image, const Timing& t, const EdidTimingRecipe& recipe,
+                         bool down) {
+    PutDetailedTiming(image, {dtdPixelClock(t, recipe, down), t.width, dtdHBlank(t, recipe, down), t.height,
+                              /*vBlank=*/90, recipe.detailedHFront, recipe.detailedHSync, /*vFront=*/3,
                               /*vSync=*/10});
     image[71] = 0x18;  // digital separate sync, both polarities negative
 }
@@ -63,8 +67,6 @@ void writeDetailedTiming(std::array<std::uint8_t, 256>& image, const Timing& t, 
 struct DisplayIdTiming {
     std::int64_t hBlank;
     std::int64_t vBlank;
-    std::int64_t hFront;
-    std::int64_t hSync;
     std::int64_t pixelClock;
 };
 
@@ -77,25 +79,22 @@ std::int64_t pixelClockOf(std::int64_t hTotal, std::int64_t vTotal, std::int64_t
                                                                     : static_cast<std::int64_t>(p);
 }
 
-DisplayIdTiming displayIdTiming(const Timing& t, Model model, bool down) {
-    const std::int64_t vb = t.height > 3840 ? 122 : 61;
-    if (model == Model::Split) {
-        const std::int64_t hb = 2 * emulatorHBlank(t.width, down);
-        const std::int64_t vbSplit = vb + 28;
-        return {hb, vbSplit, 0x80BC, 0x007C, pixelClockOf(t.width + hb + 2, t.height + vbSplit + 2, t.rate)};
-    }
-    return {159, vb, 0x802F, 0x001F, pixelClockOf(t.width + 160, t.height + vb + 1, t.rate)};
+DisplayIdTiming displayIdTiming(const Timing& t, const EdidTimingRecipe& recipe, bool down) {
+    const std::int64_t hb = recipe.displayIdHBlank.value_or(dtdHBlank(t, recipe, down));
+    const std::int64_t vb = (t.height > 3840 ? 122 : 61) + recipe.displayIdExtraVBlank;
+    const std::int64_t extra = recipe.displayIdClockExtra;
+    return {hb, vb, pixelClockOf(t.width + hb + extra, t.height + vb + extra, t.rate)};
 }
 
-void writeDisplayIdTiming(std::array<std::uint8_t, 256>& image, const Timing& t, const DisplayIdTiming& d) {
+void writeDisplayIdTiming(std::array<std::uint8_t, 256>& image, const Timing& t, const EdidTimingRecipe& recipe,
+                          const DisplayIdTiming& d) {
     std::copy(DisplayIdTemplate.begin(), DisplayIdTemplate.end(), image.begin() + 128);
-    // The H front field carries bit 15 (positive horizontal sync); V front 2
-    // and V sync 9 are stored values.
-    PutDisplayIdTiming(image, {d.pixelClock, t.width - 1, d.hBlank, d.hFront, d.hSync, t.height - 1, d.vBlank,
-                               /*vFront=*/0x0002, /*vSync=*/0x0009});
+    // V front 2 and V sync 9 are stored values.
+    PutDisplayIdTiming(image, {d.pixelClock, t.width - 1, d.hBlank, recipe.displayIdHFront, recipe.displayIdHSync,
+                               t.height - 1, d.vBlank, /*vFront=*/0x0002, /*vSync=*/0x0009});
 }
 
-Timing timingOf(const EdidChoice& choice) {
+Timing timingOf(const EdidChoice& choice, const EdidTimingRecipe& recipe) {
     std::int64_t w = 0, h = 0, f = 0;
     if (choice.listText == CustomizeChoice) {
         w = LeadingInteger(choice.widthText);
@@ -114,8 +113,7 @@ Timing timingOf(const EdidChoice& choice) {
         h = LeadingInteger(std::string_view(text).substr(x + 1, at - x - 1));
         f = LeadingInteger(std::string_view(text).substr(at + 1));
     }
-    if (choice.model == Model::Split) w *= 2;
-    return {w, h, f};
+    return {w * recipe.sideBySideOutputs, h, f};
 }
 
 }  // namespace
@@ -129,25 +127,28 @@ BuiltEdid BuildEdidImage(const EdidChoice& choice) {
     if (!isListEntry(choice.listText)) {
         throw InputError("\"" + choice.listText + "\" is not an entry of the EDID list");
     }
-    const Timing t = timingOf(choice);
+    const EdidTimingRecipe& recipe = Describe(choice.model).edidTiming;
+    const Timing t = timingOf(choice, recipe);
     std::copy(EdidTemplate.begin(), EdidTemplate.end(), built.bytes.begin());
 
     // A detailed timing descriptor holds the pixel clock in 16 bits; a timing
     // that passes the limit test but needs more goes to the DisplayID block
     // rather than be stored with a wrong clock.
-    if (passesLimitTest(t) && dtdPixelClock(t, choice.model, choice.down) <= DtdPixelClockMax) {
-        writeDetailedTiming(built.bytes, t, choice.model, choice.down);
+    if (passesLimitTest(t) && dtdPixelClock(t, recipe, choice.down) <= DtdPixelClockMax) {
+        writeDetailedTiming(built.bytes, t, recipe, choice.down);
         built.form = EdidForm::DetailedTiming;
     } else {
         const bool fits = t.width <= DisplayIdFieldMax && t.height <= DisplayIdFieldMax &&
-                          displayIdTiming(t, choice.model, choice.down).pixelClock <= DisplayIdPixelClockMax;
+                          displayIdTiming(t, recipe, choice.down).pixelClock <= DisplayIdPixelClockMax;
         if (!fits) {
             throw InputError("the timing " + describe(t) +
-                                        (choice.model == Model::Split ? " (width doubled for DP Split)" : "") +
+                                        (recipe.sideBySideOutputs > 1
+                                             ? std::string(" (width doubled for ") + modelName(choice.model) + ")"
+                                             : "") +
                                         " is too large for an EDID: width and height may be at most 65536 and "
                                         "the pixel clock at most 167772.15 MHz");
         }
-        writeDisplayIdTiming(built.bytes, t, displayIdTiming(t, choice.model, choice.down));
+        writeDisplayIdTiming(built.bytes, t, recipe, displayIdTiming(t, recipe, choice.down));
         built.form = EdidForm::DisplayId;
     }
     FixEdidChecksums(built.bytes);

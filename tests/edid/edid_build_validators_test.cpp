@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "converter/model_description.h"
 #include "edid/edid_build.h"
 #include "edid/edid_generation.h"
 #include "edid/edid_mend.h"
@@ -127,7 +128,7 @@ TEST(EdidBuildValidators, EveryCombinationPassesBothOrIsRefused) {
                         try {
                             const BuiltEdidBlocks b = BuildEdidFromRequest(r);
                             ++built;
-                            EXPECT_LE(b.bytes.size(), EdidAreaBytes(model));
+                            EXPECT_LE(b.bytes.size(), Describe(model).edidAreaBytes);
                             if (const std::string f = failures(b.bytes, scratch); !f.empty()) {
                                 faults += std::string(words.front()) + " bits " + std::to_string(bits) + " features " +
                                           std::to_string(features) + ":\n" + f;

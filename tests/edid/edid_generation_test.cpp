@@ -106,8 +106,9 @@ TEST(BuildEdidImage, RefusesChoicesNoEdidCanCarry) {
         {custom("1920", "0", "60"), "above 0"},
         {custom("-1920", "1080", "60"), "above 0"},
         {custom("1920", "1080", "x"), "above 0"},
-        {custom("65537", "1080", "60"), "too large"},
-        {custom("32769", "1080", "60", Model::Split), "too large"},
+        {custom("65537", "1080", "60"), "timing 65537x1080@60 is too large"},
+        // The refusal shows the timing as built: the Split's outputs side by side.
+        {custom("32769", "1080", "60", Model::Split), "timing 65538x1080@60 (width doubled for DP Split) is too large"},
         {custom("1920", "70000", "60"), "too large"},
         {custom("7680", "4320", "99999999999"), "too large"},
         {custom("65536", "65536", "2147483647", Model::Split), "too large"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/model_description.h"
 #include "edid/edid_build.h"
 #include "edid/edid_input_bytes.h"
 #include "edid/edid_mend.h"
@@ -51,7 +52,7 @@ void build(const std::string& text) {
         }
         const BuiltEdidBlocks built = BuildEdidFromRequest(r);
         FUZZ_CHECK(!built.bytes.empty() && built.bytes.size() % 128 == 0);
-        FUZZ_CHECK(built.bytes.size() <= EdidAreaBytes(r.model));
+        FUZZ_CHECK(built.bytes.size() <= Describe(r.model).edidAreaBytes);
         FUZZ_CHECK(built.placements.size() >= r.timings.size());
         FUZZ_CHECK(!BuildEdidReport(built.bytes).hasFailures());
     } catch (const cv1::InputError& refused) {
