@@ -39,7 +39,8 @@ enum class EdidProtocol : std::uint8_t {
 // The mode is one output's; the converter's input is one timing.
 struct EdidTimingRecipe {
     // The outputs the input carries side by side: the timing is that many
-    // times the mode's width, with that many times its horizontal blanking.
+    // times the mode's width, and wherever its horizontal blanking follows
+    // the "Down" choice, that many times one output's blanking.
     std::int64_t sideBySideOutputs;
     // The detailed timing's horizontal front porch and sync, in pixels (for
     // two outputs side by side, one output's 48 and 32 twice over).
