@@ -62,8 +62,12 @@ std::string describeBackend(const BridgeChoice& choice) {
     return what + " (for this " + std::to_string(sizeof(void*) * 8) + "-bit program)";
 }
 
+// Over USB no library is loaded, so a load problem is one of the USB steps
+// the doctor goes through.
+bool libraryFixIsDoctor(const BridgeChoice& choice) { return choice.overUsb(); }
+
 std::string libraryFix(const BridgeChoice& choice) {
-    if (choice.overUsb()) return "cv1 doctor checks the USB bridge step by step and says what to do";
+    if (libraryFixIsDoctor(choice)) return "cv1 doctor checks the USB bridge step by step and says what to do";
     if (choice.kind != BridgeKind::Vendor)
         return "check the path and that the library's bitness matches the program's";
 #if CV1_HAVE_LIBUSB
@@ -394,7 +398,9 @@ std::vector<DoctorCheck> runDoctor(const DoctorOptions& options, std::unique_ptr
 
 DoctorCheck unansweredBridgeCheck(const BridgeChoice& choice, const std::string& loadProblem, bool opened) {
     const std::string what = describeBackend(choice);
-    if (!loadProblem.empty()) return {BridgeFound, DoctorCheck::Result::Failed, what + ": " + loadProblem, libraryFix(choice)};
+    if (!loadProblem.empty())
+        return {BridgeFound, DoctorCheck::Result::Failed, what + ": " + loadProblem, libraryFix(choice),
+                libraryFixIsDoctor(choice)};
     if (!opened)
         return {BridgeFound, DoctorCheck::Result::Failed, what + " loaded, but no bridge is plugged in",
                 "plug the bridge in and rerun"};

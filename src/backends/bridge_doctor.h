@@ -21,6 +21,9 @@ struct DoctorCheck {
     Result result = Result::Passed;
     std::string found;
     std::string fix;  // only on failure
+    // The fix is to run cv1 doctor: a front end that points to the doctor
+    // has said so already.
+    bool fixIsDoctor = false;
 };
 
 struct DoctorOptions {

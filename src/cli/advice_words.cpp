@@ -1,46 +1,73 @@
 #include "cli/advice_words.h"
 
-#include <string_view>
-
-#include "operator/model_check.h"
+#include "cli/model_word.h"
 
 namespace cv1::cli {
 
 namespace {
 
-std::string_view nextStepWords(NextStep next) {
-    switch (next) {
+// The words go right after the text they follow, each with its own lead: a
+// new sentence, or the rest of the text's last one.
+std::string nextStepWords(const NextStepFor& next) {
+    switch (next.step) {
         case NextStep::None: break;
-        case NextStep::ResetToTakeEdid: return "Check the USB connection, then reset the converter with cv1 reset.";
+        case NextStep::ResetToTakeEdid: return " Check the USB connection, then reset the converter with cv1 reset.";
         case NextStep::ResetThenExportAgain:
-            return "Check the USB connection, reset the converter with cv1 reset, then export again.";
+            return " Check the USB connection, reset the converter with cv1 reset, then export again.";
         case NextStep::ResetUntilFirmwareShows:
-            return "Reset the converter with cv1 reset, check with cv1 status that its firmware version shows again, "
-                   "and try again.";
+            return " Reset the converter with cv1 reset, check with cv1 status that its firmware version shows "
+                   "again, and try again.";
+        case NextStep::ConnectConverter:
+            return "; check its power and cable, and see with cv1 status that it is connected.";
+        case NextStep::WriteTheReportedModelsWay: return " (cv1 without --model).";
+        case NextStep::ReplugBridgeThenUpdate:
+            return " Unplug the USB-I2C bridge, plug it in again, see with cv1 status that it answers and update "
+                   "again.";
+        case NextStep::UpdateWithItsOwnFirmware:
+            return " Update it again from its own firmware file, with --model split or --model emulator for its "
+                   "model.";
+        case NextStep::UpdateWithReportedModelsFirmware:
+            return std::string(" Update it again from its own firmware file, without --model or with --model ") +
+                   ModelWord(next.model) + ".";
     }
     return {};
 }
 
-// The word --model takes for `model`.
-const char* modelOption(Model model) { return model == Model::Split ? "split" : "emulator"; }
+// What the converter reports, that --model asks for `asked` ("the DP Split
+// image"), that nothing was sent, and that --force does `forcedAction`
+// ("program it") all the same.
+std::string modelMismatchRefusal(const ModelMismatch& mismatch, const std::string& asked,
+                                 const std::string& forcedAction) {
+    return std::string("the converter reports itself as ") + modelName(mismatch.reported) + ", but --model " +
+           ModelWord(mismatch.chosen) + " asks for " + asked + "; nothing was sent (add --force to " + forcedAction +
+           " all the same)";
+}
 
 }  // namespace
 
 DeviceResult Worded(DeviceResult result) {
-    const std::string_view words = nextStepWords(result.next);
-    if (words.empty()) return result;
-    result.text += ' ';
-    result.text += words;
-    result.next = NextStep::None;
+    result.text += nextStepWords(result.next);
+    result.next = {};
     return result;
+}
+
+Message Worded(Message message) {
+    message.text += nextStepWords(message.next);
+    message.next = {};
+    return message;
 }
 
 std::string RefusalWords(const firmware::UpdateRefused& refusal) {
     using Cause = firmware::UpdateRefused::Cause;
     if (refusal.cause == Cause::ModelUnknown) return refusal.text + " (--model split or --model emulator)";
     if (refusal.cause != Cause::ModelMismatch || !refusal.reported) return refusal.text;
-    return ModelMismatchRefusal({*refusal.reported, refusal.model}, modelOption(refusal.model),
+    return modelMismatchRefusal({*refusal.reported, refusal.model},
                                 std::string("the ") + modelName(refusal.model) + " image", "program it");
+}
+
+std::string EdidModelRefusal(const ModelMismatch& mismatch) {
+    return modelMismatchRefusal(mismatch, std::string("the ") + modelName(mismatch.chosen) + "'s EDID write",
+                                "write it that way");
 }
 
 NoBridgeError Worded(const NoBridgeError& error) {

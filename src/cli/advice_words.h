@@ -8,6 +8,8 @@
 
 #include "converter/converter_session.h"
 #include "firmware/update_preparation.h"
+#include "operator/model_check.h"
+#include "operator/operator.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::cli {
@@ -16,9 +18,16 @@ namespace cv1::cli {
 // commands.
 DeviceResult Worded(DeviceResult result);
 
+// A message the work tells while it runs, as cv1 writes it.
+Message Worded(Message message);
+
 // Why an update is refused, in cv1's options where the model chosen is what
 // has to change (--model, --force).
 std::string RefusalWords(const firmware::UpdateRefused& refusal);
+
+// Why an EDID write the way of a model the converter does not report is
+// refused: --model names what has to change, --force goes on all the same.
+std::string EdidModelRefusal(const ModelMismatch& mismatch);
 
 // What cv1 says where no bridge answers: a bridge that is there all the same
 // is worth `cv1 doctor`'s steps.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/advice_words.h"
+
 namespace cv1::cli {
 
 namespace {
@@ -16,7 +18,7 @@ void ConsoleOperator::endBar() {
 
 Answer ConsoleOperator::showMessage(const Message& message) {
     endBar();
-    out_ << message.text << '\n' << std::flush;
+    out_ << Worded(message).text << '\n' << std::flush;
     switch (message.buttons) {
         case MessageButtons::Ok: return Answer::Ok;
         case MessageButtons::OkCancel: return Answer::Cancel;

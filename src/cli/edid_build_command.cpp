@@ -87,7 +87,7 @@ void addEdidBuildCommand(CLI::App& edid) {
     cmd->add_flag("--audio", opt->audio, "Offer two-channel audio");
     cmd->add_flag("--hdr", opt->hdr, "Offer HDR (BT.2020, PQ and HLG)");
     cmd->add_option("--model", opt->model, "Converter the EDID is for: its EDID area bounds the size")
-        ->check(CLI::IsMember({"split", "emulator"}))
+        ->check(CLI::IsMember(ModelWords()))
         ->capture_default_str();
     cmd->add_flag("--0x", opt->hexPrefix, "Write the hex text in the \"0x\" form");
     cmd->add_option("-o,--output", opt->output, "File to write")->required();

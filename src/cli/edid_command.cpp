@@ -186,7 +186,7 @@ void addEdidCommand(CLI::App& app, const GlobalOptions& options) {
                              ->type_name("W H F");
     choiceOption->excludes(customOption);
     generateCmd->add_option("--model", gen->model, "Converter model")
-        ->check(CLI::IsMember({"split", "emulator"}))
+        ->check(CLI::IsMember(ModelWords()))
         ->capture_default_str();
     generateCmd->add_flag("--down,!--no-down", gen->down, "The \"Down\" check box (checked unless --no-down)");
     generateCmd->add_flag("--0x", gen->hexPrefix, "Write the hex text in the \"0x\" form");

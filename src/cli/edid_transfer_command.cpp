@@ -88,7 +88,7 @@ void onConverter(const GlobalOptions& global, const TransferOptions& options, co
 std::optional<DeviceResult> modelRefusal(const StateCells& cells, const TransferOptions& options) {
     const auto mismatch = transfer::EdidModelMismatch(cells);
     if (!mismatch || options.force) return std::nullopt;
-    return DeviceResult::refused(transfer::EdidModelRefusal(*mismatch, options.model));
+    return DeviceResult::refused(EdidModelRefusal(*mismatch));
 }
 
 // What a line does with an EDID it reads: each converter's into a file of
@@ -193,7 +193,7 @@ void exportEdid(const GlobalOptions& global, const TransferOptions& options) {
 
 void addModelOption(CLI::App& command, TransferOptions& options) {
     command.add_option("--model", options.model, "Converter model (default: the one its firmware version shows)")
-        ->check(CLI::IsMember({"split", "emulator"}));
+        ->check(CLI::IsMember(ModelWords()));
 }
 
 void addWriteOptions(CLI::App& command, TransferOptions& options) {

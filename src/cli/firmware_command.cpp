@@ -185,7 +185,7 @@ std::string lengthHelp() {
 void addFirmwareCommand(CLI::App& app, const GlobalOptions& global) {
     auto* firmware = app.add_subcommand("firmware", "The converter's firmware: build its image, update it, back it up");
     firmware->require_subcommand(1);
-    const auto models = CLI::IsMember({"split", "emulator"});
+    const auto models = CLI::IsMember(ModelWords());
 
     auto imageOptions = std::make_shared<ImageOptions>();
     auto* image = firmware->add_subcommand("image", "Write the image an update would program from an Intel HEX file");

@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "cli/advice_words.h"
 #include "converter/firmware_version.h"
 
 namespace cv1::cli {
@@ -88,7 +89,7 @@ void LineUnitProgress::ShowProgress(const std::string& text, std::int32_t percen
 }
 
 Answer LineUnitProgress::showMessage(const Message& message) {
-    board_.update(index_, [&](UnitRecord& record) { record.message = message.text; });
+    board_.update(index_, [&](UnitRecord& record) { record.message = Worded(message).text; });
     return message.buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
 }
 

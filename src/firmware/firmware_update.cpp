@@ -53,10 +53,13 @@ DeviceResult StartNewFirmware(ConverterBus& bus, Model model) {
     cells.Found.store(reading.found);
     switch (reading.found) {
         case ConverterFound::Firmware: break;
-        case ConverterFound::NoFirmware: return DeviceResult::failure(FirmwareDoesNotStartText);
+        case ConverterFound::NoFirmware:
+            return DeviceResult::failure(FirmwareDoesNotStartText, NextStep::UpdateWithItsOwnFirmware);
         default: return DeviceResult::failure(ConverterStoppedAnsweringText(UpdateStage::Restarting, 0));
     }
-    if (reading.version.model != model) return DeviceResult::failure(OtherModelStartedText(model, reading.version.model));
+    if (reading.version.model != model)
+        return DeviceResult::failure(OtherModelStartedText(model, reading.version.model),
+                                     {NextStep::UpdateWithReportedModelsFirmware, reading.version.model});
     // A failed update is followed by its front end asking again, once the
     // operator has read why it failed.
     cells.ConverterRestarted.store(true);
@@ -111,8 +114,7 @@ std::string ConverterStoppedAnsweringText(UpdateStage stage, std::int32_t percen
 
 std::string OtherModelStartedText(Model programmed, Model reported) {
     return std::string("The firmware was written and verified, but the converter does not start this image as a ") +
-           modelName(programmed) + ": restarted, it reports itself as a " + modelName(reported) +
-           ". Choose its model, load its firmware file and update it again.";
+           modelName(programmed) + ": restarted, it reports itself as a " + modelName(reported) + ".";
 }
 
 std::string UpdateFailedLine(const DeviceResult& result) {
@@ -130,7 +132,7 @@ DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareIma
                                std::stop_token stop) {
     auto lock = bus.exclusive();
     if (stop.stop_requested()) return DeviceResult::stopped(UpdateStoppedText);
-    if (!bus.bridgePresent()) return DeviceResult::failure(NoBridgeAnswersText);
+    if (!bus.bridgePresent()) return DeviceResult::failure(NoBridgeAnswersText, NextStep::ReplugBridgeThenUpdate);
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     // The erase comes first and reports nothing until it has ended: the phase
     // shows at 0 meanwhile.

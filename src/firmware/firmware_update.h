@@ -33,10 +33,9 @@ inline constexpr const char* ConverterSilentText =
     "it is powered and its I2C cable sits on the bridge, then try again.";
 
 // Why an update sent nothing: the bridge it was to go through does not
-// answer although it was reported plugged in.
-inline constexpr const char* NoBridgeAnswersText =
-    "No bridge answers, so nothing was sent. Unplug the USB-I2C bridge, plug it in again, wait for \"Connected 2\" "
-    "and update again.";
+// answer although it was reported plugged in. The failure names
+// NextStep::ReplugBridgeThenUpdate.
+inline constexpr const char* NoBridgeAnswersText = "No bridge answers, so nothing was sent.";
 
 // Why an update failed after its erase had begun. Each says what happened
 // as far as the update saw it, and what to do.
@@ -83,11 +82,12 @@ inline constexpr const char* FirmwareNotRestartedText =
     "The firmware was written and verified, but the bridge refused to drive the reset line, so the converter was "
     "not restarted on it and nothing shows that it starts it. Power the converter off and on, then look at the "
     "version it reports.";
+// The failure names NextStep::UpdateWithItsOwnFirmware.
 inline constexpr const char* FirmwareDoesNotStartText =
     "The firmware was written and verified, but the converter does not start this image: restarted, it runs no "
-    "firmware, so the file is no firmware for this converter. Choose its model, load its firmware file and update "
-    "it again.";
-// The converter restarted on the image reports the other model.
+    "firmware, so the file is no firmware for this converter.";
+// The converter restarted on the image reports the other model; the failure
+// names NextStep::UpdateWithReportedModelsFirmware.
 std::string OtherModelStartedText(Model programmed, Model reported);
 
 // Why an update may not start (the device state as the bridge reported it,
@@ -106,7 +106,8 @@ std::optional<std::string> UpdateRefusal(DeviceEvent deviceNotifyState, std::uin
 // what it runs.
 // Shows each phase's share under its caption ("Upgrade by", "Verifying");
 // its end is the result, and a failed one carries why, for the operator to
-// read beside "Upgrade failed！！！". `stop` is looked at once,
+// read beside "Upgrade failed！！！", and where the way on is the front
+// end's (its file, its model choice) the next step, for it to word. `stop` is looked at once,
 // before the flash is opened: an update that has begun erasing runs on to its
 // end, so no converter is left erased without its new firmware.
 DeviceResult RunFirmwareUpdate(ConverterBus& bus, Model model, const FirmwareImage& image, ProgressDisplay& progress,

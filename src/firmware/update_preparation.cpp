@@ -26,13 +26,6 @@ PreparedUpdate::PreparedUpdate(const std::string& fileText, std::uint32_t fileSi
     }
 }
 
-std::string ModelMismatchQuestion(Model reported, Model chosen) {
-    const std::string chosenName = modelName(chosen);
-    return cv1::ModelMismatchQuestion({reported, chosen},
-                                      "A " + chosenName + " image is no firmware this converter can run.",
-                                      "Program the " + chosenName + " image");
-}
-
 UpdateRefused PreparedUpdate::tooSmall(Model model) const {
     // A cut copy is too small as well; its records say where it ends.
     std::string detail = recordProblem_ ? *recordProblem_

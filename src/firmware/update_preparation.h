@@ -44,10 +44,6 @@ struct UpdateRefused {
     bool operatorInput() const { return cause != Cause::NotConnected; }
 };
 
-// The question a window asks where its chosen model is not the one the
-// converter reports: the update goes on only on a yes.
-std::string ModelMismatchQuestion(Model reported, Model chosen);
-
 // What goes into one converter: its model's image.
 struct UpdateTarget {
     Model model;

@@ -30,7 +30,8 @@ public:
     // Blocks until the update has ended. Not for the GUI thread while it must
     // stay responsive.
     void wait();
-    // How the last update ended, with the reason the core gives; nothing
+    // How the last update ended, with the reason the core gives and the next
+    // step for the window to word; nothing
     // while it runs or before the first.
     std::optional<DeviceResult> result() const;
 

@@ -1,31 +1,67 @@
 #include "gui/advice_words.h"
 
-#include <string_view>
+#include "operator/model_check.h"
 
 namespace cv1::gui {
 
 namespace {
 
-std::string_view nextStepWords(NextStep next) {
-    switch (next) {
+// The words go right after the text they follow, each with its own lead: a
+// new sentence, or the rest of the text's last one.
+std::string nextStepWords(const NextStepFor& next) {
+    switch (next.step) {
         case NextStep::None: break;
-        case NextStep::ResetToTakeEdid: return "Check the USB connection, then press Reset.";
-        case NextStep::ResetThenExportAgain: return "Check the USB connection, press Reset, then export again.";
+        case NextStep::ResetToTakeEdid: return " Check the USB connection, then press Reset.";
+        case NextStep::ResetThenExportAgain: return " Check the USB connection, press Reset, then export again.";
         case NextStep::ResetUntilFirmwareShows:
-            return "Press Reset, wait until it reads \"Connected 2\" again, and try again.";
+            return " Press Reset, wait until it reads \"Connected 2\" again, and try again.";
+        case NextStep::ConnectConverter: return "; check its power and cable, and wait for \"Connected 2\".";
+        case NextStep::WriteTheReportedModelsWay: return std::string(" (MODEL ") + modelName(next.model) + ").";
+        case NextStep::ReplugBridgeThenUpdate:
+            return " Unplug the USB-I2C bridge, plug it in again, wait for \"Connected 2\" and update again.";
+        case NextStep::UpdateWithItsOwnFirmware:
+        case NextStep::UpdateWithReportedModelsFirmware:
+            return " Choose its model, load its firmware file and update it again.";
     }
     return {};
+}
+
+std::string wayOf(Model model) { return std::string("the ") + modelName(model) + " way"; }
+
+// What the converter's version says and MODEL shows, then `consequence` (a
+// sentence) and `action`, asked "all the same?".
+std::string modelMismatchQuestion(const ModelMismatch& mismatch, const std::string& consequence,
+                                  const std::string& action) {
+    return std::string("The converter's firmware version says it is a ") + modelName(mismatch.reported) +
+           ", but MODEL is set to " + modelName(mismatch.chosen) + ". " + consequence + " " + action +
+           " all the same?";
 }
 
 }  // namespace
 
 DeviceResult Worded(DeviceResult result) {
-    const std::string_view words = nextStepWords(result.next);
-    if (words.empty()) return result;
-    result.text += ' ';
-    result.text += words;
-    result.next = NextStep::None;
+    result.text += nextStepWords(result.next);
+    result.next = {};
     return result;
+}
+
+Message Worded(Message message) {
+    message.text += nextStepWords(message.next);
+    message.next = {};
+    return message;
+}
+
+std::string UpdateModelQuestion(const ModelMismatch& mismatch) {
+    const std::string chosenName = modelName(mismatch.chosen);
+    return modelMismatchQuestion(mismatch, "A " + chosenName + " image is no firmware this converter can run.",
+                                 "Program the " + chosenName + " image");
+}
+
+std::string EdidModelQuestion(const ModelMismatch& mismatch) {
+    return modelMismatchQuestion(mismatch,
+                                 "A converter takes an EDID only its own model's way: written " +
+                                     wayOf(mismatch.chosen) + ", this one keeps the EDID it has.",
+                                 "Write the EDID " + wayOf(mismatch.chosen));
 }
 
 }  // namespace cv1::gui

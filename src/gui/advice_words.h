@@ -1,8 +1,13 @@
 #pragma once
 
 // What the window tells the operator to do where the work says only what
-// happened: the window's own buttons and indicator, where cv1 has commands.
+// happened: the window's own buttons, indicator and MODEL box, where cv1 has
+// commands and options.
 
+#include <string>
+
+#include "operator/model_check.h"
+#include "operator/operator.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::gui {
@@ -10,5 +15,16 @@ namespace cv1::gui {
 // `result` as the window shows it: its text, then the next step it names in
 // the window's buttons.
 DeviceResult Worded(DeviceResult result);
+
+// A message the work tells while it runs, as the window shows it.
+Message Worded(Message message);
+
+// The question before an update where MODEL is not the model the converter
+// reports: the update goes on only on a yes.
+std::string UpdateModelQuestion(const ModelMismatch& mismatch);
+
+// The question before an EDID write the way of a model the converter does
+// not report.
+std::string EdidModelQuestion(const ModelMismatch& mismatch);
 
 }  // namespace cv1::gui

@@ -12,6 +12,7 @@
 #include "backends/bridge_doctor.h"
 #include "edid/edid_preset_names.h"
 #include "edid/edid_templates.h"
+#include "gui/advice_words.h"
 #include "gui/system_menu.h"
 #include "resources/program_icon.xpm.h"
 #include "resources/strings.h"
@@ -206,8 +207,7 @@ std::string CZorvanCV1Dlg::WhyNoBridge(const IndicatorLook& shown) const {
     if (problem.empty() && !plugged) return {};
     // The doctor's words: a window program has no terminal to read them on.
     const DoctorCheck check = unansweredBridgeCheck(state_.Choice, problem, plugged);
-    const std::string doctor =
-        check.fix.find("cv1 doctor") == std::string::npos ? "\ncv1 doctor checks the bridge step by step." : "";
+    const std::string doctor = check.fixIsDoctor ? "" : "\ncv1 doctor checks the bridge step by step.";
     return Sentence(check.found) + "\n" + Sentence(check.fix) + doctor;
 }
 
@@ -249,9 +249,11 @@ std::string CZorvanCV1Dlg::withUpdateReason(const std::string& headline, bool en
     // hold back, so once the value shows the end it is joined at once.
     if (!ended) return headline;
     state_.updateWorker.wait();
-    const std::optional<DeviceResult> result = state_.updateWorker.result();
-    if (!result || result->text.empty() || result->text == headline) return headline;
-    return headline + "\n" + result->text;
+    const std::optional<DeviceResult> last = state_.updateWorker.result();
+    if (!last) return headline;
+    const DeviceResult result = Worded(*last);
+    if (result.text.empty() || result.text == headline) return headline;
+    return headline + "\n" + result.text;
 }
 
 void CZorvanCV1Dlg::OnUpdateStartTick() {
@@ -349,7 +351,7 @@ void CZorvanCV1Dlg::KeepUpdateRecord() {
     if (!updateRecord_) return;
     state_.updateWorker.wait();
     const DeviceResult result =
-        state_.updateWorker.result().value_or(DeviceResult::failure(firmware::FailedText));
+        Worded(state_.updateWorker.result().value_or(DeviceResult::failure(firmware::FailedText)));
     KeepRecord(*updateRecord_, result);
     updateRecord_.reset();
 }

@@ -53,7 +53,7 @@ namespace {
 bool ModelConfirmedForEdid(const StateCells& cells, Operator& op) {
     const auto mismatch = transfer::EdidModelMismatch(cells);
     if (!mismatch) return true;
-    const Message question{transfer::EdidModelQuestion(*mismatch), transfer::EdidOkCaption, MessageButtons::YesNo,
+    const Message question{EdidModelQuestion(*mismatch), transfer::EdidOkCaption, MessageButtons::YesNo,
                            MessageIcon::Warning};
     return op.showMessage(question) == Answer::Yes;
 }

@@ -8,6 +8,7 @@
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_update.h"
 #include "firmware/update_preparation.h"
+#include "gui/advice_words.h"
 #include "gui/main_dlg.h"
 #include "records/sent_content.h"
 
@@ -78,7 +79,7 @@ void CZorvanCV1Dlg::UpdateFirmware(wxCommandEvent&) {
         return update.targetFor(state_.cells.DeviceNotifyState.load(), reported, chosen);
     };
     if (reported && refusedForTheModel(targetNow())) {
-        const Message question{firmware::ModelMismatchQuestion(*reported, chosen), firmware::ConfirmTitle,
+        const Message question{UpdateModelQuestion({*reported, chosen}), firmware::ConfirmTitle,
                                MessageButtons::YesNo, MessageIcon::Warning};
         if (op_.showMessage(question) != Answer::Yes) return;
         update.confirmModel();

@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "gui/advice_words.h"
+
 namespace cv1::gui {
 namespace {
 
@@ -29,13 +31,14 @@ Result OnGuiThread(Call call) {
     return answer.get();
 }
 
-// The operator as the worker sees it: every box is shown on the GUI thread.
+// The operator as the worker sees it: every box is shown on the GUI thread,
+// in the window's words.
 class GuiThreadOperator final : public Operator {
 public:
     explicit GuiThreadOperator(Operator& target) : target_(target) {}
 
     Answer showMessage(const Message& message) override {
-        return OnGuiThread<Answer>([&] { return target_.showMessage(message); });
+        return OnGuiThread<Answer>([&] { return target_.showMessage(Worded(message)); });
     }
     std::optional<std::string> chooseFileToOpen(const FileRequest& request) override {
         return OnGuiThread<std::optional<std::string>>([&] { return target_.chooseFileToOpen(request); });

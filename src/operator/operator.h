@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "vocabulary/next_step.h"
+
 namespace cv1 {
 
 // What a message box offers the operator.
@@ -18,6 +20,9 @@ struct Message {
     std::string title;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // What to do next beyond `text`, which the front end that shows the
+    // message words in its own terms; None when `text` says all.
+    NextStepFor next = {};
 };
 
 // A file chooser. `filter` is written as pairs "description|pattern|..."; a
@@ -50,7 +55,9 @@ public:
     virtual std::optional<ChosenFile> chooseFileToSave(const FileRequest& request) = 0;
 
     // An OK box without a title of its own.
-    void tell(const std::string& text) { showMessage(Message{text, {}, MessageButtons::Ok, MessageIcon::None}); }
+    void tell(const std::string& text, NextStepFor next = {}) {
+        showMessage(Message{text, {}, MessageButtons::Ok, MessageIcon::None, next});
+    }
     // A yes/no question; true for "yes".
     bool askYesNo(const std::string& text, const std::string& title = {}) {
         return showMessage(Message{text, title, MessageButtons::YesNo, MessageIcon::Question}) == Answer::Yes;

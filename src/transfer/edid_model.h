@@ -8,11 +8,11 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "converter/converter_bus.h"
 #include "converter/state_cells.h"
 #include "operator/model_check.h"
+#include "vocabulary/next_step.h"
 
 namespace cv1::transfer {
 
@@ -23,19 +23,25 @@ Model ReadBackModel(const StateCells& cells);
 // The chosen model where the converter reports another.
 std::optional<ModelMismatch> EdidModelMismatch(const StateCells& cells);
 
-// The window's question before writing the chosen model's way.
-std::string EdidModelQuestion(const ModelMismatch& mismatch);
-
-// cv1's refusal, naming --model `word`.
-std::string EdidModelRefusal(const ModelMismatch& mismatch, std::string_view word);
+// Why something went wrong, and the next step that its front end words
+// right after `text` (with its own lead: a new sentence, or the rest of the
+// last one).
+struct Advice {
+    std::string text;
+    NextStepFor next;
+};
 
 // Why a write made the chosen model's way was not taken, for beside a
-// failure's text; empty where the chosen model is the converter's.
-std::string EdidModelReason(const StateCells& cells);
+// failure's text: the way of the model the converter reports, which each
+// front end says how to choose. Nothing where the chosen model is the
+// converter's.
+std::optional<Advice> EdidModelReason(const StateCells& cells);
 
 // Why nothing could reach the converter: no bridge answers (with the
-// bridge's own reason, a library that cannot be loaded), or no converter is
-// connected behind it. Empty while the converter is connected.
-std::string EdidUnreachableReason(ConverterBus& bus, const StateCells& cells);
+// bridge's own reason, a library that cannot be loaded; the doctor is
+// cv1's, and the window points to it too, having no checks of its own), or
+// no converter is connected behind it, which each front end says how to
+// see. Nothing while the converter is connected.
+std::optional<Advice> EdidUnreachableReason(ConverterBus& bus, const StateCells& cells);
 
 }  // namespace cv1::transfer

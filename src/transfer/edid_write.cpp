@@ -83,18 +83,27 @@ bool FirmwareStored(OperationContext& context, std::uint32_t address, std::span<
     }
 }
 
+// `headline` on a line of its own, then why, where that is known, with its
+// next step for the front end to word.
+void TellWithReason(OperationContext& context, const char* headline, const std::optional<Advice>& reason) {
+    if (!reason) return context.op.tell(headline);
+    context.op.tell(std::string(headline) + "\n" + reason->text, reason->next);
+}
+
 // A failure's text, and after it why a converter of another model than the
 // chosen one did not take the EDID.
-std::string WithModelReason(const StateCells& cells, std::string text) {
-    const std::string reason = EdidModelReason(cells);
-    return reason.empty() ? text : text + " " + reason;
+DeviceResult WithModelReason(const StateCells& cells, DeviceResult failed) {
+    const std::optional<Advice> reason = EdidModelReason(cells);
+    if (!reason) return failed;
+    failed.text += " " + reason->text;
+    failed.next = reason->next;
+    return failed;
 }
 
 // "Edid Err!!!", with why the converter was not reached beside it, where
 // that is known.
 void TellEdidErr(OperationContext& context) {
-    const std::string reason = EdidUnreachableReason(context.bus, context.cells);
-    context.op.tell(reason.empty() ? std::string(EdidErrText) : std::string(EdidErrText) + "\n" + reason);
+    TellWithReason(context, EdidErrText, EdidUnreachableReason(context.bus, context.cells));
 }
 
 // "Edid Err!!!", then what the converter holds now that pages went out.
@@ -102,12 +111,12 @@ DeviceResult FailedAfterSending(OperationContext& context, std::uint32_t address
                                 std::span<const std::uint8_t> written) {
     context.op.tell(EdidErrText);
     const AreaRead after = ReadEdidArea(context.bus, context.cells, address, written.size());
-    return DeviceResult::failure(WithModelReason(context.cells, FailedWriteText(before, after, written)));
+    return WithModelReason(context.cells, DeviceResult::failure(FailedWriteText(before, after, written)));
 }
 
 DeviceResult NothingSentFailure(OperationContext& context) {
     TellEdidErr(context);
-    return DeviceResult::failureTold(WithModelReason(context.cells, NotWrittenText));
+    return WithModelReason(context.cells, DeviceResult::failureTold(NotWrittenText));
 }
 
 // The start of a refusal's text.
@@ -130,8 +139,7 @@ bool WaitForFirmwareReady(OperationContext& context) {
     for (int tries = ReadyTries;;) {
         if (--tries == 0) {
             // A converter of the other model has no command window to get ready.
-            const std::string reason = EdidModelReason(context.cells);
-            context.op.tell(reason.empty() ? std::string(UsbFailText) : std::string(UsbFailText) + "\n" + reason);
+            TellWithReason(context, UsbFailText, EdidModelReason(context.cells));
             return false;
         }
         if (ReadByte(context.bus, EdidWindow::FirmwareReady) == StatusAnswered) return true;

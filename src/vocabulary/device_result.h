@@ -37,7 +37,7 @@ struct DeviceResult {
     std::vector<std::uint8_t> data;
     // What to do next beyond `text`, for each front end to word in its own
     // terms; None when `text` says all.
-    NextStep next = NextStep::None;
+    NextStepFor next = {};
 
     bool succeeded() const { return outcome == Outcome::Succeeded; }
 
@@ -45,14 +45,14 @@ struct DeviceResult {
         return {Outcome::Succeeded, {}, false, std::move(data)};
     }
     // A failure the operator has not been told about yet.
-    static DeviceResult failure(std::string text, NextStep next = NextStep::None) {
+    static DeviceResult failure(std::string text, NextStepFor next = {}) {
         return {Outcome::Failed, std::move(text), false, {}, next};
     }
     static DeviceResult refused(std::string text) { return {Outcome::Refused, std::move(text), false, {}}; }
     static DeviceResult stopped(std::string text) { return {Outcome::Stopped, std::move(text), false, {}}; }
     // A failure the work has reported already; `text` sums it up in one line.
-    static DeviceResult failureTold(std::string text, std::vector<std::uint8_t> data = {}) {
-        return {Outcome::Failed, std::move(text), true, std::move(data)};
+    static DeviceResult failureTold(std::string text, std::vector<std::uint8_t> data = {}, NextStepFor next = {}) {
+        return {Outcome::Failed, std::move(text), true, std::move(data), next};
     }
 };
 

@@ -252,9 +252,11 @@ TEST_F(Cv1Firmware, AModelOtherThanTheReportedOneIsRefusedUnlessForced) {
     ASSERT_EQ(cv1("firmware image " + quoted(input) + " --model emulator -o " + quoted(image)).exitCode, 0);
     const CommandResult forced = cv1(sim("split") + " firmware update " + quoted(input) + " --model emulator --yes --force");
     EXPECT_EQ(forced.exitCode, 1) << forced.err;
-    EXPECT_NE(forced.err.find("cv1: Upgrade failed！！！ The firmware was written and verified, but the converter does "
-                              "not start this image as a DP Emulator: restarted, it reports itself as a DP Split."),
-              std::string::npos)
+    // What to do next is said with cv1's options, not the window's Load and MODEL.
+    EXPECT_TRUE(forced.err.ends_with(
+        "cv1: Upgrade failed！！！ The firmware was written and verified, but the converter does not start this image "
+        "as a DP Emulator: restarted, it reports itself as a DP Split. Update it again from its own firmware file, "
+        "without --model or with --model split.\n"))
         << forced.err;
     const Bytes expected = readFileBytes(image);
     const Bytes flashed = readFileBytes(flash);

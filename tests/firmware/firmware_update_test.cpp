@@ -42,6 +42,7 @@ struct RestartCase {
     bool splitImageClosed;  // the "DP Split" image ends its code bank in its check value
     std::string reason;     // empty: success
     ConverterFound foundAfter;
+    NextStepFor next = {};  // what the failure leaves its front end to word
 };
 void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
@@ -72,6 +73,8 @@ TEST_P(UpdateRestart, EndsAsTheRestartedConverterAnswers) {
 
     EXPECT_EQ(result.succeeded(), c.reason.empty());
     EXPECT_EQ(result.text, c.reason);
+    EXPECT_EQ(result.next.step, c.next.step);
+    EXPECT_EQ(result.next.model, c.next.model);
     const bool pinsRefused = std::string(c.words).find("pins-refused") != std::string::npos;
     EXPECT_EQ(bridge.converter().restarts(), pinsRefused ? 0u : 1u);
     EXPECT_EQ(cells.Found.load(), c.foundAfter);
@@ -93,15 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A boot loader that takes its time: up to 1 s is waited for.
         RestartCase{"SplitStartsItLate", "split,boot-ms=250", Model::Split, true, "", ConverterFound::Firmware},
         RestartCase{"EmulatorTooSlowToStartIt", "emulator,boot-ms=1500", Model::Emulator, false,
-                    FirmwareDoesNotStartText, ConverterFound::NoFirmware},
+                    FirmwareDoesNotStartText, ConverterFound::NoFirmware, NextStep::UpdateWithItsOwnFirmware},
         // Verified, but with no check value at the end of its code bank.
         RestartCase{"SplitDoesNotStartAnOpenBank", "split", Model::Split, false, FirmwareDoesNotStartText,
-                    ConverterFound::NoFirmware},
+                    ConverterFound::NoFirmware, NextStep::UpdateWithItsOwnFirmware},
         // Forced onto the other model: the image starts, but the converter goes on as what it is.
         RestartCase{"SplitGivenAnEmulatorImage", "split", Model::Emulator, false,
-                    OtherModelStartedText(Model::Emulator, Model::Split), ConverterFound::Firmware},
+                    OtherModelStartedText(Model::Emulator, Model::Split), ConverterFound::Firmware,
+                    {NextStep::UpdateWithReportedModelsFirmware, Model::Split}},
         RestartCase{"EmulatorGivenASplitImage", "emulator", Model::Split, true,
-                    OtherModelStartedText(Model::Split, Model::Emulator), ConverterFound::Firmware},
+                    OtherModelStartedText(Model::Split, Model::Emulator), ConverterFound::Firmware,
+                    {NextStep::UpdateWithReportedModelsFirmware, Model::Emulator}},
         RestartCase{"ResetLineRefused", "emulator,pins-refused", Model::Emulator, false, FirmwareNotRestartedText,
                     ConverterFound::Firmware}),
     [](const auto& info) { return std::string(info.param.name); });

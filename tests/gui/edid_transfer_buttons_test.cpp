@@ -244,8 +244,10 @@ TEST_F(EdidTransferButtons, AWriteForTheOtherModelAsksFirstAndIsNeverOkUnlessTak
             ASSERT_FALSE(told.empty());
             EXPECT_EQ(told[0].rfind(question, 0), 0u) << told[0];
             EXPECT_EQ(std::count(told.begin(), told.end(), std::string("EDID OK")), 0);
+            // Its own model is chosen with MODEL, not with cv1's options.
             const std::string reason = std::string("The converter reports itself as a ") + c.reported +
-                                       ", which does not take an EDID written the " + c.chosen + " way";
+                                       ", which does not take an EDID written the " + c.chosen + " way; write it the " +
+                                       c.reported + " way (MODEL " + c.reported + ").";
             EXPECT_TRUE(std::any_of(told.begin(), told.end(),
                                     [&](const std::string& t) { return t.find(reason) != std::string::npos; }))
                 << ::testing::PrintToString(told);
@@ -253,6 +255,18 @@ TEST_F(EdidTransferButtons, AWriteForTheOtherModelAsksFirstAndIsNeverOkUnlessTak
             closeWindow();
         }
     }
+}
+
+// No converter behind the bridge: the window sends the operator to its
+// indicator, not to cv1 status.
+TEST_F(EdidTransferButtons, AWriteWithNoConverterSaysToWaitForTheIndicator) {
+    connect("emulator");
+    state->cells.ConverterConnected = 0;
+    showEditor();
+    editorText()->SetValue(edid::ShowEdidText(sim::DefaultMonitorEdid(0), false));
+    clickEditorWrite();
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!\nNo converter is connected behind the bridge; "
+                                                        "check its power and cable, and wait for \"Connected 2\"."}));
 }
 
 TEST_F(EdidTransferButtons, EditorWriteRefusesWhatTheConverterCannotHoldWithTheEditorStillUp) {

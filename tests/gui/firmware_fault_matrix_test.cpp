@@ -24,6 +24,7 @@
 #include "firmware/firmware_images.h"
 #include "firmware/firmware_update.h"
 #include "file_contents.h"
+#include "gui/advice_words.h"
 #include "gui_fixture.h"
 #include "firmware/crc8.h"
 #include "hex_writer.h"
@@ -162,8 +163,9 @@ protected:
                 ASSERT_TRUE(result.has_value());
                 EXPECT_FALSE(result->succeeded());
                 // A removal the window sees before the worker has ended is
-                // told once the worker has said where it stopped.
-                EXPECT_EQ(shown, std::string(firmware::FailedText) + "\n" + result->text);
+                // told once the worker has said where it stopped, with the
+                // next step it names in the window's words.
+                EXPECT_EQ(shown, std::string(firmware::FailedText) + "\n" + gui::Worded(*result).text);
                 if (cell.unplugIn && !cell.backBeforeTheTick) {
                     EXPECT_TRUE(result->text.starts_with("The bridge went away ")) << result->text;
                 }

@@ -380,9 +380,11 @@ TEST_F(FirmwareUpdateWindow, AModelTheConverterDoesNotReportIsProgrammedOnlyOnAY
         click(gui::MainId::Update);
         ASSERT_EQ(op.messages().size(), shownBefore + 1);
         const Message question = op.messages().back().message;
-        EXPECT_EQ(question.text, firmware::ModelMismatchQuestion(c.reported, c.chosen));
-        EXPECT_NE(question.text.find(modelName(c.reported)), std::string::npos);
-        EXPECT_NE(question.text.find(modelName(c.chosen)), std::string::npos);
+        const std::string chosenName = modelName(c.chosen);
+        EXPECT_EQ(question.text, std::string("The converter's firmware version says it is a ") + modelName(c.reported) +
+                                     ", but MODEL is set to " + chosenName + ". A " + chosenName +
+                                     " image is no firmware this converter can run. Program the " + chosenName +
+                                     " image all the same?");
         EXPECT_EQ(question.title, "Update");
         EXPECT_EQ(question.buttons, MessageButtons::YesNo);
         EXPECT_EQ(question.icon, MessageIcon::Warning);
@@ -396,8 +398,9 @@ TEST_F(FirmwareUpdateWindow, AModelTheConverterDoesNotReportIsProgrammedOnlyOnAY
         EXPECT_EQ(shown[shown.size() - 2].message.text, firmware::ConfirmText);
         // Programmed as asked, but the converter restarted on it goes on as
         // the model it is: no success.
-        EXPECT_EQ(shown.back().message.text, std::string(firmware::FailedText) + "\n" +
-                                                 firmware::OtherModelStartedText(c.chosen, c.reported));
+        EXPECT_EQ(shown.back().message.text,
+                  std::string(firmware::FailedText) + "\n" + firmware::OtherModelStartedText(c.chosen, c.reported) +
+                      " Choose its model, load its firmware file and update it again.");
         const auto image = firmware::BuildFirmwareImage(hex, c.chosen);
         for (std::size_t i = 0; i < image.size(); i += 0x1111)
             ASSERT_EQ(sim->converter().flash().read(static_cast<std::uint32_t>(i)), image[i]) << i;
@@ -465,7 +468,9 @@ TEST_F(FirmwareUpdateWindow, AnUpdateThatFailsAtOnceIsNotStartedOverByTimerOne) 
     state->updateWorker.wait();
     tick(gui::TimerId::UpdateStart);
     tick(gui::TimerId::UpdatePoll);
-    EXPECT_EQ(op.messages().back().message.text, std::string("Upgrade failed！！！\n") + firmware::NoBridgeAnswersText);
+    EXPECT_EQ(op.messages().back().message.text,
+              "Upgrade failed！！！\nNo bridge answers, so nothing was sent. Unplug the USB-I2C bridge, plug it in "
+              "again, wait for \"Connected 2\" and update again.");
     // The update sent nothing; the window then asked the converter again.
     const auto trace = sim->i2cTrace();
     EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), frames::isEraseCommand));

@@ -10,6 +10,7 @@
 #include "firmware/firmware_update.h"
 #include "firmware/update_preparation.h"
 #include "edid/edid_mend.h"
+#include "gui/advice_words.h"
 #include "gui/edid_build_dlg.h"
 #include "gui/edid_details_dlg.h"
 #include "resources/edid_editor_ids.h"
@@ -176,7 +177,7 @@ const std::vector<Scene>& AllScenes() {
         {"firmware-loaded", "emulator", {Demo}, {}, {},
          [](W& w) { return LoadFirmware(w, [&w] { w.picture(w.main); }); }},
         {"firmware-confirm", "emulator", {Demo}, firmware::ConfirmText, {}, StartUpdate},
-        {"firmware-model-question", "emulator", {Demo}, firmware::ModelMismatchQuestion(Model::Emulator, Model::Split),
+        {"firmware-model-question", "emulator", {Demo}, gui::UpdateModelQuestion({Model::Emulator, Model::Split}),
          {}, UpdateAsTheOtherModel},
         {"firmware-programming", "emulator", {Demo}, {}, {},
          [](W& w) { return HoldUpdate(w, firmware::ProgrammingCaption, 40); }},

@@ -230,6 +230,11 @@ TEST_F(Cv1EdidTransfer, SaysWhatToDoNextWithItsOwnCommands) {
          "cv1: The converter's firmware answered none of the requests for the monitor's EDID, so nothing was "
          "loaded. Reset the converter with cv1 reset, check with cv1 status that its firmware version shows again, "
          "and try again."},
+        // Forced the other model's way: its own model is chosen by leaving --model out, not with MODEL.
+        {bridge("split") + " edid set Default --model emulator --force",
+         "cv1: The EDID was not written: none of it was sent, so the converter keeps the EDID it had. The converter "
+         "reports itself as a DP Split, which does not take an EDID written the DP Emulator way; write it the DP "
+         "Split way (cv1 without --model)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -201,8 +201,9 @@ TEST_F(EdidWrite, ADisconnectedEmulatorFailsAtOnce) {
     cells.ConverterConnected = 0;
     auto ctx = context();
     EXPECT_FALSE(TransferEdid(ctx, pattern(256)).succeeded());
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!\nNo converter is connected behind the bridge; "
-                                                         "check its power and cable, and wait for \"Connected 2\"."}));
+    EXPECT_EQ(messageTexts(),
+              (std::vector<std::string>{"Edid Err!!!\nNo converter is connected behind the bridge"}));
+    EXPECT_EQ(op->messages().back().message.next.step, NextStep::ConnectConverter);
     EXPECT_EQ(frames(), (std::vector<Bytes>{frame(0xFF, 0xE0), frame(0xEE, 0x00)}));
 }
 
@@ -305,10 +306,11 @@ TEST_F(EdidWrite, AWriteForTheOtherModelIsReadBackWhereTheConvertersOwnModelKeep
         EXPECT_EQ(flash(0x3FC00, 256), data);  // programmed where a "DP Split" keeps it
         EXPECT_EQ(flash(0x70000, 256), held);
         EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Edid Err!!!"}));
-        EXPECT_NE(written.text.find("The converter reports itself as a DP Emulator, which does not take an EDID "
-                                    "written the DP Split way"),
-                  std::string::npos)
+        EXPECT_TRUE(written.text.ends_with(" The converter reports itself as a DP Emulator, which does not take an "
+                                           "EDID written the DP Split way; write it the DP Emulator way"))
             << written.text;
+        EXPECT_EQ(written.next.step, NextStep::WriteTheReportedModelsWay);
+        EXPECT_EQ(written.next.model, Model::Emulator);
         // What came back was read at the "DP Emulator" area, after the last page.
         const std::vector<Bytes> sent = frames();
         const auto close = std::find(sent.begin(), sent.end(), frame(0x5A, 0x08));
@@ -327,8 +329,10 @@ TEST_F(EdidWrite, AWriteForTheOtherModelIsReadBackWhereTheConvertersOwnModelKeep
         const std::vector<std::string> told = messageTexts();
         ASSERT_EQ(told.size(), 2u);
         EXPECT_EQ(told[0], "usb fail!!!\nThe converter reports itself as a DP Split, which does not take an EDID "
-                           "written the DP Emulator way; write it the DP Split way (MODEL DP Split; cv1 without "
-                           "--model).");
+                           "written the DP Emulator way; write it the DP Split way");
+        const NextStepFor next = op->messages()[0].message.next;
+        EXPECT_EQ(next.step, NextStep::WriteTheReportedModelsWay);
+        EXPECT_EQ(next.model, Model::Split);
         EXPECT_EQ(told[1], "Edid Err!!!");
     }
 }
