@@ -33,6 +33,24 @@ std::string nextStepWords(const NextStepFor& next) {
     return {};
 }
 
+std::string fixWords(edid::BuildFix fix) {
+    using edid::BuildFix;
+    switch (fix) {
+        case BuildFix::GiveATiming: return "Give at least one --timing, for example --timing 1920x1080@60";
+        case BuildFix::SizeInRange:
+            return "--size takes a width and a height from 1 to 2550 mm, for example --size 597x336";
+        case BuildFix::MoreBitsOrDisplayPort: return "; use --bits 8, 10 or 12, or --interface dp";
+        case BuildFix::MoreBitsOrNoHdr: return "; use --bits 10 or 12, or leave out --hdr";
+        case BuildFix::DisplayPortOrSlowerTiming: return "; use --interface dp, or a lower rate or :rb2";
+        case BuildFix::SlowerRateOrDisplayPort: return "; lower the rate or use --interface dp";
+        case BuildFix::FewerTimings: return "; give fewer --timing";
+        case BuildFix::DisplayPortOrAnotherTiming: return " Use --interface dp, or another timing";
+        case BuildFix::FewerBlocksOrEmulator:
+            return std::string("; leave out one of them or build for --model ") + ModelWord(Model::Emulator);
+    }
+    return {};
+}
+
 // What the converter reports, that --model asks for `asked` ("the DP Split
 // image"), that nothing was sent, and that --force does `forcedAction`
 // ("program it") all the same.
@@ -69,6 +87,8 @@ std::string EdidModelRefusal(const ModelMismatch& mismatch) {
     return modelMismatchRefusal(mismatch, std::string("the ") + modelName(mismatch.chosen) + "'s EDID write",
                                 "write it that way");
 }
+
+std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
 
 NoBridgeError Worded(const NoBridgeError& error) {
     if (!error.bridgeSeen()) return error;

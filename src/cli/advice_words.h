@@ -7,6 +7,7 @@
 #include <string>
 
 #include "converter/converter_session.h"
+#include "edid/edid_build.h"
 #include "firmware/update_preparation.h"
 #include "operator/model_check.h"
 #include "operator/operator.h"
@@ -28,6 +29,9 @@ std::string RefusalWords(const firmware::UpdateRefused& refusal);
 // Why an EDID write the way of a model the converter does not report is
 // refused: --model names what has to change, --force goes on all the same.
 std::string EdidModelRefusal(const ModelMismatch& mismatch);
+
+// Why an EDID build is refused, with the change in cv1's options.
+std::string Worded(const edid::BuildRefusal& refusal);
 
 // What cv1 says where no bridge answers: a bridge that is there all the same
 // is worth `cv1 doctor`'s steps.

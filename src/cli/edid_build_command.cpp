@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/advice_words.h"
 #include "cli/commands.h"
 #include "cli/edid_input.h"
 #include "cli/model_word.h"
@@ -47,7 +48,13 @@ void build(const BuildOptions& options) {
     request.hdr = options.hdr;
     request.model = ModelFromWord(options.model);
 
-    const BuiltEdidBlocks built = BuildEdidFromRequest(request);
+    const BuiltEdidBlocks built = [&] {
+        try {
+            return BuildEdidFromRequest(request);
+        } catch (const BuildRefusal& refused) {
+            throw InputError(Worded(refused));
+        }
+    }();
     reportingFileErrors([&] {
         // A built EDID goes whole into a binary file: its blocks are what the
         // converter is to hold.

@@ -49,22 +49,22 @@ void requireText(const std::string& what, const std::string& text) {
 }
 
 void requireSoundRequest(const EdidBuildRequest& r) {
-    if (r.timings.empty()) throw InputError("Give at least one --timing, for example --timing 1920x1080@60");
+    if (r.timings.empty()) throw BuildRefusal("", BuildFix::GiveATiming);
     requireText("The name", r.name);
     requireText("The serial", r.serial);
     if ((r.widthMm == 0) != (r.heightMm == 0) || r.widthMm < 0 || r.heightMm < 0 || r.widthMm > MaximumSizeMm ||
         r.heightMm > MaximumSizeMm) {
-        throw InputError("--size takes a width and a height from 1 to 2550 mm, for example --size 597x336");
+        throw BuildRefusal("", BuildFix::SizeInRange);
     }
     const int bits = r.bitsPerColour;
     if (bits != 0 && bits != 6 && bits != 8 && bits != 10 && bits != 12) {
         throw InputError("--bits takes 6, 8, 10 or 12");
     }
     if (r.videoInterface == VideoInterface::Hdmi && bits == 6) {
-        throw InputError("HDMI sends at least 8 bits a colour; use --bits 8, 10 or 12, or --interface dp");
+        throw BuildRefusal("HDMI sends at least 8 bits a colour", BuildFix::MoreBitsOrDisplayPort);
     }
     if (r.hdr && bits != 0 && bits < 10) {
-        throw InputError("HDR needs at least 10 bits a colour; use --bits 10 or 12, or leave out --hdr");
+        throw BuildRefusal("HDR needs at least 10 bits a colour", BuildFix::MoreBitsOrNoHdr);
     }
 }
 
@@ -195,9 +195,9 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
             }
         }
         if (hdmi && t.pixelClockHz > HdmiMaximumClockHz) {
-            throw InputError("Timing " + TimingWordText(asked) + " needs " +
-                             std::to_string(t.pixelClockHz / 1'000'000) +
-                             " MHz, beyond HDMI's 600 MHz; use --interface dp, or a lower rate or :rb2");
+            throw BuildRefusal("Timing " + TimingWordText(asked) + " needs " +
+                                   std::to_string(t.pixelClockHz / 1'000'000) + " MHz, beyond HDMI's 600 MHz",
+                               BuildFix::DisplayPortOrSlowerTiming);
         }
         timings.push_back(std::move(t));
     }
@@ -250,7 +250,8 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
     const RangeLimits range = rangeOf(timings);
     const bool withRange = RangeFits(range, edid14);
     if (!withRange && !edid14) {
-        throw InputError("HDMI's EDID 1.3 states rates up to 255 Hz and 255 kHz only; lower the rate or use --interface dp");
+        throw BuildRefusal("HDMI's EDID 1.3 states rates up to 255 Hz and 255 kHz only",
+                           BuildFix::SlowerRateOrDisplayPort);
     }
 
     // The CTA-861 block: data blocks, then detailed timings as far as they fit;
@@ -273,26 +274,28 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
         }
     }
     if (layout.displayIdTimings.size() > DisplayIdTimingsPerBlock) {
-        throw InputError("Too many timings: " + std::to_string(layout.displayIdTimings.size()) +
-                         " do not fit the EDID's descriptors, and a DisplayID block holds " +
-                         std::to_string(DisplayIdTimingsPerBlock) + "; give fewer --timing");
+        throw BuildRefusal("Too many timings: " + std::to_string(layout.displayIdTimings.size()) +
+                               " do not fit the EDID's descriptors, and a DisplayID block holds " +
+                               std::to_string(DisplayIdTimingsPerBlock),
+                           BuildFix::FewerTimings);
     }
 
     if (hdmi && !layout.displayIdTimings.empty()) {
         const std::size_t i = layout.displayIdTimings.front();
-        throw InputError("Timing " + TimingWordText(r.timings[i]) + " is no CTA-861 format and " +
-                         WhyNoDetailedTiming(timings[i]) +
-                         "; over HDMI the EDID (1.3) takes no DisplayID block for it. Use --interface dp, or "
-                         "another timing");
+        throw BuildRefusal("Timing " + TimingWordText(r.timings[i]) + " is no CTA-861 format and " +
+                               WhyNoDetailedTiming(timings[i]) +
+                               "; over HDMI the EDID (1.3) takes no DisplayID block for it.",
+                           BuildFix::DisplayPortOrAnotherTiming);
     }
     const std::size_t blocks = 1 + (cta ? 1 : 0) + (layout.displayIdTimings.empty() ? 0 : 1);
     const std::size_t areaBytes = Describe(r.model).edidAreaBytes;
     if (blocks * EdidBlockSize > areaBytes) {
-        throw InputError(std::string("The ") + modelName(r.model) + " holds " + std::to_string(areaBytes) +
-                         " bytes of EDID (" + std::to_string(areaBytes / EdidBlockSize) +
-                         " blocks), and this EDID needs " + std::to_string(blocks) +
-                         ": a base block, a CTA-861 block (for HDMI, audio, HDR or VICs) and a DisplayID block (for " +
-                         "timings beyond a detailed timing); leave out one of them or build for --model emulator");
+        throw BuildRefusal(std::string("The ") + modelName(r.model) + " holds " + std::to_string(areaBytes) +
+                               " bytes of EDID (" + std::to_string(areaBytes / EdidBlockSize) +
+                               " blocks), and this EDID needs " + std::to_string(blocks) +
+                               ": a base block, a CTA-861 block (for HDMI, audio, HDR or VICs) and a DisplayID block " +
+                               "(for timings beyond a detailed timing)",
+                           BuildFix::FewerBlocksOrEmulator);
     }
 
     std::vector<std::uint8_t> image(blocks * EdidBlockSize, 0);

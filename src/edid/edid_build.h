@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "edid/edid_build_timing.h"
+#include "vocabulary/input_error.h"
 #include "vocabulary/model.h"
 
 namespace cv1::edid {
@@ -49,7 +50,35 @@ void ParseSizeWord(const std::string& text, EdidBuildRequest& request);
 // MHz, CVT-RB2)"
 std::string PlacementText(const TimingPlacement& placement);
 
-// Throws InputError naming the reason when the request cannot be made sound.
+// A choice of the operator's that has to change for a refused build to be
+// made. cv1 makes the choices with options, the "EDID build" window with its
+// boxes, so each front end words the change.
+enum class BuildFix : std::uint8_t {
+    GiveATiming,                 // no timing was given
+    SizeInRange,                 // the picture size is given in one direction or beyond 2550 mm
+    MoreBitsOrDisplayPort,       // HDMI at 6 bits a colour
+    MoreBitsOrNoHdr,             // HDR at fewer than 10 bits a colour
+    DisplayPortOrSlowerTiming,   // a timing beyond HDMI's clock
+    SlowerRateOrDisplayPort,     // rates beyond what HDMI's EDID 1.3 states
+    FewerTimings,                // more timings than the blocks hold
+    DisplayPortOrAnotherTiming,  // over HDMI, a timing that needs a DisplayID block
+    FewerBlocksOrEmulator,       // more blocks than the model's EDID area holds
+};
+
+// A build refused for a choice to change: what() says what is wrong, up to
+// where the fix's words go on (the rest of its last sentence, or a new one;
+// for GiveATiming and SizeInRange the fix is all there is to say).
+class BuildRefusal : public InputError {
+public:
+    BuildRefusal(const std::string& problem, BuildFix fix) : InputError(problem), fix_(fix) {}
+    BuildFix fix() const { return fix_; }
+
+private:
+    BuildFix fix_;
+};
+
+// Throws InputError naming the reason when the request cannot be made sound,
+// a BuildRefusal where a choice has to change.
 BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& request);
 
 }  // namespace cv1::edid

@@ -26,6 +26,25 @@ std::string nextStepWords(const NextStepFor& next) {
     return {};
 }
 
+std::string fixWords(edid::BuildFix fix) {
+    using edid::BuildFix;
+    switch (fix) {
+        case BuildFix::GiveATiming: return "Give at least one timing under Timings, for example 1920x1080@60";
+        case BuildFix::SizeInRange:
+            return "Size takes a width and a height from 1 to 2550 mm, for example 597x336";
+        case BuildFix::MoreBitsOrDisplayPort:
+            return "; choose 8, 10 or 12 bits per colour, or the DisplayPort interface";
+        case BuildFix::MoreBitsOrNoHdr: return "; choose 10 or 12 bits per colour, or clear HDR";
+        case BuildFix::DisplayPortOrSlowerTiming: return "; choose the DisplayPort interface, or a lower rate or :rb2";
+        case BuildFix::SlowerRateOrDisplayPort: return "; lower the rate or choose the DisplayPort interface";
+        case BuildFix::FewerTimings: return "; give fewer timings";
+        case BuildFix::DisplayPortOrAnotherTiming: return " Choose the DisplayPort interface, or another timing";
+        case BuildFix::FewerBlocksOrEmulator:
+            return std::string("; leave out one of them or choose the ") + modelName(Model::Emulator) + " model";
+    }
+    return {};
+}
+
 std::string wayOf(Model model) { return std::string("the ") + modelName(model) + " way"; }
 
 // What the converter's version says and MODEL shows, then `consequence` (a
@@ -50,6 +69,8 @@ Message Worded(Message message) {
     message.next = {};
     return message;
 }
+
+std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
 
 std::string UpdateModelQuestion(const ModelMismatch& mismatch) {
     const std::string chosenName = modelName(mismatch.chosen);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "edid/edid_build.h"
 #include "operator/model_check.h"
 #include "operator/operator.h"
 #include "vocabulary/device_result.h"
@@ -18,6 +19,10 @@ DeviceResult Worded(DeviceResult result);
 
 // A message the work tells while it runs, as the window shows it.
 Message Worded(Message message);
+
+// Why an EDID build is refused, with the change in the "EDID build"
+// window's boxes.
+std::string Worded(const edid::BuildRefusal& refusal);
 
 // The question before an update where MODEL is not the model the converter
 // reports: the update goes on only on a yes.

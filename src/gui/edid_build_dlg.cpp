@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "edid/edid_build.h"
+#include "gui/advice_words.h"
 #include "gui/message_owner.h"
 #include "vocabulary/input_error.h"
 
@@ -116,6 +117,9 @@ void EdidBuildDlg::OnBuild(wxCommandEvent&) {
         request.hdr = hdr_->GetValue();
         request.model = model_->GetSelection() == 1 ? Model::Split : Model::Emulator;
         built = edid::BuildEdidFromRequest(request);
+    } catch (const edid::BuildRefusal& refused) {
+        op_.showMessage(Message{Worded(refused), "EDID build", MessageButtons::Ok, MessageIcon::Error});
+        return;
     } catch (const InputError& refused) {
         op_.showMessage(Message{refused.what(), "EDID build", MessageButtons::Ok, MessageIcon::Error});
         return;

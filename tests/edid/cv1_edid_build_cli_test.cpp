@@ -37,6 +37,26 @@ TEST(Cv1EdidBuild, RefusesWithOneLineAndWritesNothing) {
     }
 }
 
+// What to change is said with cv1's options.
+TEST(Cv1EdidBuild, NamesTheOptionsToChange) {
+    ScratchFolder scratch;
+    const std::string out = " -o " + quoted((scratch / "none.bin").string());
+    const std::pair<const char*, const char*> cases[] = {
+        {"--timing 1920x1080@60 --size 3000x100",
+         "--size takes a width and a height from 1 to 2550 mm, for example --size 597x336"},
+        {"--timing 1920x1080@60 --interface hdmi --bits 6",
+         "HDMI sends at least 8 bits a colour; use --bits 8, 10 or 12, or --interface dp"},
+        {"--timing 1920x1080@60 --hdr --bits 8",
+         "HDR needs at least 10 bits a colour; use --bits 10 or 12, or leave out --hdr"},
+        {"--timing 7680x4320@60:rb2 --interface hdmi",
+         "Timing 7680x4320@60:rb2 needs 2068 MHz, beyond HDMI's 600 MHz; use --interface dp, or a lower rate or :rb2"},
+    };
+    for (const auto& [words, said] : cases) {
+        const CommandResult r = cv1(std::string("edid build ") + words + out);
+        EXPECT_EQ(r.err, std::string("cv1: ") + said + "\n") << words;
+    }
+}
+
 TEST(Cv1EdidMend, ListsEveryChangeAndTheMendedFilePasses) {
     ScratchFolder scratch;
     const auto preset = scratch / "preset.bin";

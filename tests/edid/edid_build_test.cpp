@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "edid/edid_build.h"
 #include "edid/report/edid_report.h"
 #include "vocabulary/input_error.h"
@@ -85,42 +87,50 @@ TEST(EdidBuild, RefusesWhatCannotBeMadeSound) {
         const char* why;
         EdidBuildRequest request;
         const char* says;
+        // The choice to change, for the front end to word; none where the
+        // input itself is at fault.
+        std::optional<BuildFix> fix = std::nullopt;
     };
     auto with = [](EdidBuildRequest r, auto change) {
         change(r);
         return r;
     };
     const Case cases[] = {
-        {"no timing", EdidBuildRequest{}, "at least one --timing"},
+        {"no timing", EdidBuildRequest{}, "", BuildFix::GiveATiming},
         {"a timing twice", request({"1920x1080@60", "1920x1080@60:dmt"}), "same timing"},
         {"name too long", with(request({"1920x1080@60"}), [](auto& r) { r.name = "Fourteen chars"; }), "at most 13"},
-        {"size in one direction", with(request({"1920x1080@60"}), [](auto& r) { r.widthMm = 500; }), "--size"},
+        {"size in one direction", with(request({"1920x1080@60"}), [](auto& r) { r.widthMm = 500; }), "",
+         BuildFix::SizeInRange},
         {"HDMI at 6 bits", with(request({"1920x1080@60"}), [](auto& r) {
              r.videoInterface = VideoInterface::Hdmi;
              r.bitsPerColour = 6;
-         }), "HDMI"},
+         }), "HDMI sends at least 8 bits a colour", BuildFix::MoreBitsOrDisplayPort},
         {"HDR at 8 bits", with(request({"1920x1080@60"}), [](auto& r) {
              r.hdr = true;
              r.bitsPerColour = 8;
-         }), "10 bits"},
+         }), "HDR needs at least 10 bits a colour", BuildFix::MoreBitsOrNoHdr},
         {"HDMI beyond 600 MHz", with(request({"7680x4320@60:rb2"}), [](auto& r) { r.videoInterface = VideoInterface::Hdmi; }),
-         "600 MHz"},
+         "600 MHz", BuildFix::DisplayPortOrSlowerTiming},
         {"three blocks on the DP Split", with(request({"7680x4320@60:rb2"}), [](auto& r) {
              r.audio = true;
              r.model = Model::Split;
-         }), "256 bytes"},
+         }), "256 bytes", BuildFix::FewerBlocksOrEmulator},
         {"a clock beyond a DisplayID timing's", request({"16384x16384@1000:rb2"}), "167772 MHz"},
         {"more timings than the blocks hold",
          request({"7680x4320@60:rb2", "7680x4320@50:rb2", "7680x4320@30:rb2", "5120x2880@60:rb2", "5120x2880@50:rb2",
                   "5120x1440@240:rb2"}),
-         "Too many timings"},
+         "Too many timings", BuildFix::FewerTimings},
     };
     for (const Case& c : cases) {
         try {
             BuildEdidFromRequest(c.request);
             ADD_FAILURE() << c.why << " was built";
+        } catch (const BuildRefusal& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.why << ": " << e.what();
+            EXPECT_EQ(std::optional(e.fix()), c.fix) << c.why;
         } catch (const InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.why << ": " << e.what();
+            EXPECT_FALSE(c.fix) << c.why << " was refused without a choice to change";
         }
     }
 }

@@ -86,8 +86,19 @@ TEST_F(EdidMendBuildWindow, BuildMakesTheEdidOfTheChoicesOrRefusesWithTheReason)
     const std::size_t shown = op.messages().size();
     clickIn(*build, gui::EdidBuildId::Build);
     ASSERT_EQ(op.messages().size(), shown + 1);
-    EXPECT_NE(lastMessage().find("holds 256 bytes"), std::string::npos) << lastMessage();
+    // What to change is said with the window's own boxes.
+    EXPECT_TRUE(lastMessage().starts_with("The DP Split holds 256 bytes of EDID")) << lastMessage();
+    EXPECT_TRUE(lastMessage().ends_with("; leave out one of them or choose the DP Emulator model")) << lastMessage();
     EXPECT_EQ(editorBytes(), built);
+
+    static_cast<wxChoice*>(build->FindWindow(gui::EdidBuildId::Interface))->SetSelection(1);
+    static_cast<wxChoice*>(build->FindWindow(gui::EdidBuildId::Model))->SetSelection(0);
+    clickIn(*build, gui::EdidBuildId::Build);
+    EXPECT_EQ(lastMessage(), "Timing 7680x4320@60:rb2 needs 2068 MHz, beyond HDMI's 600 MHz; choose the DisplayPort "
+                             "interface, or a lower rate or :rb2");
+    static_cast<wxTextCtrl*>(build->FindWindow(gui::EdidBuildId::Timings))->SetValue("");
+    clickIn(*build, gui::EdidBuildId::Build);
+    EXPECT_EQ(lastMessage(), "Give at least one timing under Timings, for example 1920x1080@60");
 }
 
 }  // namespace
