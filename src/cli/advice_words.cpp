@@ -90,6 +90,20 @@ std::string EdidModelRefusal(const ModelMismatch& mismatch) {
 
 std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
 
+std::string Worded(const records::RecordStoreError& error) {
+    using Remedy = records::RecordStoreError::Remedy;
+    const std::string problem = error.what();
+    switch (error.remedy()) {
+        case Remedy::None: break;
+        case Remedy::NameOne: return problem + "; name one with --records sqlite:PATH, or --no-records to keep none";
+        case Remedy::NameAnother:
+            return problem + "; name another with --records sqlite:PATH, or --no-records to keep none";
+        case Remedy::NameAnotherFile: return problem + "; name another with --records sqlite:PATH";
+        case Remedy::UseNewerOrNameAnother: return problem + "; use that cv1, or name another file with --records";
+    }
+    return problem;
+}
+
 NoBridgeError Worded(const NoBridgeError& error) {
     if (!error.bridgeSeen()) return error;
     return {std::string(error.what()) + "; if it still does not answer, cv1 doctor checks it step by step", true};

@@ -11,6 +11,7 @@
 #include "firmware/update_preparation.h"
 #include "operator/model_check.h"
 #include "operator/operator.h"
+#include "records/record_store.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::cli {
@@ -32,6 +33,10 @@ std::string EdidModelRefusal(const ModelMismatch& mismatch);
 
 // Why an EDID build is refused, with the change in cv1's options.
 std::string Worded(const edid::BuildRefusal& refusal);
+
+// Why records cannot be kept, with --records and --no-records where another
+// records target is the way on.
+std::string Worded(const records::RecordStoreError& error);
 
 // What cv1 says where no bridge answers: a bridge that is there all the same
 // is worth `cv1 doctor`'s steps.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/make_bridge.h"
+#include "cli/advice_words.h"
 #include "cli/command_exit.h"
 #include "cli/commands.h"
 #include "cli/operation_recorder.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     } catch (const cv1::InputError& error) {
         std::cerr << "cv1: " << error.what() << '\n';
         return cv1::cli::ExitUsage;
+    } catch (const cv1::records::RecordStoreError& error) {
+        std::cerr << "cv1: " << cv1::cli::Worded(error) << '\n';
+        return cv1::cli::ExitDeviceProblem;
     } catch (const std::exception& error) {
         std::cerr << "cv1: " << error.what() << '\n';
         return cv1::cli::ExitDeviceProblem;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "cli/advice_words.h"
 #include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "vocabulary/input_error.h"
@@ -22,7 +23,7 @@ public:
             keeper_.keep(record);
         } catch (const records::RecordStoreError& error) {
             lost_.push_back("the record of " + record.operation + " on " + record.slot + " was not kept: " +
-                            error.what());
+                            Worded(error));
         }
     }
 
@@ -51,7 +52,7 @@ std::unique_ptr<RecordKeeping> openRecordKeeping(const GlobalOptions& options) {
     try {
         return std::make_unique<KeeperRecordKeeping>(target);
     } catch (const records::RecordStoreError& error) {
-        throw InputError(error.what());
+        throw InputError(Worded(error));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <regex>
 
+#include "cli/advice_words.h"
 #include "cli/commands.h"
 #include "cli/record_keeping.h"
 #include "cli/records_output.h"
@@ -48,7 +49,7 @@ records::RecordKeeper openKeeper(const GlobalOptions& global) {
     try {
         return records::RecordKeeper(target, records::RecordKeeper::Waiting::Leave);
     } catch (const records::RecordStoreError& error) {
-        throw InputError(error.what());
+        throw InputError(Worded(error));
     }
 }
 

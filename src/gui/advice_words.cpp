@@ -72,6 +72,20 @@ Message Worded(Message message) {
 
 std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
 
+std::string Worded(const records::RecordStoreError& error) {
+    using Remedy = records::RecordStoreError::Remedy;
+    const std::string problem = error.what();
+    switch (error.remedy()) {
+        case Remedy::None: break;
+        case Remedy::NameOne: return problem + "; name one with CV1_RECORDS=sqlite:PATH";
+        case Remedy::NameAnother:
+        case Remedy::NameAnotherFile: return problem + "; name another with CV1_RECORDS=sqlite:PATH";
+        case Remedy::UseNewerOrNameAnother:
+            return problem + "; use that program, or name another file with CV1_RECORDS";
+    }
+    return problem;
+}
+
 std::string UpdateModelQuestion(const ModelMismatch& mismatch) {
     const std::string chosenName = modelName(mismatch.chosen);
     return modelMismatchQuestion(mismatch, "A " + chosenName + " image is no firmware this converter can run.",

@@ -9,6 +9,7 @@
 #include "edid/edid_build.h"
 #include "operator/model_check.h"
 #include "operator/operator.h"
+#include "records/record_store.h"
 #include "vocabulary/device_result.h"
 
 namespace cv1::gui {
@@ -23,6 +24,10 @@ Message Worded(Message message);
 // Why an EDID build is refused, with the change in the "EDID build"
 // window's boxes.
 std::string Worded(const edid::BuildRefusal& refusal);
+
+// Why records cannot be kept, with CV1_RECORDS, which names the window's
+// records target, where another target is the way on.
+std::string Worded(const records::RecordStoreError& error);
 
 // The question before an update where MODEL is not the model the converter
 // reports: the update goes on only on a yes.

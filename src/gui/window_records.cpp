@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "gui/advice_words.h"
 #include "gui/app_state.h"
 #include "platform/station_identity.h"
 #include "records/record_keeper.h"
@@ -16,6 +17,8 @@ WindowRecords::WindowRecords() {
     try {
         const records::RecordTarget target = records::chooseRecordTarget({}, false, std::getenv("CV1_RECORDS"));
         if (target.kind != records::RecordTarget::Kind::None) keeper_ = std::make_unique<records::RecordKeeper>(target);
+    } catch (const records::RecordStoreError& error) {
+        problem_ = "The window keeps no records of its work: " + Worded(error);
     } catch (const std::exception& error) {
         problem_ = std::string("The window keeps no records of its work: ") + error.what();
     }
@@ -58,7 +61,7 @@ std::optional<std::string> WindowRecords::keepEnded(const std::optional<std::str
         try {
             keeper_->keep(record);
         } catch (const records::RecordStoreError& error) {
-            text += (text.empty() ? "" : "\n") + std::string("The record of this work was not kept: ") + error.what();
+            text += (text.empty() ? "" : "\n") + std::string("The record of this work was not kept: ") + Worded(error);
         }
     }
     for (const std::string& notice : keeper_->takeNotices()) text += (text.empty() ? "" : "\n") + notice;

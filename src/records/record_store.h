@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,24 @@ public:
 
 class RecordStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Where the way on is to name another records target, which each front
+    // end does its own way (cv1 with --records and --no-records, the window
+    // with CV1_RECORDS), the error says so; what() ends where those words go
+    // on.
+    enum class Remedy {
+        None,
+        NameOne,                // no records file is known: name one, or keep none
+        NameAnother,            // the records file cannot be used: name another, or keep none
+        NameAnotherFile,        // the file belongs to another program: name another
+        UseNewerOrNameAnother,  // a newer program wrote the file: use it, or name another file
+    };
+
+    explicit RecordStoreError(const std::string& problem, Remedy remedy = Remedy::None)
+        : std::runtime_error(problem), remedy_(remedy) {}
+    Remedy remedy() const { return remedy_; }
+
+private:
+    Remedy remedy_;
 };
 
 }  // namespace cv1::records

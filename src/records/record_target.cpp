@@ -45,8 +45,8 @@ RecordTarget chooseRecordTarget(const std::string& option, bool keepNone, const 
 std::string defaultRecordsFile() {
     const std::filesystem::path folder = platform::userDataFolder();
     if (folder.empty())
-        throw RecordStoreError("no folder for the records file is known (set XDG_DATA_HOME or HOME); name one "
-                               "with --records sqlite:PATH, or --no-records to keep none");
+        throw RecordStoreError("no folder for the records file is known (set XDG_DATA_HOME or HOME)",
+                               RecordStoreError::Remedy::NameOne);
     return platform::utf8FromPath(folder / "cv1" / "records.sqlite");
 }
 

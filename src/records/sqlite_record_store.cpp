@@ -91,8 +91,8 @@ void SqliteRecordStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db
 
 void SqliteRecordStore::fail(const std::string& doing) const {
     const std::string reason = db() ? sqlite3_errmsg(db()) : "out of memory";
-    throw RecordStoreError("the records file " + path_ + " " + doing + " (" + reason +
-                           "); name another with --records sqlite:PATH, or --no-records to keep none");
+    throw RecordStoreError("the records file " + path_ + " " + doing + " (" + reason + ")",
+                           RecordStoreError::Remedy::NameAnother);
 }
 
 void SqliteRecordStore::execute(const std::string& sql) {
@@ -135,13 +135,14 @@ void SqliteRecordStore::prepareSchema() {
     }
     if (id != ApplicationId && !(id == 0 && empty)) {
         sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw RecordStoreError("the records file " + path_ +
-                               " is a database of another program; name another with --records sqlite:PATH");
+        throw RecordStoreError("the records file " + path_ + " is a database of another program",
+                               RecordStoreError::Remedy::NameAnotherFile);
     }
     if (version > SchemaVersion) {
         sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw RecordStoreError("the records file " + path_ + " was written by a newer cv1 (schema " +
-                               std::to_string(version) + "); use that cv1, or name another file with --records");
+                                   std::to_string(version) + ")",
+                               RecordStoreError::Remedy::UseNewerOrNameAnother);
     }
     // Each step takes the schema one version further; a new file takes all.
     if (version < 1) {

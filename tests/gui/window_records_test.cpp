@@ -76,6 +76,9 @@ TEST_F(WindowRecords, AStoreThatCannotBeOpenedIsToldAndTheWindowWorksOn) {
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.back().message.text.find("keeps no records"), std::string::npos) << shown.back().message.text;
     EXPECT_NE(shown.back().message.text.find(damaged), std::string::npos);
+    // Another file is named where the window takes it, not with cv1's options.
+    EXPECT_TRUE(shown.back().message.text.ends_with("; name another with CV1_RECORDS=sqlite:PATH"))
+        << shown.back().message.text;
     tick();
     click(gui::MainId::Reset);
     tick();

@@ -50,6 +50,19 @@ std::string sha256Of(const std::string& file) {
 #define NEEDS_A_POSIX_SHELL() (void)0
 #endif
 
+// A records file that cannot be used is refused with cv1's options for
+// naming another.
+TEST(Cv1Records, AFileThatIsNoRecordsFileNamesTheOptionsForAnother) {
+    const ScratchFolder folder;
+    const std::string damaged = (folder / "damaged.sqlite").string();
+    std::ofstream(damaged) << std::string(4096, 'x');
+    const CommandResult result = cv1("records --records " + quoted("sqlite:" + damaged));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "cv1: the records file " + damaged +
+                              " is not a records file (file is not a database); name another with --records "
+                              "sqlite:PATH, or --no-records to keep none\n");
+}
+
 TEST(Cv1Records, EveryOperationLeavesOneRecordWithItsUnitFileAndResult) {
     NEEDS_A_POSIX_SHELL();
     const ScratchFolder folder;

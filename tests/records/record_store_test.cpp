@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "records/postgres_record_store.h"
@@ -107,21 +108,28 @@ TEST(SqliteRecords, RefuseFilesThatAreNotTheirs) {
     const ScratchFolder folder;
     const std::string damaged = (folder / "damaged.sqlite").string();
     std::ofstream(damaged) << "this is not a database, just text long enough to have a header of some kind......";
-    EXPECT_THROW(SqliteRecordStore{damaged}, RecordStoreError);
-
     const std::string foreign = (folder / "foreign.sqlite").string();
     runSql(foreign, "CREATE TABLE songs (title TEXT)");
-    try {
-        SqliteRecordStore store(foreign);
-        FAIL() << "another program's database was taken";
-    } catch (const RecordStoreError& error) {
-        EXPECT_NE(std::string(error.what()).find("another program"), std::string::npos) << error.what();
-    }
-
     const std::string newer = (folder / "newer.sqlite").string();
     { SqliteRecordStore store(newer); }
     runSql(newer, "PRAGMA user_version=99");
-    EXPECT_THROW(SqliteRecordStore{newer}, RecordStoreError);
+
+    // Each says what is wrong, and that another records file is the way on,
+    // which each front end names its own way.
+    using Remedy = RecordStoreError::Remedy;
+    for (const auto& [path, says, remedy] :
+         {std::tuple{damaged, "is not a records file", Remedy::NameAnother},
+          std::tuple{foreign, "is a database of another program", Remedy::NameAnotherFile},
+          std::tuple{newer, "was written by a newer cv1 (schema 99)", Remedy::UseNewerOrNameAnother}}) {
+        try {
+            SqliteRecordStore store(path);
+            ADD_FAILURE() << path << " was taken";
+        } catch (const RecordStoreError& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find("--records"), std::string::npos) << error.what();
+            EXPECT_EQ(error.remedy(), remedy) << path;
+        }
+    }
 }
 
 TEST(RecordSummary, GivesTheYieldPerDayStationAndOperationWithTheCommonestReasons) {
