@@ -24,7 +24,7 @@ RecordKeeper::RecordKeeper(const RecordTarget& target, Waiting waiting) : target
                 notices_.push_back(std::to_string(sent) + " record(s) kept in " + local_->describe() +
                                    " while the records server could not be reached went to it now");
         } catch (const RecordStoreError& error) {
-            serverProblem_ = error.what();
+            noteServerProblem(error);
             server_.reset();
         }
         return;
@@ -33,13 +33,18 @@ RecordKeeper::RecordKeeper(const RecordTarget& target, Waiting waiting) : target
 
 RecordKeeper::~RecordKeeper() = default;
 
+void RecordKeeper::noteServerProblem(const RecordStoreError& error) {
+    serverProblem_ = error.what();
+    serverRemedy_ = error.remedy();
+}
+
 bool RecordKeeper::reachServer() {
     if (server_) return true;
     try {
         server_ = std::make_unique<PostgresRecordStore>(target_.location);
         return true;
     } catch (const RecordStoreError& error) {
-        serverProblem_ = error.what();
+        noteServerProblem(error);
         return false;
     }
 }
@@ -67,7 +72,7 @@ void RecordKeeper::keep(const OperationRecord& record) {
             server_->add(record);
             return;
         } catch (const RecordStoreError& error) {
-            serverProblem_ = error.what();
+            noteServerProblem(error);
             server_.reset();
         }
     }
@@ -82,13 +87,14 @@ void RecordKeeper::keep(const OperationRecord& record) {
 std::vector<StoredRecord> RecordKeeper::list(const RecordFilter& filter) {
     if (target_.kind == RecordTarget::Kind::None) return {};
     if (target_.kind == RecordTarget::Kind::Sqlite) return local_->list(filter);
-    if (!reachServer()) throw RecordStoreError(serverProblem_);
+    if (!reachServer()) throw RecordStoreError(serverProblem_, serverRemedy_);
     return server_->list(filter);
 }
 
 std::size_t RecordKeeper::sync() {
     if (target_.kind != RecordTarget::Kind::Postgres) return 0;
-    if (!reachServer()) throw RecordStoreError(serverProblem_ + "; the records wait in " + local_->describe());
+    if (!reachServer())
+        throw RecordStoreError(serverProblem_ + "; the records wait in " + local_->describe(), serverRemedy_);
     return sendWaiting();
 }
 

@@ -48,6 +48,8 @@ public:
 
 private:
     bool reachServer();
+    // Keeps why the server was not reached, and what can be done about it.
+    void noteServerProblem(const RecordStoreError& error);
     std::size_t sendWaiting();
 
     RecordTarget target_;
@@ -55,6 +57,8 @@ private:
     std::unique_ptr<SqliteRecordStore> local_;
     std::unique_ptr<PostgresRecordStore> server_;
     std::string serverProblem_;
+    // What the operator can do about it, for the front end to word.
+    RecordStoreError::Remedy serverRemedy_ = RecordStoreError::Remedy::None;
     bool toldKeptLocally_ = false;
     std::vector<std::string> notices_;
 };

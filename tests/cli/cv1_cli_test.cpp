@@ -261,7 +261,9 @@ TEST(Cv1Status, JsonWithoutABridgeSaysSoWithTheUsualKeys) {
         EXPECT_EQ(status["BridgeAnswers"], false);
         for (const auto& [key, value] : usual.items()) {
             ASSERT_TRUE(status.contains(key)) << key;
-            if (key != "BridgeAnswers") EXPECT_TRUE(status[key].is_null()) << key;
+            if (key != "BridgeAnswers") {
+                EXPECT_TRUE(status[key].is_null()) << key;
+            }
         }
         EXPECT_EQ(status.size(), usual.size());
     }
