@@ -1,5 +1,7 @@
 #include "cli/advice_words.h"
 
+#include <utility>
+
 #include "cli/model_word.h"
 
 namespace cv1::cli {
@@ -63,17 +65,9 @@ std::string modelMismatchRefusal(const ModelMismatch& mismatch, const std::strin
 
 }  // namespace
 
-DeviceResult Worded(DeviceResult result) {
-    result.text += nextStepWords(result.next);
-    result.next = {};
-    return result;
-}
+DeviceResult Worded(DeviceResult result) { return WithNextStepWorded(std::move(result), nextStepWords); }
 
-Message Worded(Message message) {
-    message.text += nextStepWords(message.next);
-    message.next = {};
-    return message;
-}
+Message Worded(Message message) { return WithNextStepWorded(std::move(message), nextStepWords); }
 
 std::string RefusalWords(const firmware::UpdateRefused& refusal) {
     using Cause = firmware::UpdateRefused::Cause;

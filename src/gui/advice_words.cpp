@@ -1,5 +1,7 @@
 #include "gui/advice_words.h"
 
+#include <utility>
+
 #include "operator/model_check.h"
 
 namespace cv1::gui {
@@ -58,17 +60,9 @@ std::string modelMismatchQuestion(const ModelMismatch& mismatch, const std::stri
 
 }  // namespace
 
-DeviceResult Worded(DeviceResult result) {
-    result.text += nextStepWords(result.next);
-    result.next = {};
-    return result;
-}
+DeviceResult Worded(DeviceResult result) { return WithNextStepWorded(std::move(result), nextStepWords); }
 
-Message Worded(Message message) {
-    message.text += nextStepWords(message.next);
-    message.next = {};
-    return message;
-}
+Message Worded(Message message) { return WithNextStepWorded(std::move(message), nextStepWords); }
 
 std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
 

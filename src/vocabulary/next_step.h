@@ -47,4 +47,13 @@ struct NextStepFor {
     Model model;
 };
 
+// `told` (a result or a message: a `text` and its `next`) with the words a
+// front end gives its next step put after its text; the step is then said.
+template <typename Told, typename Words>
+Told WithNextStepWorded(Told told, Words wordsFor) {
+    told.text += wordsFor(told.next);
+    told.next = {};
+    return told;
+}
+
 }  // namespace cv1
