@@ -35,9 +35,9 @@ std::string nextStepWords(const NextStepFor& next) {
     return {};
 }
 
-std::string fixWords(edid::BuildFix fix) {
+std::string fixWords(const edid::BuildRefusal& refusal) {
     using edid::BuildFix;
-    switch (fix) {
+    switch (refusal.fix()) {
         case BuildFix::GiveATiming: return "Give at least one --timing, for example --timing 1920x1080@60";
         case BuildFix::SizeInRange:
             return "--size takes a width and a height from 1 to 2550 mm, for example --size 597x336";
@@ -47,8 +47,8 @@ std::string fixWords(edid::BuildFix fix) {
         case BuildFix::SlowerRateOrDisplayPort: return "; lower the rate or use --interface dp";
         case BuildFix::FewerTimings: return "; give fewer --timing";
         case BuildFix::DisplayPortOrAnotherTiming: return " Use --interface dp, or another timing";
-        case BuildFix::FewerBlocksOrEmulator:
-            return std::string("; leave out one of them or build for --model ") + ModelWord(Model::Emulator);
+        case BuildFix::FewerBlocksOrRoomierModel:
+            return std::string("; leave out one of them or build for --model ") + ModelWord(refusal.roomier());
     }
     return {};
 }
@@ -82,7 +82,7 @@ std::string EdidModelRefusal(const ModelMismatch& mismatch) {
                                 "write it that way");
 }
 
-std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
+std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal); }
 
 std::string Worded(const records::RecordStoreError& error) {
     using Remedy = records::RecordStoreError::Remedy;

@@ -290,12 +290,16 @@ BuiltEdidBlocks BuildEdidFromRequest(const EdidBuildRequest& r) {
     const std::size_t blocks = 1 + (cta ? 1 : 0) + (layout.displayIdTimings.empty() ? 0 : 1);
     const std::size_t areaBytes = Describe(r.model).edidAreaBytes;
     if (blocks * EdidBlockSize > areaBytes) {
+        // Every EDID built here fits the largest area, so a roomier model is there.
+        const Model roomier = *std::find_if(AllModels.begin(), AllModels.end(), [&](Model model) {
+            return Describe(model).edidAreaBytes >= blocks * EdidBlockSize;
+        });
         throw BuildRefusal(std::string("The ") + modelName(r.model) + " holds " + std::to_string(areaBytes) +
                                " bytes of EDID (" + std::to_string(areaBytes / EdidBlockSize) +
                                " blocks), and this EDID needs " + std::to_string(blocks) +
                                ": a base block, a CTA-861 block (for HDMI, audio, HDR or VICs) and a DisplayID block " +
                                "(for timings beyond a detailed timing)",
-                           BuildFix::FewerBlocksOrEmulator);
+                           BuildFix::FewerBlocksOrRoomierModel, roomier);
     }
 
     std::vector<std::uint8_t> image(blocks * EdidBlockSize, 0);

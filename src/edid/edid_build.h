@@ -62,7 +62,7 @@ enum class BuildFix : std::uint8_t {
     SlowerRateOrDisplayPort,     // rates beyond what HDMI's EDID 1.3 states
     FewerTimings,                // more timings than the blocks hold
     DisplayPortOrAnotherTiming,  // over HDMI, a timing that needs a DisplayID block
-    FewerBlocksOrEmulator,       // more blocks than the model's EDID area holds
+    FewerBlocksOrRoomierModel,   // more blocks than the model's EDID area holds; roomier() has room
 };
 
 // A build refused for a choice to change: what() says what is wrong, up to
@@ -70,11 +70,15 @@ enum class BuildFix : std::uint8_t {
 // for GiveATiming and SizeInRange the fix is all there is to say).
 class BuildRefusal : public InputError {
 public:
-    BuildRefusal(const std::string& problem, BuildFix fix) : InputError(problem), fix_(fix) {}
+    BuildRefusal(const std::string& problem, BuildFix fix, Model roomier = {})
+        : InputError(problem), fix_(fix), roomier_(roomier) {}
     BuildFix fix() const { return fix_; }
+    // For FewerBlocksOrRoomierModel: a model whose EDID area holds the blocks.
+    Model roomier() const { return roomier_; }
 
 private:
     BuildFix fix_;
+    Model roomier_;
 };
 
 // Throws InputError naming the reason when the request cannot be made sound,

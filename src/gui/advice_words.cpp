@@ -28,9 +28,9 @@ std::string nextStepWords(const NextStepFor& next) {
     return {};
 }
 
-std::string fixWords(edid::BuildFix fix) {
+std::string fixWords(const edid::BuildRefusal& refusal) {
     using edid::BuildFix;
-    switch (fix) {
+    switch (refusal.fix()) {
         case BuildFix::GiveATiming: return "Give at least one timing under Timings, for example 1920x1080@60";
         case BuildFix::SizeInRange:
             return "Size takes a width and a height from 1 to 2550 mm, for example 597x336";
@@ -41,8 +41,8 @@ std::string fixWords(edid::BuildFix fix) {
         case BuildFix::SlowerRateOrDisplayPort: return "; lower the rate or choose the DisplayPort interface";
         case BuildFix::FewerTimings: return "; give fewer timings";
         case BuildFix::DisplayPortOrAnotherTiming: return " Choose the DisplayPort interface, or another timing";
-        case BuildFix::FewerBlocksOrEmulator:
-            return std::string("; leave out one of them or choose the ") + modelName(Model::Emulator) + " model";
+        case BuildFix::FewerBlocksOrRoomierModel:
+            return std::string("; leave out one of them or choose the ") + modelName(refusal.roomier()) + " model";
     }
     return {};
 }
@@ -64,7 +64,7 @@ DeviceResult Worded(DeviceResult result) { return WithNextStepWorded(std::move(r
 
 Message Worded(Message message) { return WithNextStepWorded(std::move(message), nextStepWords); }
 
-std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal.fix()); }
+std::string Worded(const edid::BuildRefusal& refusal) { return refusal.what() + fixWords(refusal); }
 
 std::string Worded(const records::RecordStoreError& error) {
     using Remedy = records::RecordStoreError::Remedy;

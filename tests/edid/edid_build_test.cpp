@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "converter/model_description.h"
 #include "edid/edid_build.h"
 #include "edid/report/edid_report.h"
 #include "vocabulary/input_error.h"
@@ -114,7 +115,7 @@ TEST(EdidBuild, RefusesWhatCannotBeMadeSound) {
         {"three blocks on the DP Split", with(request({"7680x4320@60:rb2"}), [](auto& r) {
              r.audio = true;
              r.model = Model::Split;
-         }), "256 bytes", BuildFix::FewerBlocksOrEmulator},
+         }), "256 bytes", BuildFix::FewerBlocksOrRoomierModel},
         {"a clock beyond a DisplayID timing's", request({"16384x16384@1000:rb2"}), "167772 MHz"},
         {"more timings than the blocks hold",
          request({"7680x4320@60:rb2", "7680x4320@50:rb2", "7680x4320@30:rb2", "5120x2880@60:rb2", "5120x2880@50:rb2",
@@ -128,6 +129,9 @@ TEST(EdidBuild, RefusesWhatCannotBeMadeSound) {
         } catch (const BuildRefusal& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.why << ": " << e.what();
             EXPECT_EQ(std::optional(e.fix()), c.fix) << c.why;
+            // The model offered instead holds what this one cannot.
+            if (e.fix() == BuildFix::FewerBlocksOrRoomierModel)
+                EXPECT_GT(Describe(e.roomier()).edidAreaBytes, Describe(c.request.model).edidAreaBytes) << c.why;
         } catch (const InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.why << ": " << e.what();
             EXPECT_FALSE(c.fix) << c.why << " was refused without a choice to change";
