@@ -55,6 +55,13 @@ void build(const std::string& text) {
         FUZZ_CHECK(built.bytes.size() <= Describe(r.model).edidAreaBytes);
         FUZZ_CHECK(built.placements.size() >= r.timings.size());
         FUZZ_CHECK(!BuildEdidReport(built.bytes).hasFailures());
+    } catch (const BuildRefusal& refused) {
+        // What is wrong, up to where each front end's words for the choice to
+        // change go on: one line, and said unless those words are all there
+        // is to say.
+        const std::string why = refused.what();
+        const bool fixSaysAll = refused.fix() == BuildFix::GiveATiming || refused.fix() == BuildFix::SizeInRange;
+        FUZZ_CHECK((fixSaysAll || !why.empty()) && why.find('\n') == std::string::npos);
     } catch (const cv1::InputError& refused) {
         const std::string why = refused.what();
         FUZZ_CHECK(!why.empty() && why.find('\n') == std::string::npos);
