@@ -13,6 +13,7 @@
 #include "converter/connection_monitor.h"
 #include "converter/converter_session.h"
 #include "converter/firmware_version.h"
+#include "converter/register_map.h"
 #include "converter/flash_controller.h"
 #include "usb/ch341_requirements.h"
 #include "usb/usb_bridge.h"
@@ -253,7 +254,7 @@ private:
     bool converterAcknowledges(ConverterBus& bus) {
         const std::uint64_t before = bus.unansweredTransfers();
         std::array<std::uint8_t, 1> value{};
-        bus.ReadRegisters(FirstVersionRegister, value);
+        bus.ReadRegisters(Reg::Version, value);
         return bus.unansweredTransfers() == before;
     }
 

@@ -12,7 +12,7 @@ void ReadFirmwareVersion(ConverterBus& bus, FirmwareVersionBytes& bytes) {
     auto lock = bus.exclusive();
     bus.WriteRegister(Reg::BankSelect, Bank::Main);
     for (std::size_t i = 0; i < VersionRegisterCount; ++i)
-        bus.ReadRegisters(static_cast<std::uint8_t>(FirstVersionRegister + i), std::span(bytes).subspan(i, 1));
+        bus.ReadRegisters(static_cast<std::uint8_t>(Reg::Version + i), std::span(bytes).subspan(i, 1));
 }
 
 Model ModelShownByVersion(const FirmwareVersionBytes& bytes) {

@@ -12,8 +12,7 @@ namespace cv1 {
 // The main window's title, to which the firmware version is appended.
 inline constexpr char BaseCaptionText[] = "Zorvan USB V2.10";
 
-// The firmware version registers of bank 0xE0: 0x89..0x8D.
-inline constexpr std::uint8_t FirstVersionRegister = Reg::Version;
+// The version registers read, from Reg::Version on (0x89..0x8D).
 inline constexpr std::size_t VersionRegisterCount = 5;
 
 // Eight bytes, the first five used.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -165,6 +166,15 @@ inline constexpr ModelDescription EmulatorDescription{
 // The one description of `model`.
 constexpr const ModelDescription& Describe(Model model) {
     return model == Model::Split ? SplitDescription : EmulatorDescription;
+}
+
+// The most any model has of `field` (a size), for work that must serve a
+// converter whose model is not known.
+template <typename Size>
+constexpr Size LargestOfAnyModel(Size ModelDescription::*field) {
+    Size largest{};
+    for (const Model model : AllModels) largest = std::max(largest, Describe(model).*field);
+    return largest;
 }
 
 }  // namespace cv1

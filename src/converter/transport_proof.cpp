@@ -24,7 +24,7 @@ VersionRead readVersion(Bridge& bridge, std::uint32_t index) {
     const std::array<std::uint8_t, 3> bank{ConverterAddress, Reg::BankSelect, Bank::Main};
     read.answered = bridge.queueStreamI2C(index, bank, {});
     for (std::size_t i = 0; i < VersionRegisterCount; ++i) {
-        const std::array<std::uint8_t, 2> frame{ConverterAddress, static_cast<std::uint8_t>(FirstVersionRegister + i)};
+        const std::array<std::uint8_t, 2> frame{ConverterAddress, static_cast<std::uint8_t>(Reg::Version + i)};
         read.answered = bridge.queueStreamI2C(index, frame, std::span(read.bytes).subspan(i, 1)) && read.answered;
     }
     bridge.flush();

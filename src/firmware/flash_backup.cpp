@@ -17,11 +17,9 @@ constexpr std::size_t ProbeBytes = FlashController::ReadChunkBytes;
 DeviceResult ReadFlashBackup(ConverterBus& bus, std::optional<std::uint32_t> length, ProgressSink& progress) {
     auto lock = bus.exclusive();
     // Where no firmware tells the model, the largest flash of any model.
-    std::uint32_t wholeFlash = 0;
-    if (bus.cells().Found.load() == ConverterFound::Firmware)
-        wholeFlash = Describe(bus.cells().ModelFlag.load()).flashBytes;
-    else
-        for (const Model model : AllModels) wholeFlash = std::max(wholeFlash, Describe(model).flashBytes);
+    const std::uint32_t wholeFlash = bus.cells().Found.load() == ConverterFound::Firmware
+                                         ? Describe(bus.cells().ModelFlag.load()).flashBytes
+                                         : LargestOfAnyModel(&ModelDescription::flashBytes);
     std::vector<std::uint8_t> bytes(length.value_or(wholeFlash));
     const std::uint64_t unansweredBefore = bus.unansweredTransfers();
     // The first piece tells whether the converter takes part at all: one that

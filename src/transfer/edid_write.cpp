@@ -27,11 +27,7 @@ constexpr int ReadyTries = 20;
 constexpr int ToleratedTimeouts = 2;
 
 // The most EDID bytes any converter keeps.
-constexpr std::size_t LargestEdidAreaBytes = [] {
-    std::size_t largest = 0;
-    for (const Model model : AllModels) largest = std::max(largest, Describe(model).edidAreaBytes);
-    return largest;
-}();
+constexpr std::size_t LargestEdidAreaBytes = LargestOfAnyModel(&ModelDescription::edidAreaBytes);
 
 // After the last page the firmware stores the EDID and switches its output
 // over; the host only waits and tells the operator.

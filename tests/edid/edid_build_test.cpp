@@ -130,8 +130,9 @@ TEST(EdidBuild, RefusesWhatCannotBeMadeSound) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.why << ": " << e.what();
             EXPECT_EQ(std::optional(e.fix()), c.fix) << c.why;
             // The model offered instead holds what this one cannot.
-            if (e.fix() == BuildFix::FewerBlocksOrRoomierModel)
+            if (e.fix() == BuildFix::FewerBlocksOrRoomierModel) {
                 EXPECT_GT(Describe(e.roomier()).edidAreaBytes, Describe(c.request.model).edidAreaBytes) << c.why;
+            }
         } catch (const InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.why << ": " << e.what();
             EXPECT_FALSE(c.fix) << c.why << " was refused without a choice to change";
