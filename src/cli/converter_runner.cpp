@@ -62,7 +62,8 @@ DeviceResult runOnUnit(const GlobalOptions& options, const ConverterTask& task, 
     progress.connected(connected->connection);
     const ConverterHold hold = holdConverter(session, task.hold, task.holdName);
     ConverterAtWork converter(unit, session, connected->connection, progress, stop);
-    const DeviceResult result = task.work(converter);
+    // Whatever the work, its end says what to do next in cv1's words.
+    const DeviceResult result = Worded(task.work(converter));
     const bool changedAndNotStopped = converter.changed() && result.outcome != DeviceResult::Outcome::Stopped;
     if (result.succeeded() || changedAndNotStopped) progress.ended(session);
     return result;

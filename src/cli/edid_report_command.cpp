@@ -8,7 +8,7 @@
 #include <iterator>
 #include <memory>
 
-#include "cli/advice_words.h"
+#include "cli/model_word.h"
 #include "cli/command_exit.h"
 #include "cli/commands.h"
 #include "cli/converter_runner.h"
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> readFromConverter(const GlobalOptions& global, bool mo
             monitor ? transfer::StudyEdid(context, static_cast<std::uint8_t>(out - 1)) : transfer::ExportEdid(context);
         // A study whose EDID failed the converter's check still has bytes: the
         // report says what is wrong with them.
-        if (read.data.empty()) return DeviceResult::failure(Worded(read).text);
+        if (read.data.empty()) return DeviceResult::failure(read.text, read.next);
         bytes = std::move(read.data);
         return DeviceResult::success();
     };

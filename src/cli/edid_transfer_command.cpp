@@ -114,7 +114,7 @@ std::string deliver(std::span<const std::uint8_t> bytes, const TransferOptions& 
 // A transfer's end as the command reports it: a failure with its text and
 // what to do next, a success with nothing to add (its messages said it all).
 DeviceResult ended(const DeviceResult& transfer) {
-    if (!transfer.succeeded()) return DeviceResult::failure(Worded(transfer).text);
+    if (!transfer.succeeded()) return DeviceResult::failure(transfer.text, transfer.next);
     return DeviceResult::success();
 }
 

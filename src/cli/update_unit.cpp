@@ -52,7 +52,6 @@ DeviceResult updateOne(ConverterAtWork& converter, const firmware::PreparedUpdat
     DeviceResult updated = firmware::RunFirmwareUpdate(session.bus(), chosen.model, chosen.image,
                                                        progress.phaseShares(), converter.stop);
     if (updated.outcome == DeviceResult::Outcome::Stopped) return updated;
-    updated = Worded(std::move(updated));
     updated.text = updated.succeeded() ? std::string(firmware::CompletedText) : firmware::UpdateFailedLine(updated);
     return updated;
 }
