@@ -248,12 +248,16 @@ std::string CZorvanCV1Dlg::withUpdateReason(const std::string& headline, bool en
     // The worker's end value is the last thing it writes before it gives its
     // hold back, so once the value shows the end it is joined at once.
     if (!ended) return headline;
+    const std::optional<DeviceResult> result = updateEnd();
+    if (!result || result->text.empty() || result->text == headline) return headline;
+    return headline + "\n" + result->text;
+}
+
+std::optional<DeviceResult> CZorvanCV1Dlg::updateEnd() {
     state_.updateWorker.wait();
     const std::optional<DeviceResult> last = state_.updateWorker.result();
-    if (!last) return headline;
-    const DeviceResult result = Worded(*last);
-    if (result.text.empty() || result.text == headline) return headline;
-    return headline + "\n" + result.text;
+    if (!last) return std::nullopt;
+    return Worded(*last);
 }
 
 void CZorvanCV1Dlg::OnUpdateStartTick() {
@@ -349,10 +353,7 @@ void CZorvanCV1Dlg::KeepEndedRecords(const std::optional<std::string>& versionFo
 
 void CZorvanCV1Dlg::KeepUpdateRecord() {
     if (!updateRecord_) return;
-    state_.updateWorker.wait();
-    const DeviceResult result =
-        Worded(state_.updateWorker.result().value_or(DeviceResult::failure(firmware::FailedText)));
-    KeepRecord(*updateRecord_, result);
+    KeepRecord(*updateRecord_, updateEnd().value_or(DeviceResult::failure(firmware::FailedText)));
     updateRecord_.reset();
 }
 

@@ -110,6 +110,9 @@ private:
     // reason the update gives when it says more than that; `ended` when the
     // worker has written its end.
     std::string withUpdateReason(const std::string& headline, bool ended);
+    // The update worker's end in the window's words, once it has ended;
+    // nothing when no update has ended.
+    std::optional<DeviceResult> updateEnd();
 
     // Firmware update (main_dlg_firmware.cpp).
     void LoadFirmwareFile(wxCommandEvent& event);
