@@ -36,7 +36,11 @@ void fixChecksums(std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<std::uint8_t> withExtensions(std::span<const std::uint8_t> base, std::span<const std::uint8_t> extension) {
-    std::vector<std::uint8_t> bytes(base.begin(), base.begin() + EdidBlockSize);
+    // Room for both at once: one allocation, and GCC 12 at -O3 no longer
+    // warns of a copy past the base block's 128 bytes in the growth path.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(EdidBlockSize + extension.size());
+    bytes.assign(base.begin(), base.begin() + EdidBlockSize);
     bytes[EdidByte::ExtensionCount] = extension.empty() ? 0 : 1;
     bytes.insert(bytes.end(), extension.begin(), extension.end());
     fixChecksums(bytes);
